@@ -1,0 +1,45 @@
+#include "platform/Platform.hpp"
+
+#include <cmath>
+
+#include "platform/display/Clip.hpp"
+
+namespace llyfr {
+
+Platform::Platform(PlatformConfig config) : _config(config), _random(config.seed) {
+    if (_config.headless) {
+        auto v = std::make_unique<VirtualClock>();
+        _virtual = v.get();
+        _clock = std::move(v);
+    } else {
+        _clock = std::make_unique<RealClock>();
+    }
+    _scheduler = std::make_unique<Scheduler>(*_clock, _config.ticks_per_second);
+    _stage = std::make_shared<Stage>(_config.stage_width, _config.stage_height);
+    _input = std::make_unique<InputRouter>(*_stage, *_scheduler);
+    _tweens = std::make_unique<Tweener>(*_scheduler);
+    _trace = std::make_unique<Trace>(*_scheduler);
+    _frames = _scheduler->add_phase_hook(TickPhase::Frames, [this] { advance_clips(*_stage); });
+}
+
+Platform::~Platform() {
+    _frames.disconnect();
+    // Display objects may hold callbacks into services; let the tree go first.
+    _stage->remove_all_children();
+}
+
+void Platform::step() {
+    if (_virtual) {
+        ++_steps;
+        _virtual->set(static_cast<double>(_steps) / _scheduler->ticks_per_second());
+    }
+    _scheduler->tick();
+    _trace->flush_pending_logs();
+}
+
+void Platform::run_for(Seconds seconds) {
+    auto n = static_cast<long long>(std::llround(seconds * _scheduler->ticks_per_second()));
+    for (long long i = 0; i < n; ++i) step();
+}
+
+}  // namespace llyfr

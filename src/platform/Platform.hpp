@@ -1,0 +1,70 @@
+#pragma once
+// The one context object of a run: the clock, the scheduler, the stage and the services the
+// book uses. The app makes one and passes it down; there are no other globals (the log sink
+// list aside, see log/Log.hpp).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/Random.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/input/InputRouter.hpp"
+#include "platform/time/Clock.hpp"
+#include "platform/time/Scheduler.hpp"
+#include "platform/trace/Trace.hpp"
+#include "platform/tween/Tweener.hpp"
+
+namespace llyfr {
+
+struct PlatformConfig {
+    // Virtual clock, no window, null audio: tests and `--headless`.
+    bool headless = true;
+    double ticks_per_second = 30;
+    uint64_t seed = 1;
+    int stage_width = Stage::DESIGN_WIDTH;
+    int stage_height = Stage::DESIGN_HEIGHT;
+};
+
+class Platform {
+public:
+    explicit Platform(PlatformConfig config = {});
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    const PlatformConfig& config() const { return _config; }
+    bool headless() const { return _config.headless; }
+
+    const Clock& clock() const { return *_clock; }
+    // Null unless the clock is virtual.
+    VirtualClock* virtual_clock() { return _virtual; }
+    Scheduler& scheduler() { return *_scheduler; }
+    Stage& stage() { return *_stage; }
+    const std::shared_ptr<Stage>& stage_ptr() { return _stage; }
+    InputRouter& input() { return *_input; }
+    Tweener& tweens() { return *_tweens; }
+    Trace& trace() { return *_trace; }
+    Random& random() { return _random; }
+
+    // Runs one tick. With a virtual clock, time first moves on by one tick interval (computed
+    // from the tick count, so long runs do not drift).
+    void step();
+    // Runs ticks until `seconds` of virtual time have passed.
+    void run_for(Seconds seconds);
+
+private:
+    PlatformConfig _config;
+    std::unique_ptr<Clock> _clock;
+    VirtualClock* _virtual = nullptr;
+    std::unique_ptr<Scheduler> _scheduler;
+    std::shared_ptr<Stage> _stage;
+    std::unique_ptr<InputRouter> _input;
+    std::unique_ptr<Tweener> _tweens;
+    std::unique_ptr<Trace> _trace;
+    Random _random;
+    Connection _frames;
+    uint64_t _steps = 0;
+};
+
+}  // namespace llyfr

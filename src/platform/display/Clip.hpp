@@ -1,0 +1,105 @@
+#pragma once
+// A container with a timeline: frames numbered from 1, optional labels, play and stop, and
+// one action per frame that runs whenever the clip comes to show that frame (by playing on or
+// by a go-to). The artwork's stops load as such actions; setting an action replaces the
+// frame's earlier one, the artwork's included. Clips inside clips run on their own timelines.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display/Container.hpp"
+#include "platform/display/Timeline.hpp"
+
+namespace llyfr {
+
+class Clip : public Container {
+public:
+    using FrameAction = std::function<void(Clip&)>;
+
+    // A clip of one frame with no artwork (a plain holder that code fills).
+    Clip();
+    // A clip of `total_frames` frames with no artwork (tests, code-drawn clips).
+    explicit Clip(int total_frames, std::vector<FrameLabel> labels = {});
+    // A clip that shows an artwork timeline.
+    explicit Clip(std::shared_ptr<const Timeline> timeline);
+    ~Clip() override;
+    const char* kind() const override { return "Clip"; }
+
+    // [SECTION] timeline state
+    int current_frame() const { return _current; }
+    int total_frames() const { return _total; }
+    bool is_playing() const { return _playing; }
+    // The label at the current frame, or the nearest one before it; empty when none.
+    std::string current_label() const;
+    const std::vector<FrameLabel>& labels() const { return _labels; }
+    // Frame of the first label with exactly this name.
+    std::optional<int> frame_of_label(std::string_view label) const;
+    // A frame reference: a frame number when the text is a whole number, else a label.
+    std::optional<int> frame_of_ref(std::string_view ref) const;
+
+    // [SECTION] control. A frame out of range or a label that does not exist changes nothing
+    // and writes one log line naming the clip.
+    void play();
+    void stop();
+    void goto_and_play(int frame);
+    void goto_and_play(std::string_view label);
+    void goto_and_stop(int frame);
+    void goto_and_stop(std::string_view label);
+    void next_frame();
+    void prev_frame();
+
+    // [SECTION] frame actions
+    void set_frame_action(int frame, FrameAction action);
+    void clear_frame_action(int frame);
+    bool has_frame_action(int frame) const;
+    // Frames that hold an action (artwork stops included).
+    size_t frame_action_count() const;
+    void clear_frame_actions();
+
+    // Called once per tick for every clip on the stage: a clip that has not shown its first
+    // frame yet shows it (running its action); a playing clip moves on one frame, wrapping
+    // from the last frame to the first.
+    void advance();
+
+    const std::shared_ptr<const Timeline>& timeline() const { return _timeline; }
+
+private:
+    void init_actions();
+    bool valid_frame(int frame, const char* what) const;
+    void show_frame(int frame);
+    void apply_timeline(int frame);
+    void run_action(int frame);
+
+    std::shared_ptr<const Timeline> _timeline;
+    std::vector<FrameLabel> _labels;
+    int _total = 1;
+    int _current = 1;
+    bool _playing = true;
+    bool _entered = false;
+    int _action_depth = 0;
+    std::vector<std::shared_ptr<FrameAction>> _actions;  // index frame - 1
+
+    struct LayerSlot {
+        std::weak_ptr<DisplayObject> object;
+        int key_index = -1;  // keyframe that placed it
+        int instance = 0;    // instance id it stands for (or a unique key)
+    };
+    std::vector<LayerSlot> _slots;
+};
+
+// Stops the timeline of `root` and of every clip inside it.
+void stop_all_timelines(DisplayObject& root);
+
+}  // namespace llyfr
+
+namespace llyfr {
+class Stage;
+// One frame step for every clip on the stage, parents before children. The clips are listed
+// first, so frame actions may change the tree freely; a clip that left the stage meanwhile
+// does not advance.
+void advance_clips(Stage& stage);
+}  // namespace llyfr

@@ -1,0 +1,286 @@
+#include "platform/display/DisplayObject.hpp"
+
+#include <vector>
+
+#include "platform/display/Container.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/log/Log.hpp"
+
+namespace llyfr {
+
+DisplayObject::DisplayObject() = default;
+
+DisplayObject::~DisplayObject() {
+    if (_mask) _mask->_mask_users--;
+}
+
+Stage* DisplayObject::stage() const {
+    const DisplayObject* r = root();
+    return const_cast<Stage*>(dynamic_cast<const Stage*>(r));
+}
+
+const DisplayObject* DisplayObject::root() const {
+    const DisplayObject* o = this;
+    while (o->_parent) o = o->_parent;
+    return o;
+}
+
+void DisplayObject::remove_from_parent() {
+    if (_parent) _parent->remove_child(this);
+}
+
+std::string DisplayObject::describe() const {
+    if (!_name.empty()) return "'" + _name + "'";
+    return std::string("(unnamed ") + kind() + ")";
+}
+
+double DisplayObject::width() const { return bounds().width; }
+double DisplayObject::height() const { return bounds().height; }
+
+Matrix DisplayObject::local_matrix() const {
+    return Matrix::compose(_x, _y, _scale_x, _scale_y, _rotation);
+}
+
+Matrix DisplayObject::global_matrix() const {
+    Matrix m = local_matrix();
+    for (const DisplayObject* p = _parent; p; p = p->_parent) m = p->local_matrix() * m;
+    return m;
+}
+
+Point DisplayObject::local_to_global(Point p) const { return global_matrix().apply(p); }
+
+std::optional<Point> DisplayObject::global_to_local(Point p) const {
+    auto inv = global_matrix().inverted();
+    if (!inv) return std::nullopt;
+    return inv->apply(p);
+}
+
+namespace {
+
+Rect subtree_bounds(const DisplayObject& o, const Matrix& m) {
+    Rect r = m.apply(o.content_bounds());
+    if (auto* c = dynamic_cast<const Container*>(&o)) {
+        for (auto& k : c->children()) {
+            if (k->is_mask()) continue;
+            r = r.united(subtree_bounds(*k, m * k->local_matrix()));
+        }
+    }
+    return r;
+}
+
+// Hit of `o` and its subtree at `g` (root coordinates), `m` being o's matrix to the root.
+bool hit_global(const DisplayObject& o, Point g, const Matrix& m, bool shape, bool as_mask);
+
+bool mask_lets_through(const DisplayObject& o, Point g) {
+    const auto& mask = o.mask();
+    if (!mask) return true;
+    return hit_global(*mask, g, o.mask_global_matrix(), true, true);
+}
+
+bool hit_global(const DisplayObject& o, Point g, const Matrix& m, bool shape, bool as_mask) {
+    if (!as_mask && (!o.visible() || o.is_mask())) return false;
+    if (!mask_lets_through(o, g)) return false;
+    auto inv = m.inverted();
+    if (!inv) return false;
+    Point local = inv->apply(g);
+    if (shape) {
+        if (o.hit_content(local)) return true;
+    } else if (o.content_bounds().contains(local)) {
+        return true;
+    }
+    if (auto* c = dynamic_cast<const Container*>(&o)) {
+        for (auto& k : c->children())
+            if (hit_global(*k, g, m * k->local_matrix(), shape, false)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Rect DisplayObject::bounds(const DisplayObject* space) const {
+    Matrix m = local_matrix();
+    if (space) {
+        auto inv = space->global_matrix().inverted();
+        if (!inv) return {};
+        m = *inv * global_matrix();
+    }
+    return subtree_bounds(*this, m);
+}
+
+void DisplayObject::set_mask(std::shared_ptr<DisplayObject> mask) {
+    if (_mask) _mask->_mask_users--;
+    _mask = std::move(mask);
+    if (_mask) _mask->_mask_users++;
+}
+
+Matrix DisplayObject::mask_global_matrix() const {
+    if (!_mask) return {};
+    if (_mask->_parent) return _mask->global_matrix();
+    if (_parent) return _parent->global_matrix() * _mask->local_matrix();
+    return _mask->local_matrix();
+}
+
+bool DisplayObject::hit_test_point(Point global, bool shape) const {
+    // Containers above must be visible and their masks must let the point through.
+    for (const DisplayObject* p = _parent; p; p = p->_parent) {
+        if (!p->_visible) return false;
+        if (!mask_lets_through(*p, global)) return false;
+    }
+    return hit_global(*this, global, global_matrix(), shape, false);
+}
+
+bool DisplayObject::mask_allows(Point global) const { return mask_lets_through(*this, global); }
+
+bool DisplayObject::hit_subtree(Point in_parent, bool shape) const {
+    return hit_global(*this, in_parent, local_matrix(), shape, false);
+}
+
+const std::string* DisplayObject::property(const std::string& key) const {
+    auto it = _props.find(key);
+    return it == _props.end() ? nullptr : &it->second;
+}
+
+bool DisplayObject::dispatch_event(Event& event) {
+    event._target = this;
+    if (!event.bubbles()) {
+        deliver_here(event);
+        return !event._stopped;
+    }
+    // The path is fixed before delivery: listeners may change the tree.
+    std::vector<std::shared_ptr<DisplayObject>> keep;
+    std::vector<DisplayObject*> path;
+    for (DisplayObject* o = this; o; o = o->_parent) {
+        path.push_back(o);
+        if (auto s = o->weak_from_this().lock()) keep.push_back(std::move(s));
+    }
+    for (DisplayObject* o : path) {
+        o->deliver_here(event);
+        if (event._stopped) break;
+    }
+    return !event._stopped;
+}
+
+void DisplayObject::apply_timeline_state(const ChildState& s) {
+    _x = s.x; _y = s.y; _scale_x = s.scale_x; _scale_y = s.scale_y;
+    _rotation = s.rotation; _alpha = s.alpha; _visible = s.visible;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Container::~Container() {
+    for (auto& c : _children) c->_parent = nullptr;
+}
+
+DisplayObject* Container::add_child(DisplayObjectPtr child) {
+    return add_child_at(std::move(child), _children.size());
+}
+
+DisplayObject* Container::add_child_at(DisplayObjectPtr child, size_t index) {
+    if (!child || child.get() == this) return nullptr;
+    // A container cannot go inside itself.
+    if (auto* asc = dynamic_cast<Container*>(child.get()); asc && asc->contains(this)) {
+        log_line("Container " + describe() + ": cannot add " + child->describe() + ", it holds this container");
+        return nullptr;
+    }
+    if (child->_parent == this) {
+        set_child_index(child.get(), index);
+        return child.get();
+    }
+    if (child->_parent) child->_parent->remove_child(child.get());
+    if (index > _children.size()) index = _children.size();
+    child->_parent = this;
+    DisplayObject* raw = child.get();
+    _children.insert(_children.begin() + static_cast<long>(index), std::move(child));
+    return raw;
+}
+
+DisplayObjectPtr Container::remove_child(DisplayObject* child) {
+    int i = child_index(child);
+    if (i < 0) return nullptr;
+    return remove_child_at(static_cast<size_t>(i));
+}
+
+DisplayObjectPtr Container::remove_child_at(size_t index) {
+    if (index >= _children.size()) return nullptr;
+    DisplayObjectPtr c = std::move(_children[index]);
+    _children.erase(_children.begin() + static_cast<long>(index));
+    c->_parent = nullptr;
+    if (auto* st = stage()) st->object_removed(c.get());
+    return c;
+}
+
+void Container::remove_all_children() {
+    while (!_children.empty()) remove_child_at(_children.size() - 1);
+}
+
+int Container::child_index(const DisplayObject* child) const {
+    for (size_t i = 0; i < _children.size(); ++i)
+        if (_children[i].get() == child) return static_cast<int>(i);
+    return -1;
+}
+
+void Container::set_child_index(DisplayObject* child, size_t index) {
+    int i = child_index(child);
+    if (i < 0) return;
+    DisplayObjectPtr c = std::move(_children[static_cast<size_t>(i)]);
+    _children.erase(_children.begin() + i);
+    if (index > _children.size()) index = _children.size();
+    _children.insert(_children.begin() + static_cast<long>(index), std::move(c));
+}
+
+bool Container::contains(const DisplayObject* o) const {
+    for (; o; o = o->parent())
+        if (o == this) return true;
+    return false;
+}
+
+DisplayObject* Container::child_by_name(std::string_view name) const {
+    for (auto& c : _children)
+        if (c->name() == name) return c.get();
+    return nullptr;
+}
+
+namespace {
+template <class OnMiss>
+DisplayObject* walk_path(const Container& start, std::string_view path, OnMiss&& on_miss) {
+    const DisplayObject* at = &start;
+    size_t pos = 0;
+    while (true) {
+        size_t dot = path.find('.', pos);
+        std::string_view step = path.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos);
+        auto* c = dynamic_cast<const Container*>(at);
+        DisplayObject* next = c ? c->child_by_name(step) : nullptr;
+        if (!next) {
+            on_miss(*at, step);
+            return nullptr;
+        }
+        at = next;
+        if (dot == std::string_view::npos) return next;
+        pos = dot + 1;
+    }
+}
+}  // namespace
+
+DisplayObject* Container::find(std::string_view dotted_path) const {
+    if (dotted_path.empty()) return nullptr;
+    return walk_path(*this, dotted_path, [](const DisplayObject&, std::string_view) {});
+}
+
+DisplayObject* Container::find_or_log(std::string_view dotted_path) const {
+    if (dotted_path.empty()) {
+        log_line(std::string(kind()) + " " + describe() + ": empty object path");
+        return nullptr;
+    }
+    return walk_path(*this, dotted_path, [&](const DisplayObject& at, std::string_view step) {
+        log_line(std::string(kind()) + " " + describe() + ": no object at \"" + std::string(dotted_path) +
+                 "\" (" + at.describe() + " has no child '" + std::string(step) + "')");
+    });
+}
+
+DisplayObjectPtr Container::shared_child(const DisplayObject* child) const {
+    for (auto& c : _children)
+        if (c.get() == child) return c;
+    return nullptr;
+}
+
+}  // namespace llyfr

@@ -1,0 +1,50 @@
+#pragma once
+// A block of pixels: premultiplied ARGB in native 32-bit words (the layout Cairo draws into),
+// rows packed without padding. A value type: copying copies the pixels.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Geometry.hpp"
+
+namespace llyfr {
+
+class Image {
+public:
+    // Images larger than this on a side are refused when decoded from data (files, bundles,
+    // downloads): a guard against decompression bombs.
+    static constexpr int MAX_SIDE = 4096;
+
+    Image() = default;
+    Image(int width, int height, Color fill = Color::transparent());
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    bool empty() const { return _width <= 0 || _height <= 0; }
+    int stride() const { return _width * 4; }
+    uint32_t* data() { return _pixels.data(); }
+    const uint32_t* data() const { return _pixels.data(); }
+
+    uint32_t pixel(int x, int y) const { return _pixels[static_cast<size_t>(y) * _width + x]; }
+    void set_pixel(int x, int y, uint32_t argb) { _pixels[static_cast<size_t>(y) * _width + x] = argb; }
+    // Straight colour of one pixel (premultiplication undone).
+    Color color_at(int x, int y) const;
+    void fill(Color c);
+    // Bumped whenever the pixels change through this class; renderers use it to refresh caches.
+    uint64_t revision() const { return _revision; }
+    void touch() { ++_revision; }
+
+    static uint32_t premultiplied(Color c);
+
+    bool operator==(const Image& o) const {
+        return _width == o._width && _height == o._height && _pixels == o._pixels;
+    }
+
+private:
+    int _width = 0;
+    int _height = 0;
+    std::vector<uint32_t> _pixels;
+    uint64_t _revision = 0;
+};
+
+}  // namespace llyfr

@@ -1,0 +1,38 @@
+#pragma once
+// The root of the display tree on screen: the design space of the book (1024 x 768 unless
+// the app says otherwise). Pointer and key events that nothing stops end here.
+
+#include <memory>
+
+#include "platform/display/Container.hpp"
+
+namespace llyfr {
+
+class Stage : public Container {
+public:
+    static constexpr int DESIGN_WIDTH = 1024;
+    static constexpr int DESIGN_HEIGHT = 768;
+
+    explicit Stage(int width = DESIGN_WIDTH, int height = DESIGN_HEIGHT) : _width(width), _height(height) {
+        set_name("stage");
+    }
+    const char* kind() const override { return "Stage"; }
+
+    int stage_width() const { return _width; }
+    int stage_height() const { return _height; }
+
+    // The object that receives keys first (an input field), or null.
+    DisplayObject* focus() const;
+    void set_focus(DisplayObject* o);
+
+    // Called by containers when an object leaves the tree under this stage.
+    void object_removed(DisplayObject* o);
+
+private:
+    int _width;
+    int _height;
+    std::weak_ptr<DisplayObject> _focus;
+    DisplayObject* _focus_raw = nullptr;
+};
+
+}  // namespace llyfr
