@@ -24,6 +24,11 @@ struct PlatformConfig {
     uint64_t seed = 1;
     int stage_width = Stage::DESIGN_WIDTH;
     int stage_height = Stage::DESIGN_HEIGHT;
+    // The installed book (read-only) and the private data folder that lasts between runs.
+    std::string book_dir;
+    std::string data_dir;
+    // Where saved pictures go (the photo library).
+    std::string pictures_dir;
 };
 
 class Platform {
@@ -46,6 +51,16 @@ public:
     Tweener& tweens() { return *_tweens; }
     Trace& trace() { return *_trace; }
     Random& random() { return _random; }
+
+    // [SECTION] files and bundles
+
+    // [SECTION] audio
+
+    // [SECTION] store
+
+    // [SECTION] network and analytics
+
+    // [SECTION] system services
 
     // Runs one tick. With a virtual clock, time first moves on by one tick interval (computed
     // from the tick count, so long runs do not drift).
