@@ -16,6 +16,8 @@ public:
     ~Container() override;
     const char* kind() const override { return "Container"; }
     bool is_interactive() const override { return true; }
+    Container* as_container() override { return this; }
+    const Container* as_container() const override { return this; }
 
     size_t num_children() const { return _children.size(); }
     const std::vector<DisplayObjectPtr>& children() const { return _children; }
@@ -64,7 +66,7 @@ private:
 // Walks `root` and everything inside it, parents before children.
 template <class F> void for_each_in_tree(DisplayObject& root, F&& f) {
     f(root);
-    if (auto* c = dynamic_cast<Container*>(&root)) {
+    if (auto* c = root.as_container()) {
         auto kids = c->children();  // a copy: `f` may change the tree
         for (auto& k : kids) for_each_in_tree(*k, f);
     }

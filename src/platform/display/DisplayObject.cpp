@@ -37,10 +37,6 @@ std::string DisplayObject::describe() const {
 double DisplayObject::width() const { return bounds().width; }
 double DisplayObject::height() const { return bounds().height; }
 
-Matrix DisplayObject::local_matrix() const {
-    return Matrix::compose(_x, _y, _scale_x, _scale_y, _rotation);
-}
-
 Matrix DisplayObject::global_matrix() const {
     Matrix m = local_matrix();
     for (const DisplayObject* p = _parent; p; p = p->_parent) m = p->local_matrix() * m;
@@ -163,6 +159,7 @@ bool DisplayObject::dispatch_event(Event& event) {
 void DisplayObject::apply_timeline_state(const ChildState& s) {
     _x = s.x; _y = s.y; _scale_x = s.scale_x; _scale_y = s.scale_y;
     _rotation = s.rotation; _alpha = s.alpha; _visible = s.visible;
+    _dirty = true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -55,14 +55,14 @@ public:
     double rotation() const { return _rotation; }
     double alpha() const { return _alpha; }
     bool visible() const { return _visible; }
-    void set_x(double v) { _x = v; _scripted = true; }
-    void set_y(double v) { _y = v; _scripted = true; }
-    void set_position(double x, double y) { _x = x; _y = y; _scripted = true; }
-    void set_scale_x(double v) { _scale_x = v; _scripted = true; }
-    void set_scale_y(double v) { _scale_y = v; _scripted = true; }
-    void set_scale(double v) { _scale_x = _scale_y = v; _scripted = true; }
+    void set_x(double v) { _x = v; _dirty = true; _scripted = true; }
+    void set_y(double v) { _y = v; _dirty = true; _scripted = true; }
+    void set_position(double x, double y) { _x = x; _y = y; _dirty = true; _scripted = true; }
+    void set_scale_x(double v) { _scale_x = v; _dirty = true; _scripted = true; }
+    void set_scale_y(double v) { _scale_y = v; _dirty = true; _scripted = true; }
+    void set_scale(double v) { _scale_x = _scale_y = v; _dirty = true; _scripted = true; }
     // Any angle is kept as given; the matrix uses it modulo 360.
-    void set_rotation(double degrees) { _rotation = degrees; _scripted = true; }
+    void set_rotation(double degrees) { _rotation = degrees; _dirty = true; _scripted = true; }
     void set_alpha(double v) { _alpha = v; _scripted = true; }
     void set_visible(bool v) { _visible = v; _scripted = true; }
 
@@ -70,7 +70,11 @@ public:
     double width() const;
     double height() const;
 
-    Matrix local_matrix() const;
+    // Cached; recomputed after a change of position, scale or rotation.
+    const Matrix& local_matrix() const {
+        if (_dirty) { _local = Matrix::compose(_x, _y, _scale_x, _scale_y, _rotation); _dirty = false; }
+        return _local;
+    }
     // From this object's coordinates to its root's (the stage's, when on stage).
     Matrix global_matrix() const;
     Point local_to_global(Point p) const;
@@ -97,6 +101,8 @@ public:
     // Objects that can be the target of pointer events (containers and text fields). Leaves such
     // as shapes and bitmaps give their hits to the container that holds them.
     virtual bool is_interactive() const { return false; }
+    virtual Container* as_container() { return nullptr; }
+    virtual const Container* as_container() const { return nullptr; }
     bool mouse_enabled() const { return _mouse_enabled; }
     void set_mouse_enabled(bool v) { _mouse_enabled = v; }
     // The hand cursor shows over objects that ask for it (buttons).
@@ -146,6 +152,8 @@ private:
     bool _mouse_enabled = true;
     bool _hand_cursor = false;
     bool _scripted = false;
+    mutable bool _dirty = true;
+    mutable Matrix _local;
     int _mask_users = 0;
     std::shared_ptr<DisplayObject> _mask;
     std::map<std::string, std::string, std::less<>> _props;

@@ -17,11 +17,9 @@ struct Pick {
 // the root is `m`. Leaves (shapes, bitmaps) hand their hits to the container holding them.
 Pick pick(DisplayObject& o, Point g, const Matrix& m) {
     if (!o.visible() || o.is_mask()) return {};
-    if (!o.mask_allows(g)) return {};
-    auto* c = dynamic_cast<Container*>(&o);
+    if (o.mask() && !o.mask_allows(g)) return {};
+    auto* c = o.as_container();
     if (c && !c->mouse_children() && !c->mouse_enabled()) return {};
-    auto inv = m.inverted();
-    if (!inv) return {};
     if (c) {
         auto& kids = c->children();
         for (size_t i = kids.size(); i-- > 0;) {
@@ -36,10 +34,14 @@ Pick pick(DisplayObject& o, Point g, const Matrix& m) {
             }
             return r;
         }
-        if (c->hit_content(inv->apply(g)) && c->mouse_enabled()) return {Pick::Target, c};
+        if (!c->content_bounds().empty()) {
+            auto inv = m.inverted();
+            if (inv && c->hit_content(inv->apply(g)) && c->mouse_enabled()) return {Pick::Target, c};
+        }
         return {};
     }
-    if (!o.hit_content(inv->apply(g))) return {};
+    auto inv = m.inverted();
+    if (!inv || !o.hit_content(inv->apply(g))) return {};
     if (!o.is_interactive()) return {Pick::Leaf, nullptr};
     return o.mouse_enabled() ? Pick{Pick::Target, &o} : Pick{};
 }

@@ -10,7 +10,7 @@
 
 namespace llyfr {
 
-namespace {
+namespace detail {
 struct Prop {
     std::string name;
     std::function<double()> get;
@@ -32,12 +32,18 @@ struct Tween {
     Seconds start_time = 0;
     uint64_t created_tick = 0;
     bool started = false;
+    bool overwritten = false;
     bool from = false;
     bool overwrite = true;
     Ease ease = Ease::QuadOut;
     std::function<void()> on_start, on_update, on_complete;
 };
 
+}  // namespace detail
+using detail::Prop;
+using detail::Tween;
+
+namespace {
 Seconds checked_duration(Seconds d) {
     if (d >= 0 && std::isfinite(d)) return d;
     log_line("Tweener: a tween duration of " + std::to_string(d) + " s is not valid; using 0");
@@ -73,25 +79,33 @@ struct Tweener::Impl : Registry {
         if (walking == 0) std::erase_if(tweens, [](const Tween& t) { return !t.alive; });
     }
 
+    // Takes `tw`'s properties away from the other running tweens of its target; one left with
+    // nothing to animate ends without its completion.
+    void overwrite(Tween& tw) {
+        tw.overwritten = true;
+        if (!tw.overwrite) return;
+        for (auto& other : tweens) {
+            if (&other == &tw || !other.alive || other.owner != tw.owner) continue;
+            if (!other.started && other.id > tw.id) continue;  // a later, delayed tween keeps its claim
+            if (!other.started && other.start_time > tw.start_time) continue;
+            bool any = false;
+            for (auto& op : other.props) {
+                if (!op.alive) continue;
+                for (auto& p : tw.props)
+                    if (p.name == op.name) op.alive = false;
+                any = any || op.alive;
+            }
+            if (!any) other.alive = false;
+        }
+    }
+
     void start(Tween& tw) {
         tw.started = true;
+        if (!tw.overwritten) overwrite(tw);
         if (!tw.from)
             for (auto& p : tw.props) p.start = p.get();
         for (auto& p : tw.props)
             if (p.short_rotation) p.end = p.start + std::remainder(p.end - p.start, 360.0);
-        if (tw.overwrite) {
-            for (auto& other : tweens) {
-                if (&other == &tw || !other.alive || !other.started || other.owner != tw.owner) continue;
-                bool any = false;
-                for (auto& op : other.props) {
-                    if (!op.alive) continue;
-                    for (auto& p : tw.props)
-                        if (p.name == op.name) op.alive = false;
-                    any = any || op.alive;
-                }
-                if (!any) other.alive = false;  // overwritten entirely: no completion
-            }
-        }
         call_guarded(tw.on_start, "a tween's start");
     }
 
@@ -140,7 +154,7 @@ TweenHandle Tweener::to(const std::shared_ptr<DisplayObject>& target, Seconds du
     tw.weak_target = true;
     tw.target = target;
     std::weak_ptr<DisplayObject> w = target;
-    auto add = [&](const char* name, const std::optional<double>& value, double (DisplayObject::*get)() const,
+    auto add_prop = [&](const char* name, const std::optional<double>& value, double (DisplayObject::*get)() const,
                    void (DisplayObject::*set)(double), bool short_rot) {
         if (!value) return;
         Prop p;
@@ -151,12 +165,12 @@ TweenHandle Tweener::to(const std::shared_ptr<DisplayObject>& target, Seconds du
         p.short_rotation = short_rot;
         tw.props.push_back(std::move(p));
     };
-    add("x", vars.x, &DisplayObject::x, &DisplayObject::set_x, false);
-    add("y", vars.y, &DisplayObject::y, &DisplayObject::set_y, false);
-    add("scale_x", vars.scale_x, &DisplayObject::scale_x, &DisplayObject::set_scale_x, false);
-    add("scale_y", vars.scale_y, &DisplayObject::scale_y, &DisplayObject::set_scale_y, false);
-    add("alpha", vars.alpha, &DisplayObject::alpha, &DisplayObject::set_alpha, false);
-    add("rotation", vars.rotation, &DisplayObject::rotation, &DisplayObject::set_rotation, vars.short_rotation);
+    add_prop("x", vars.x, &DisplayObject::x, &DisplayObject::set_x, false);
+    add_prop("y", vars.y, &DisplayObject::y, &DisplayObject::set_y, false);
+    add_prop("scale_x", vars.scale_x, &DisplayObject::scale_x, &DisplayObject::set_scale_x, false);
+    add_prop("scale_y", vars.scale_y, &DisplayObject::scale_y, &DisplayObject::set_scale_y, false);
+    add_prop("alpha", vars.alpha, &DisplayObject::alpha, &DisplayObject::set_alpha, false);
+    add_prop("rotation", vars.rotation, &DisplayObject::rotation, &DisplayObject::set_rotation, vars.short_rotation);
     tw.duration = checked_duration(duration);
     tw.start_time = _scheduler.now() + std::max(0.0, std::isfinite(vars.delay) ? vars.delay : 0.0);
     tw.created_tick = _scheduler.tick_count();
@@ -174,9 +188,17 @@ TweenHandle Tweener::to(const std::shared_ptr<DisplayObject>& target, Seconds du
             p.set(p.start);
         }
     }
+    return add(std::move(tw));
+}
+
+TweenHandle Tweener::add(Tween&& tw) {
     tw.id = _impl->next_id++;
     uint64_t id = tw.id;
+    bool immediate = tw.start_time <= _scheduler.now() + 1e-9;
     _impl->tweens.push_back(std::move(tw));
+    // A tween without delay takes over its properties at once, so the tweens it replaces stop
+    // exactly where they are now; a delayed one takes over when it starts.
+    if (immediate) _impl->overwrite(_impl->tweens.back());
     return TweenHandle(Connection(_impl, id));
 }
 
@@ -205,10 +227,7 @@ TweenHandle Tweener::to_value(const void* owner, std::string property, std::func
         q.end = q.get();
         q.set(q.start);
     }
-    tw.id = _impl->next_id++;
-    uint64_t id = tw.id;
-    _impl->tweens.push_back(std::move(tw));
-    return TweenHandle(Connection(_impl, id));
+    return add(std::move(tw));
 }
 
 void Tweener::kill_tweens_of(const void* target) {

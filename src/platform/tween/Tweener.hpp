@@ -20,6 +20,7 @@
 namespace llyfr {
 
 class Scheduler;
+namespace detail { struct Tween; }
 
 struct TweenVars {
     std::optional<double> x, y, scale_x, scale_y, alpha, rotation;
@@ -86,6 +87,7 @@ public:
 
 private:
     struct Impl;
+    TweenHandle add(detail::Tween&& tw);
     Scheduler& _scheduler;
     std::shared_ptr<Impl> _impl;
     Connection _hook;

@@ -1,0 +1,167 @@
+#include "platform/input/InputRouter.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/Platform.hpp"
+#include "platform/display/Clip.hpp"
+#include "platform/display/Shape.hpp"
+#include "platform/input/PointerEvent.hpp"
+
+using namespace llyfr;
+
+namespace {
+
+// A clip with a filled square, at (x, y).
+std::shared_ptr<Clip> box(const char* name, double x, double y, double size = 100) {
+    auto c = std::make_shared<Clip>();
+    c->set_name(name);
+    auto s = std::make_shared<Shape>();
+    s->begin_fill(Color::rgb(0x3366CC));
+    s->draw_rect(0, 0, size, size);
+    s->end_fill();
+    c->add_child(s);
+    c->set_position(x, y);
+    return c;
+}
+
+struct Recorder {
+    std::vector<std::string> log;
+    void on(DisplayObject& o, const char* type) {
+        o.add_event_listener(type, [this, type, &o](Event& e) {
+            auto* t = dynamic_cast<DisplayObject*>(e.target());
+            log.push_back(std::string(type) + "@" + o.name() + "<" + (t ? t->name() : "?"));
+        });
+    }
+};
+
+struct InputFixture : ::testing::Test {
+    Platform platform;
+    InputRouter& input = platform.input();
+    Stage& stage = platform.stage();
+    Recorder rec;
+};
+
+}  // namespace
+
+TEST_F(InputFixture, EventsBubbleFromTargetToStageAndStopWhereAsked) {
+    auto page = box("page", 0, 0, 500);
+    auto btn = box("btn", 50, 50);
+    stage.add_child(page);
+    page->add_child(btn);
+    for (auto* o : {static_cast<DisplayObject*>(btn.get()), static_cast<DisplayObject*>(page.get()),
+                    static_cast<DisplayObject*>(&stage)})
+        rec.on(*o, pointer::DOWN);
+    input.press({60, 60});
+    platform.step();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"pointer_down@btn<btn", "pointer_down@page<btn", "pointer_down@stage<btn"}));
+
+    // stop_propagation: containers above hear nothing; later listeners on the same object do.
+    rec.log.clear();
+    btn->add_event_listener(pointer::UP, [&](Event& e) { rec.log.push_back("first"); e.stop_propagation(); });
+    btn->add_event_listener(pointer::UP, [&](Event&) { rec.log.push_back("second"); });
+    rec.on(stage, pointer::UP);
+    input.release({60, 60});
+    platform.step();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"first", "second"}));
+
+    // stop_immediate_propagation skips the later listeners too.
+    rec.log.clear();
+    btn->add_event_listener(pointer::MOVE, [&](Event& e) { rec.log.push_back("a"); e.stop_immediate_propagation(); });
+    btn->add_event_listener(pointer::MOVE, [&](Event&) { rec.log.push_back("b"); });
+    input.move({61, 61});
+    platform.step();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"a"}));
+}
+
+TEST_F(InputFixture, ReleaseGoesWhereThePointerIsAndTapNeedsTheSameObject) {
+    auto a = box("a", 0, 0);
+    auto b = box("b", 200, 0);
+    stage.add_child(a);
+    stage.add_child(b);
+    for (auto* o : {a.get(), b.get()}) {
+        rec.on(*o, pointer::UP);
+        rec.on(*o, pointer::TAP);
+    }
+    rec.on(stage, pointer::UP);
+
+    struct Case {
+        Point press, release;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {{10, 10}, {250, 10}, {"pointer_up@b<b", "pointer_up@stage<b"}},
+        {{250, 10}, {10, 10}, {"pointer_up@a<a", "pointer_up@stage<a"}},
+        {{10, 10}, {90, 90}, {"pointer_up@a<a", "pointer_up@stage<a", "tap@a<a"}},
+        {{10, 10}, {600, 600}, {"pointer_up@stage<stage"}},
+        {{600, 600}, {10, 10}, {"pointer_up@a<a", "pointer_up@stage<a"}},
+    };
+    for (auto& k : cases) {
+        rec.log.clear();
+        input.press(k.press);
+        input.move({400, 400});  // wander away in between
+        input.release(k.release);
+        platform.step();
+        EXPECT_EQ(rec.log, k.expect);
+    }
+}
+
+TEST_F(InputFixture, PointerOutAndOverFollowThePointerAlsoWhilePressed) {
+    auto a = box("a", 0, 0);
+    auto b = box("b", 200, 0);
+    stage.add_child(a);
+    stage.add_child(b);
+    for (auto* o : {a.get(), b.get()}) {
+        rec.on(*o, pointer::OUT);
+        rec.on(*o, pointer::OVER);
+    }
+    input.press({10, 10});
+    input.move({150, 10});  // leaves a for nothing
+    input.move({210, 10});  // enters b
+    platform.step();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"pointer_over@a<a", "pointer_out@a<a", "pointer_over@b<b"}));
+}
+
+TEST_F(InputFixture, TargetsFollowMouseFlags) {
+    auto button = box("button", 0, 0);
+    auto face = box("face", 0, 0, 50);
+    button->add_child(face);
+    stage.add_child(button);
+    auto overlay = box("overlay", 0, 0, 300);
+    stage.add_child(overlay);
+
+    EXPECT_EQ(input.object_under({10, 10}), overlay.get());
+    overlay->set_mouse_enabled(false);  // its drawing lets hits through
+    EXPECT_EQ(input.object_under({10, 10}), face.get());
+    button->set_mouse_children(false);  // the button takes hits on its children
+    EXPECT_EQ(input.object_under({10, 10}), button.get());
+    button->set_visible(false);
+    EXPECT_EQ(input.object_under({10, 10}), nullptr);
+    button->set_visible(true);
+    button->set_mouse_enabled(false);  // neither it nor its children
+    EXPECT_EQ(input.object_under({10, 10}), nullptr);
+}
+
+TEST_F(InputFixture, HandCursorAndPointerPosition) {
+    auto b = box("b", 0, 0);
+    stage.add_child(b);
+    b->set_use_hand_cursor(true);
+    input.move({20, 20});
+    platform.step();
+    EXPECT_TRUE(input.hand_cursor());
+    EXPECT_EQ(input.pointer_position(), (Point{20, 20}));
+    input.move({500, 500});
+    platform.step();
+    EXPECT_FALSE(input.hand_cursor());
+}
+
+TEST_F(InputFixture, KeysGoToTheFocusThenBubble) {
+    auto field = box("field", 0, 0);
+    stage.add_child(field);
+    rec.on(*field, key::DOWN);
+    rec.on(stage, key::DOWN);
+    input.key_down("Left");
+    platform.step();
+    stage.set_focus(field.get());
+    input.key_down("Right");
+    platform.step();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"key_down@stage<stage", "key_down@field<field", "key_down@stage<field"}));
+}
