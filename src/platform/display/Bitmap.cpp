@@ -14,6 +14,8 @@ void Bitmap::draw_content(RenderContext& ctx) const {
     cairo_t* cr = ctx.cairo();
     cairo_set_source_surface(cr, src.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), _smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    // Edge pixels repeat outward, so a scaled picture does not fade into its own border.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_rectangle(cr, 0, 0, _image->width(), _image->height());
     cairo_fill(cr);
 }

@@ -1,0 +1,383 @@
+#include "platform/render/SvgDocument.hpp"
+
+#include <librsvg/rsvg.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <pugixml.hpp>
+#include <unordered_map>
+
+#include "platform/display/Image.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/render/CairoHandles.hpp"
+#include "platform/render/RenderContext.hpp"
+
+// [SECTION] index
+//   safety scan: element count after <use> expansion, embedded image sizes
+//   parse: librsvg handle, size
+//   drawing: vectors or a cached picture at the drawn scale
+//   hits: an alpha mask of the whole document
+
+namespace llyfr {
+
+namespace {
+
+// [SECTION] safety scan
+
+struct GObjectDeleter {
+    void operator()(void* p) const { if (p) g_object_unref(p); }
+};
+using RsvgHandlePtr = std::unique_ptr<RsvgHandle, GObjectDeleter>;
+
+const char* href_of(const pugi::xml_node& n) {
+    if (auto a = n.attribute("xlink:href")) return a.value();
+    if (auto a = n.attribute("href")) return a.value();
+    return "";
+}
+
+std::string base64_decode(std::string_view in) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+' || c == '-') return 62;
+        if (c == '/' || c == '_') return 63;
+        return -1;
+    };
+    std::string out;
+    out.reserve(in.size() * 3 / 4);
+    unsigned acc = 0;
+    int bits = 0;
+    for (char c : in) {
+        int v = value(c);
+        if (v < 0) continue;  // padding, spaces and line breaks
+        acc = (acc << 6) | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+class SafetyScan {
+public:
+    explicit SafetyScan(const pugi::xml_document& doc) {
+        for (auto n : doc.select_nodes("//*[@id]")) _ids.emplace(n.node().attribute("id").value(), n.node());
+    }
+
+    // Elements drawn with every <use> expanded, saturating just above the limit.
+    long drawn_elements(const pugi::xml_node& root) { return cost(root); }
+
+    // Empty when every embedded image is small enough; else what is wrong.
+    std::string check_images(const pugi::xml_document& doc) {
+        long long total = 0;
+        for (auto x : doc.select_nodes("//*[local-name()='image']")) {
+            std::string_view href = href_of(x.node());
+            if (href.substr(0, 5) != "data:") continue;  // external files are never loaded
+            auto comma = href.find(',');
+            if (comma == std::string_view::npos) continue;
+            std::string_view head = href.substr(0, comma);
+            if (head.find(";base64") == std::string_view::npos) continue;
+            std::string bytes = base64_decode(href.substr(comma + 1));
+            int w = 0, h = 0, ch = 0;
+            if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                       static_cast<int>(bytes.size()), &w, &h, &ch))
+                continue;  // librsvg will not draw what it cannot decode either
+            if (w > Image::MAX_SIDE || h > Image::MAX_SIDE)
+                return "an embedded image of " + std::to_string(w) + " x " + std::to_string(h) +
+                       " px is larger than " + std::to_string(Image::MAX_SIDE) + " px a side";
+            total += static_cast<long long>(w) * h;
+            if (total > static_cast<long long>(Image::MAX_SIDE) * Image::MAX_SIDE)
+                return "its embedded images hold more than " + std::to_string(Image::MAX_SIDE) + " x " +
+                       std::to_string(Image::MAX_SIDE) + " px in all";
+        }
+        return {};
+    }
+
+private:
+    static constexpr long CAP = SvgDocument::MAX_DRAWN_ELEMENTS + 1;
+
+    long cost(const pugi::xml_node& n) {
+        auto key = n.internal_object();
+        if (auto it = _memo.find(key); it != _memo.end()) return it->second;  // -1: on the stack
+        _memo[key] = -1;
+        long c = 1;
+        for (auto k : n.children()) {
+            if (k.type() != pugi::node_element) continue;
+            c = std::min(CAP, c + std::max(0L, cost(k)));
+        }
+        std::string_view name = n.name();
+        if (auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
+        if (name == "use") {
+            std::string_view href = href_of(n);
+            if (!href.empty() && href[0] == '#') {
+                auto it = _ids.find(std::string(href.substr(1)));
+                if (it != _ids.end()) c = std::min(CAP, c + std::max(0L, cost(it->second)));
+            }
+        }
+        _memo[key] = c;
+        return c;
+    }
+
+    std::unordered_map<std::string, pugi::xml_node> _ids;
+    std::unordered_map<pugi::xml_node_struct*, long> _memo;
+};
+
+// [SECTION] drawing helpers
+
+cairo_matrix_t to_cairo(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
+Matrix from_cairo(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
+
+constexpr int PAD = 1;              // transparent border so filtered edges fade out cleanly
+constexpr long MAX_PICTURE = 4L << 20;  // pixels of one cached picture
+constexpr size_t MAX_PICTURES = 4;  // per document
+constexpr size_t MAX_ENTRIES = 16;  // scales remembered per document
+constexpr double MASK_PIXELS = 262144;  // about 512 x 512
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct SvgDocument::Impl {
+    RsvgHandlePtr handle;
+    mutable std::mutex mutex;
+    mutable bool broken = false;
+    mutable LogOnce log_once;
+
+    struct Entry {
+        long long kx = 0, ky = 0;
+        double sx = 0, sy = 0;
+        CairoSurface picture;
+        bool tried = false;  // the picture was made (or found too big) once
+        int requests = 0;
+        uint64_t last_use = 0;
+    };
+    mutable std::vector<Entry> entries;
+    mutable uint64_t uses = 0;
+    mutable CacheStats stats;
+
+    mutable CairoSurface mask;  // A8
+    mutable double mask_scale = 0;
+    mutable bool mask_made = false;
+
+    // Renders the document into (0, 0, w, h) of the context's current user space.
+    bool render(cairo_t* cr, double w, double h, const std::string& source) const {
+        if (broken) return false;
+        RsvgRectangle viewport{0, 0, w, h};
+        GError* err = nullptr;
+        if (!rsvg_handle_render_document(handle.get(), cr, &viewport, &err)) {
+            log_once("render", "SVG " + source + ": cannot draw it (" +
+                                   std::string(err ? err->message : "unknown error") + "); it shows nothing");
+            if (err) g_error_free(err);
+            broken = true;
+            return false;
+        }
+        return true;
+    }
+
+    Entry& entry_for(double sx, double sy) const {
+        long long kx = std::llround(sx * 1e6), ky = std::llround(sy * 1e6);
+        ++uses;
+        for (auto& e : entries)
+            if (e.kx == kx && e.ky == ky) {
+                e.last_use = uses;
+                return e;
+            }
+        if (entries.size() >= MAX_ENTRIES) {
+            auto oldest = std::min_element(entries.begin(), entries.end(),
+                                           [](const Entry& a, const Entry& b) { return a.last_use < b.last_use; });
+            entries.erase(oldest);
+        }
+        Entry e;
+        e.kx = kx;
+        e.ky = ky;
+        e.sx = kx / 1e6;
+        e.sy = ky / 1e6;
+        e.last_use = uses;
+        entries.push_back(std::move(e));
+        return entries.back();
+    }
+
+    void make_picture(Entry& e, double w, double h, const std::string& source) const {
+        e.tried = true;
+        long pw = static_cast<long>(std::ceil(w * e.sx)) + 2 * PAD;
+        long ph = static_cast<long>(std::ceil(h * e.sy)) + 2 * PAD;
+        if (pw > Image::MAX_SIDE || ph > Image::MAX_SIDE || pw * ph > MAX_PICTURE) return;
+        size_t held = 0;
+        for (auto& o : entries) held += o.picture ? 1 : 0;
+        if (held >= MAX_PICTURES) {
+            Entry* oldest = nullptr;
+            for (auto& o : entries)
+                if (o.picture && (!oldest || o.last_use < oldest->last_use)) oldest = &o;
+            if (oldest) {
+                oldest->picture.reset();
+                oldest->tried = false;
+            }
+        }
+        CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(pw), static_cast<int>(ph)));
+        if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return;
+        CairoContext cr(cairo_create(s.get()));
+        cairo_translate(cr.get(), PAD, PAD);
+        cairo_scale(cr.get(), e.sx, e.sy);
+        if (!render(cr.get(), w, h, source)) return;
+        cairo_surface_flush(s.get());
+        e.picture = std::move(s);
+    }
+
+    void make_mask(double w, double h, const std::string& source) const {
+        mask_made = true;
+        mask_scale = std::min(16.0, std::sqrt(MASK_PIXELS / (w * h)));
+        int mw = std::max(1, static_cast<int>(std::ceil(w * mask_scale)));
+        int mh = std::max(1, static_cast<int>(std::ceil(h * mask_scale)));
+        CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh));
+        if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return;
+        CairoContext cr(cairo_create(s.get()));
+        cairo_scale(cr.get(), mask_scale, mask_scale);
+        if (!render(cr.get(), w, h, source)) return;
+        cairo_surface_flush(s.get());
+        mask = std::move(s);
+    }
+};
+
+SvgDocument::SvgDocument() : _impl(std::make_unique<Impl>()) {}
+SvgDocument::~SvgDocument() = default;
+
+// [SECTION] parse
+
+std::shared_ptr<SvgDocument> SvgDocument::parse(std::string_view text, std::string_view source) {
+    return parse(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), source);
+}
+
+std::shared_ptr<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes, std::string_view source) {
+    std::string name(source);
+    auto refuse = [&](const std::string& why) -> std::shared_ptr<SvgDocument> {
+        log_line("SVG " + name + ": " + why + "; it shows nothing");
+        return nullptr;
+    };
+    if (bytes.empty()) return refuse("no data");
+
+    GError* err = nullptr;
+    RsvgHandlePtr handle(rsvg_handle_new_from_data(bytes.data(), bytes.size(), &err));
+    if (!handle) {
+        std::string why = err ? err->message : "unknown error";
+        if (err) g_error_free(err);
+        return refuse("cannot be read (" + why + ")");
+    }
+
+    // librsvg has its own limits, but hits them only after seconds of work; look first.
+    pugi::xml_document xml;
+    auto parsed = xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
+    if (!parsed) return refuse(std::string("cannot be read (") + parsed.description() + ")");
+    SafetyScan scan(xml);
+    long drawn = scan.drawn_elements(xml.document_element());
+    if (drawn > MAX_DRAWN_ELEMENTS)
+        return refuse("draws more than " + std::to_string(MAX_DRAWN_ELEMENTS) + " elements once <use> is expanded");
+    if (auto why = scan.check_images(xml); !why.empty()) return refuse(why);
+
+    auto doc = std::shared_ptr<SvgDocument>(new SvgDocument());
+    doc->_source = name;
+    gboolean has_w = false, has_h = false, has_vb = false;
+    RsvgLength lw{}, lh{};
+    RsvgRectangle vb{};
+    rsvg_handle_get_intrinsic_dimensions(handle.get(), &has_w, &lw, &has_h, &lh, &has_vb, &vb);
+    if (has_vb) doc->_view_box = Rect{vb.x, vb.y, vb.width, vb.height};
+    double w = 0, h = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &w, &h)) {
+    } else if (has_vb) {
+        w = vb.width;
+        h = vb.height;
+    } else {
+        // No size at all: the drawing's own extent from the origin, in pixels.
+        RsvgRectangle viewport{0, 0, 1, 1}, ink{}, logical{};
+        if (rsvg_handle_get_geometry_for_layer(handle.get(), nullptr, &viewport, &ink, &logical, nullptr)) {
+            w = ink.x + ink.width;
+            h = ink.y + ink.height;
+        }
+    }
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return refuse("has no size");
+    if (w > Image::MAX_SIDE || h > Image::MAX_SIDE)
+        return refuse("is " + std::to_string(static_cast<long long>(std::ceil(w))) + " x " +
+                      std::to_string(static_cast<long long>(std::ceil(h))) + " px, larger than " +
+                      std::to_string(Image::MAX_SIDE) + " px a side");
+    doc->_width = w;
+    doc->_height = h;
+    doc->_impl->handle = std::move(handle);
+    return doc;
+}
+
+// [SECTION] drawing
+
+void SvgDocument::draw(RenderContext& ctx, const Rect& frame) const {
+    if (frame.empty()) return;
+    std::lock_guard lock(_impl->mutex);
+    if (_impl->broken) return;
+    cairo_t* cr = ctx.cairo();
+    cairo_save(cr);
+    cairo_translate(cr, frame.x, frame.y);
+    cairo_scale(cr, frame.width / _width, frame.height / _height);
+    cairo_matrix_t cm;
+    cairo_get_matrix(cr, &cm);
+    Matrix m = from_cairo(cm);
+    double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+
+    auto& e = _impl->entry_for(sx, sy);
+    // A scale seen once goes as vectors (it may be one frame of a zoom); seen again, it is kept.
+    if (++e.requests >= 2 && !e.picture && !e.tried) _impl->make_picture(e, _width, _height, _source);
+
+    if (e.picture) {
+        ++_impl->stats.cached_draws;
+        // Picture pixels to device: undo the picture's scale and padding.
+        Matrix r = m * Matrix::scaling(1 / e.sx, 1 / e.sy);
+        bool upright = std::abs(r.a - 1) < 1e-6 && std::abs(r.d - 1) < 1e-6 && std::abs(r.b) < 1e-6 &&
+                       std::abs(r.c) < 1e-6;
+        int pw = cairo_image_surface_get_width(e.picture.get());
+        int ph = cairo_image_surface_get_height(e.picture.get());
+        if (upright) {
+            // Whole device pixels keep the picture as crisp as the vectors.
+            cairo_identity_matrix(cr);
+            double ox = std::round(r.tx) - PAD, oy = std::round(r.ty) - PAD;
+            cairo_set_source_surface(cr, e.picture.get(), ox, oy);
+            cairo_rectangle(cr, ox, oy, pw, ph);
+        } else {
+            cairo_matrix_t rm = to_cairo(r * Matrix::translation(-PAD, -PAD));
+            cairo_set_matrix(cr, &rm);
+            cairo_set_source_surface(cr, e.picture.get(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+            cairo_rectangle(cr, 0, 0, pw, ph);
+        }
+        cairo_fill(cr);
+    } else {
+        ++_impl->stats.vector_draws;
+        _impl->render(cr, _width, _height, _source);
+    }
+    cairo_restore(cr);
+}
+
+// [SECTION] hits
+
+bool SvgDocument::covers(Point p, const Rect& frame) const {
+    if (frame.empty() || !frame.contains(p)) return false;
+    std::lock_guard lock(_impl->mutex);
+    if (!_impl->mask_made) _impl->make_mask(_width, _height, _source);
+    if (!_impl->mask) return false;
+    double dx = (p.x - frame.x) * _width / frame.width;
+    double dy = (p.y - frame.y) * _height / frame.height;
+    cairo_surface_t* s = _impl->mask.get();
+    int mx = static_cast<int>(std::floor(dx * _impl->mask_scale));
+    int my = static_cast<int>(std::floor(dy * _impl->mask_scale));
+    int mw = cairo_image_surface_get_width(s), mh = cairo_image_surface_get_height(s);
+    if (mx < 0 || my < 0 || mx >= mw || my >= mh) return false;
+    const unsigned char* row = cairo_image_surface_get_data(s) + static_cast<size_t>(my) * cairo_image_surface_get_stride(s);
+    return row[mx] > 0;
+}
+
+SvgDocument::CacheStats SvgDocument::cache_stats() const {
+    std::lock_guard lock(_impl->mutex);
+    CacheStats s = _impl->stats;
+    for (auto& e : _impl->entries) s.pictures += e.picture ? 1 : 0;
+    return s;
+}
+
+}  // namespace llyfr

@@ -1,0 +1,67 @@
+#pragma once
+// A parsed SVG picture, drawn as vectors by any number of SvgLeaf objects. Parsing may run on
+// a worker thread (bundles decode in the background); drawing and hit tests run where the
+// display tree lives. A document that cannot be parsed, or that is too big or too costly to
+// draw, is refused with one log line: parse() then gives null and the caller shows nothing.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Geometry.hpp"
+
+namespace llyfr {
+
+class RenderContext;
+
+class SvgDocument {
+public:
+    // Elements a document may draw once every <use> is expanded. Artwork has a few thousand;
+    // the limit stops documents that would take seconds to draw (nested <use> fans).
+    static constexpr long MAX_DRAWN_ELEMENTS = 50000;
+
+    // `source` names the data in log lines (a file or a bundle entry).
+    static std::shared_ptr<SvgDocument> parse(std::span<const uint8_t> bytes, std::string_view source);
+    static std::shared_ptr<SvgDocument> parse(std::string_view text, std::string_view source);
+
+    ~SvgDocument();
+    SvgDocument(const SvgDocument&) = delete;
+    SvgDocument& operator=(const SvgDocument&) = delete;
+
+    const std::string& source() const { return _source; }
+    // Design-space pixels: the document's width and height (from its size, else its viewBox).
+    double width() const { return _width; }
+    double height() const { return _height; }
+    // The viewBox, when the document has one (its own user units).
+    const std::optional<Rect>& view_box() const { return _view_box; }
+
+    // Draws the whole document stretched into `frame` (local coordinates of the context's
+    // current transform). Uses a cached picture at the drawn scale when the same scale comes
+    // back (a still or moving clip), vectors otherwise.
+    void draw(RenderContext& ctx, const Rect& frame) const;
+    // Does the drawing cover the point (frame coordinates), at any alpha?
+    bool covers(Point p, const Rect& frame) const;
+
+    // How often the cache served a draw and how many pictures it holds (benchmarks, tests).
+    struct CacheStats {
+        uint64_t cached_draws = 0;
+        uint64_t vector_draws = 0;
+        size_t pictures = 0;
+    };
+    CacheStats cache_stats() const;
+
+private:
+    struct Impl;
+    SvgDocument();
+    std::string _source;
+    double _width = 0, _height = 0;
+    std::optional<Rect> _view_box;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace llyfr

@@ -1,0 +1,51 @@
+#include "platform/render/Png.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/log/Log.hpp"
+
+using namespace llyfr;
+
+TEST(Png, RoundTripKeepsPixelsAndBytesAreStable) {
+    Image img(3, 2, Color::white());
+    img.set_pixel(0, 0, Image::premultiplied(Color::rgb(0x123456)));
+    img.set_pixel(1, 0, Image::premultiplied(Color::transparent()));
+    img.set_pixel(2, 1, Image::premultiplied(Color::rgb(0xFF0000, 0.5)));
+    auto bytes = encode_png(img);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes, encode_png(img));
+    auto back = decode_png(bytes, "memory");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width(), 3);
+    EXPECT_EQ(back->pixel(0, 0), img.pixel(0, 0));
+    EXPECT_EQ(back->pixel(1, 0), img.pixel(1, 0));
+    EXPECT_NEAR(int(back->pixel(2, 1) >> 16 & 0xFF), int(img.pixel(2, 1) >> 16 & 0xFF), 1);
+
+    auto dir = std::filesystem::temp_directory_path() / ("llyfr-png-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "a.png").string();
+    ASSERT_TRUE(write_png(img, path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    auto read = read_png(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->pixel(0, 0), img.pixel(0, 0));
+    EXPECT_FALSE(write_png(img, (dir / "no-such-folder" / "b.png").string()));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Png, RefusesWhatIsNotAPngOrTooLargeBeforeDecoding) {
+    std::vector<std::string> lines;
+    LogSinkScope sink([&](std::string_view l) { lines.emplace_back(l); });
+    std::vector<uint8_t> junk = {'n', 'o', 't', ' ', 'p', 'n', 'g'};
+    EXPECT_FALSE(decode_png(junk, "junk.png"));
+
+    // A real header that claims 5000 px, with no pixel data after it.
+    Image small(1, 1);
+    auto bytes = encode_png(small);
+    bytes[16] = 0, bytes[17] = 0, bytes[18] = 0x13, bytes[19] = 0x88;
+    EXPECT_FALSE(decode_png(bytes, "wide.png"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("wide.png: 5000 x 1"), std::string::npos) << lines[1];
+}
