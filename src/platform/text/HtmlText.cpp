@@ -315,10 +315,11 @@ std::string escaped(std::string_view s, bool attr) {
     return out;
 }
 
+// The shortest form that reads back as the same number.
 std::string number(double v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ TextField::~TextField() = default;
 void TextField::set_runs(std::vector<TextRun> runs) {
     _runs = std::move(runs);
     _plain = HtmlText::plain(_runs);
-    _caret = length();
+    _length = utf8::count(_plain);
+    _caret = _length;
     changed_layout();
 }
 
@@ -67,8 +68,6 @@ void TextField::set_html_text(std::string_view html) {
     }
     set_runs(std::move(parsed.runs));
 }
-
-size_t TextField::length() const { return utf8::count(_plain); }
 
 // [SECTION] format
 
@@ -268,6 +267,7 @@ void TextField::replace(size_t from, size_t to, std::string_view text) {
     for (auto& r : slice(_runs, tb, _plain.size())) HtmlText::append(runs, r.text, r.style);
     _runs = std::move(runs);
     _plain = HtmlText::plain(_runs);
+    _length = utf8::count(_plain);
     changed_layout();
     _caret = from + utf8::count(text);
     reveal_caret();

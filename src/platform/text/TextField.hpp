@@ -11,6 +11,9 @@
 // An input field (`set_input(true)`) takes the focus when tapped, shows a caret while it has
 // it, and edits its text from the key_down and text_input events that reach it; every edit
 // raises CHANGE (a bubbling event). Text set by code raises nothing.
+//
+// Setting text and format touches no font; layout, measuring and drawing use the fonts shared
+// by all fields and belong on the main thread.
 
 #include <memory>
 #include <optional>
@@ -47,7 +50,7 @@ public:
     // Malformed HTML shows with what could not be read removed, and logs one line.
     void set_html_text(std::string_view html);
     // Characters (code points) of the plain text.
-    size_t length() const;
+    size_t length() const { return _length; }
     const std::vector<TextRun>& runs() const { return _runs; }
 
     // [SECTION] format of the whole field (HTML may override parts)
@@ -146,6 +149,7 @@ private:
 
     std::vector<TextRun> _runs;
     std::string _plain;
+    size_t _length = 0;
     TextFormat _format;
     Color _color = Color::black();
     bool _word_wrap = false;

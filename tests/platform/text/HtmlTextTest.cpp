@@ -66,3 +66,22 @@ TEST(HtmlText, StylesOfRuns) {
     EXPECT_TRUE(p.runs[1].style.bold);
     EXPECT_DOUBLE_EQ(p.runs[1].style.size_in(12), 12);
 }
+
+// Whatever soup of tags, entities and bytes comes in, what the runs write reads back to the
+// same runs without a problem.
+TEST(HtmlText, AnyInputWritesBackCleanly) {
+    const char* tokens[] = {"<b>", "</b>", "<i>", "</u>", "<br>", "<p>", "</p>", "<font size=\"", "<font color=\"#",
+                            "face='", "\">", "</font>", "&amp;", "&#", "&#x", ";", "&", "<", ">", "<!--", "-->",
+                            "<![CDATA[", "]]>", "\"", "=", "a", "ŵ", "w\u0302", " ", "\r\n", "\xFF", "9", "-", "+",
+                            "<span>", "</", "/>", "\t", "<font size=\"1.0000001\">"};
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 500; ++round) {
+        std::string html;
+        for (uint32_t k = next() % 30; k > 0; --k) html += tokens[(next() >> 8) % std::size(tokens)];
+        HtmlParse p = HtmlText::parse(html);
+        HtmlParse again = HtmlText::parse(HtmlText::write(p.runs));
+        ASSERT_EQ(again.runs, p.runs) << html;
+        ASSERT_TRUE(again.problems.empty()) << html;
+    }
+}
