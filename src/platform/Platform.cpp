@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "platform/audio/NullAudioEngine.hpp"
+#include "platform/audio/OpenALEngine.hpp"
 #include "platform/display/Clip.hpp"
+#include "platform/log/Log.hpp"
 
 namespace llyfr {
 
@@ -19,6 +22,13 @@ Platform::Platform(PlatformConfig config) : _config(config), _random(config.seed
     _input = std::make_unique<InputRouter>(*_stage, *_scheduler);
     _tweens = std::make_unique<Tweener>(*_scheduler);
     _trace = std::make_unique<Trace>(*_scheduler);
+    if (!_config.headless) {
+        std::string why;
+        _audio = OpenALEngine::open(*_scheduler, _trace.get(), &why);
+        if (!_audio) log_line("Audio: " + why + "; sound plays silently on the clock");
+    }
+    if (!_audio) _audio = std::make_unique<NullAudioEngine>(*_scheduler, _trace.get());
+    _sounds = std::make_unique<SoundLibrary>();
     _frames = _scheduler->add_phase_hook(TickPhase::Frames, [this] { advance_clips(*_stage); });
 }
 
@@ -26,6 +36,10 @@ Platform::~Platform() {
     _frames.disconnect();
     // Display objects may hold callbacks into services; let the tree go first.
     _stage->remove_all_children();
+}
+
+std::unique_ptr<KeyValueStore> Platform::open_store(const std::string& name) {
+    return KeyValueStore::open(_config.data_dir, name, _trace.get());
 }
 
 void Platform::step() {

@@ -7,9 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/AudioEngine.hpp"
+#include "platform/audio/SoundLibrary.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/input/InputRouter.hpp"
+#include "platform/store/KeyValueStore.hpp"
 #include "platform/time/Clock.hpp"
 #include "platform/time/Scheduler.hpp"
 #include "platform/trace/Trace.hpp"
@@ -55,8 +58,15 @@ public:
     // [SECTION] files and bundles
 
     // [SECTION] audio
+    // The null engine when headless or when no output device opens, OpenAL output otherwise.
+    AudioEngine& audio() { return *_audio; }
+    // Sound symbols of the artwork library and the loaded bundles.
+    SoundLibrary& sounds() { return *_sounds; }
 
     // [SECTION] store
+    // Opens the key-value store `name` in the data folder (in memory for this run when there is
+    // no data folder); its writes go to the trace.
+    std::unique_ptr<KeyValueStore> open_store(const std::string& name);
 
     // [SECTION] network and analytics
 
@@ -78,6 +88,9 @@ private:
     std::unique_ptr<Tweener> _tweens;
     std::unique_ptr<Trace> _trace;
     Random _random;
+    // After the trace and the scheduler, so it goes before them.
+    std::unique_ptr<AudioEngine> _audio;
+    std::unique_ptr<SoundLibrary> _sounds;
     Connection _frames;
     uint64_t _steps = 0;
 };

@@ -1,0 +1,138 @@
+#include "platform/audio/AudioEngine.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log/Log.hpp"
+#include "platform/time/Scheduler.hpp"
+#include "platform/trace/Trace.hpp"
+
+namespace llyfr {
+
+namespace {
+
+double clamp_volume(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+
+}  // namespace
+
+double SoundChannel::position() const {
+    if (!_state) return 0;
+    return _state->engine ? _state->engine->position_ms(_state->id) : _state->final_ms;
+}
+
+void SoundChannel::set_volume(double volume) {
+    if (!_state) return;
+    if (_state->engine) _state->engine->set_volume(_state->id, volume);
+    else _state->volume = clamp_volume(volume);
+}
+
+void SoundChannel::stop() {
+    if (_state && _state->engine) _state->engine->stop(_state->id);
+}
+
+AudioEngine::AudioEngine(Scheduler& scheduler, Trace* trace)
+    : _scheduler(scheduler), _trace(trace),
+      _pending(std::make_shared<std::map<ChannelId, std::function<void()>>>()) {}
+
+AudioEngine::~AudioEngine() {
+    for (auto& [id, v] : _voices) v.state->engine = nullptr;
+}
+
+SoundChannel AudioEngine::play(const SoundPtr& sound, const PlayOptions& options, std::function<void()> on_end) {
+    auto state = std::make_shared<ChannelState>();
+    if (!sound) return SoundChannel(state);
+    ChannelId id = _next++;
+    Voice v;
+    v.sound = sound;
+    v.options = options;
+    v.options.loops = std::max(0, options.loops);
+    v.options.volume = clamp_volume(options.volume);
+    double len = sound->length_ms();
+    v.options.start_ms = std::isfinite(options.start_ms) ? std::clamp(options.start_ms, 0.0, len) : 0.0;
+    state->engine = this;
+    state->id = id;
+    state->volume = v.options.volume;
+    state->final_ms = v.options.start_ms;
+    v.state = state;
+    v.on_end = std::move(on_end);
+
+    auto [it, inserted] = _voices.emplace(id, std::move(v));
+    if (!start_voice(id, it->second)) {
+        it->second.state->engine = nullptr;
+        _voices.erase(it);
+        return SoundChannel(state);
+    }
+    if (_trace)
+        _trace->emit("sound_play", {{"file", sound->name()}, {"channel", options.channel}, {"volume", state->volume}});
+    return SoundChannel(state);
+}
+
+void AudioEngine::stop(ChannelId id) {
+    _pending->erase(id);
+    auto it = _voices.find(id);
+    if (it == _voices.end()) return;
+    auto& v = it->second;
+    v.state->final_ms = voice_position_ms(id);
+    stop_voice(id);
+    v.state->engine = nullptr;
+    if (_trace)
+        _trace->emit("sound_stop", {{"file", v.sound->name()}, {"channel", v.options.channel}, {"volume", v.state->volume}});
+    _voices.erase(it);
+}
+
+void AudioEngine::stop_all() {
+    _pending->clear();
+    while (!_voices.empty()) stop(_voices.begin()->first);
+}
+
+double AudioEngine::position_ms(ChannelId id) const {
+    auto it = _voices.find(id);
+    if (it == _voices.end()) return 0;
+    return voice_position_ms(id);
+}
+
+void AudioEngine::set_volume(ChannelId id, double volume) {
+    auto it = _voices.find(id);
+    if (it == _voices.end()) return;
+    it->second.state->volume = it->second.options.volume = clamp_volume(volume);
+    voice_volume(id, it->second.state->volume);
+}
+
+void AudioEngine::set_ambient_mode() {
+    if (_ambient_logged) return;
+    _ambient_logged = true;
+    log_line("Audio: the ambient playback mode does not exist on this system; sound plays as usual");
+}
+
+void AudioEngine::voice_ended(ChannelId id) {
+    auto it = _voices.find(id);
+    if (it == _voices.end()) return;
+    Voice v = std::move(it->second);
+    _voices.erase(it);
+    v.state->final_ms = v.sound->length_ms();
+    v.state->engine = nullptr;
+    if (_trace) _trace->emit("sound_end", {{"file", v.sound->name()}, {"channel", v.options.channel}});
+    if (!v.on_end) return;
+    (*_pending)[id] = std::move(v.on_end);
+    std::weak_ptr<std::map<ChannelId, std::function<void()>>> pending = _pending;
+    _scheduler.post([pending, id] {
+        auto p = pending.lock();
+        if (!p) return;
+        auto found = p->find(id);
+        if (found == p->end()) return;  // stopped since it ended
+        auto fn = std::move(found->second);
+        p->erase(found);
+        fn();
+    });
+}
+
+void AudioEngine::stop_everything_quietly() {
+    _pending->clear();
+    for (auto& [id, v] : _voices) {
+        stop_voice(id);
+        v.state->engine = nullptr;
+    }
+    _voices.clear();
+}
+
+}  // namespace llyfr

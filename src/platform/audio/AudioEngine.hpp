@@ -1,0 +1,124 @@
+#pragma once
+// Plays sounds on channels: a loop count, a volume, a start position, the position while it
+// plays, an end notice, stop one, stop all. Two backends: OpenAL output, and the null engine
+// that keeps time on the scheduler's clock (tests, headless runs, machines without a sound
+// device). Every play and stop is traced ("sound_play", "sound_stop"; "sound_end" when a sound
+// has played to its end). Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/audio/Sound.hpp"
+
+namespace llyfr {
+
+class Scheduler;
+class Trace;
+class AudioEngine;
+
+using ChannelId = uint64_t;
+
+struct PlayOptions {
+    // Passes after the first: 0 plays the sound once, 2 three times; LOOP_FOREVER repeats it
+    // until it is stopped.
+    int loops = 0;
+    // 0 (silent) to 1 (full).
+    double volume = 1;
+    // Milliseconds into the sound where every pass begins.
+    double start_ms = 0;
+    // What the user calls the channel ("music", "effects", ...), for the trace.
+    std::string channel;
+};
+
+// What a channel handle and the engine share. The engine forgets a channel when it ends; the
+// handle keeps the state so that late questions still have answers.
+struct ChannelState {
+    AudioEngine* engine = nullptr;  // null once the channel is over
+    ChannelId id = 0;
+    double volume = 1;
+    double final_ms = 0;  // the position where it ended or was stopped
+};
+
+// A handle for one playing sound. A default handle is an idle placeholder: stopping it, or
+// asking it anything, is harmless.
+class SoundChannel {
+public:
+    SoundChannel() = default;
+    bool playing() const { return _state && _state->engine; }
+    // Milliseconds from the start of the sound within the pass that plays; once over, where it
+    // ended or was stopped.
+    double position() const;
+    double volume() const { return _state ? _state->volume : 0.0; }
+    void set_volume(double volume);
+    void stop();
+    ChannelId id() const { return _state ? _state->id : 0; }
+
+private:
+    friend class AudioEngine;
+    explicit SoundChannel(std::shared_ptr<ChannelState> s) : _state(std::move(s)) {}
+    std::shared_ptr<ChannelState> _state;
+};
+
+class AudioEngine {
+public:
+    static constexpr int LOOP_FOREVER = 2147483647;
+
+    virtual ~AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    // "openal" or "null".
+    virtual const char* backend() const = 0;
+
+    // Starts `sound` on a new channel. `on_end` runs on the main thread, in a tick's completion
+    // phase, once the sound has played all its passes; never for a channel that was stopped.
+    SoundChannel play(const SoundPtr& sound, const PlayOptions& options, std::function<void()> on_end = {});
+    void stop(ChannelId id);
+    // Ends every channel at once. No end notice arrives afterwards for any of them, also not
+    // for one that had just ended and whose notice was still on its way.
+    void stop_all();
+    bool playing(ChannelId id) const { return _voices.count(id) != 0; }
+    double position_ms(ChannelId id) const;
+    void set_volume(ChannelId id, double volume);
+    size_t playing_count() const { return _voices.size(); }
+
+    // The mixing-with-other-apps mode of mobile systems; there is no such mode here. Logged once.
+    void set_ambient_mode();
+
+protected:
+    AudioEngine(Scheduler& scheduler, Trace* trace);
+
+    struct Voice {
+        SoundPtr sound;
+        PlayOptions options;
+        std::shared_ptr<ChannelState> state;
+        std::function<void()> on_end;
+    };
+    const std::map<ChannelId, Voice>& voices() const { return _voices; }
+
+    // Backend work, all on the main thread. `start_voice` may refuse (false, with a log line):
+    // the channel then ends at once, without a notice.
+    virtual bool start_voice(ChannelId id, const Voice& voice) = 0;
+    virtual void stop_voice(ChannelId id) = 0;
+    virtual double voice_position_ms(ChannelId id) const = 0;
+    virtual void voice_volume(ChannelId id, double volume) = 0;
+    // The backend found that a voice has played to its end.
+    void voice_ended(ChannelId id);
+    // Backends call this first in their destructor: stops every voice while the backend can.
+    void stop_everything_quietly();
+
+    Scheduler& _scheduler;
+
+private:
+    std::map<ChannelId, Voice> _voices;
+    ChannelId _next = 1;
+    Trace* _trace;
+    bool _ambient_logged = false;
+    // End notices on their way to the completion phase, by channel.
+    std::shared_ptr<std::map<ChannelId, std::function<void()>>> _pending;
+};
+
+}  // namespace llyfr

@@ -1,0 +1,25 @@
+#include "platform/audio/SoundLibrary.hpp"
+
+namespace llyfr {
+
+bool SoundLibrary::add(const std::string& name, SoundPtr sound) {
+    if (!sound || name.empty()) return false;
+    return _sounds.emplace(name, std::move(sound)).second;
+}
+
+SoundPtr SoundLibrary::find(std::string_view name) const {
+    auto it = _sounds.find(std::string(name));
+    return it == _sounds.end() ? nullptr : it->second;
+}
+
+SoundLibrary::Lookup SoundLibrary::find_first(std::initializer_list<std::string> names) const {
+    std::string tried;
+    for (auto& n : names) {
+        if (auto s = find(n)) return {s, n, {}};
+        if (!tried.empty()) tried += " or ";
+        tried += "\"" + n + "\"";
+    }
+    return {nullptr, {}, "no sound symbol named " + tried + " in the library"};
+}
+
+}  // namespace llyfr
