@@ -6,6 +6,7 @@
 #include "platform/audio/OpenALEngine.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/net/Http.hpp"
 
 namespace llyfr {
 
@@ -36,6 +37,24 @@ Platform::~Platform() {
     _frames.disconnect();
     // Display objects may hold callbacks into services; let the tree go first.
     _stage->remove_all_children();
+    _tracker.reset();
+    _http.reset();
+}
+
+Http& Platform::http() {
+    if (!_http) _http = std::make_unique<Http>(*_scheduler);
+    return *_http;
+}
+
+Tracker& Platform::tracker() {
+    if (!_tracker) {
+        TrackerSettings s;
+        s.data_dir = _config.data_dir;
+        s.endpoint = _config.analytics_endpoint;
+        s.site_id = _config.analytics_site_id;
+        _tracker = std::make_unique<Tracker>(*_scheduler, *_trace, s.endpoint.empty() ? nullptr : &http(), s);
+    }
+    return *_tracker;
 }
 
 std::unique_ptr<KeyValueStore> Platform::open_store(const std::string& name) {

@@ -9,6 +9,7 @@
 
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/audio/SoundLibrary.hpp"
+#include "platform/analytics/Tracker.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/input/InputRouter.hpp"
@@ -19,6 +20,8 @@
 #include "platform/tween/Tweener.hpp"
 
 namespace llyfr {
+
+class Http;
 
 struct PlatformConfig {
     // Virtual clock, no window, null audio: tests and `--headless`.
@@ -32,6 +35,9 @@ struct PlatformConfig {
     std::string data_dir;
     // Where saved pictures go (the photo library).
     std::string pictures_dir;
+    // Where page views are sent (Matomo); empty: they stay in the data folder's outbox.
+    std::string analytics_endpoint = analytics_build_endpoint();
+    std::string analytics_site_id = analytics_build_site_id();
 };
 
 class Platform {
@@ -69,6 +75,9 @@ public:
     std::unique_ptr<KeyValueStore> open_store(const std::string& name);
 
     // [SECTION] network and analytics
+    // Made on first use.
+    Http& http();
+    Tracker& tracker();
 
     // [SECTION] system services
 
@@ -91,6 +100,8 @@ private:
     // After the trace and the scheduler, so it goes before them.
     std::unique_ptr<AudioEngine> _audio;
     std::unique_ptr<SoundLibrary> _sounds;
+    std::unique_ptr<Http> _http;
+    std::unique_ptr<Tracker> _tracker;
     Connection _frames;
     uint64_t _steps = 0;
 };

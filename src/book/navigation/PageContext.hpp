@@ -1,0 +1,35 @@
+#pragma once
+// Everything a page is handed when it starts. The page tester fills only asset_swf, page_xml
+// and global_vars; the rest stays empty (null catalogue, empty texts).
+
+#include <memory>
+#include <string>
+
+#include "platform/display/Clip.hpp"
+#include "platform/xml/Xml.hpp"
+
+namespace llyfr::book {
+
+class GlobalVars;
+class PageNodes;
+
+struct PageContext {
+    // Root of the page's asset bundle; alive until the loader cleans the bundle reader up,
+    // which happens after the page's cleanUp.
+    std::shared_ptr<Clip> asset_swf;
+    // The page description for the current language.
+    XmlDocument page_xml;
+    // The catalogue; owned by the page loader for the whole run.
+    PageNodes* page_node = nullptr;
+    std::string language;
+    // The settings store; lives for the whole run.
+    GlobalVars* global_vars = nullptr;
+    // Whether narration may be heard (false after a language reload).
+    bool play_voiceover = true;
+    XmlDocument langXML;
+    // The path of the request as recorded: "refresh" after a refresh.
+    std::string page_link;
+    std::string trans;
+};
+
+}  // namespace llyfr::book

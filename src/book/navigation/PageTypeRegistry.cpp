@@ -1,0 +1,21 @@
+#include "book/navigation/PageTypeRegistry.hpp"
+
+namespace llyfr::book {
+
+void PageTypeRegistry::add(std::string type, Factory factory) { _types[std::move(type)] = std::move(factory); }
+
+std::string PageTypeRegistry::resolve(std::string_view type) const {
+    if (has(type)) return std::string(type);
+    if (has(BASIC_PAGE)) return BASIC_PAGE;
+    if (!_fallback.empty() && has(_fallback)) return _fallback;
+    return {};
+}
+
+std::shared_ptr<IPageHolder> PageTypeRegistry::create(std::string_view type, Platform& platform) const {
+    auto name = resolve(type);
+    if (name.empty()) return nullptr;
+    auto it = _types.find(name);
+    return it->second ? it->second(platform) : nullptr;
+}
+
+}  // namespace llyfr::book

@@ -1,0 +1,245 @@
+#include "platform/net/Http.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/log/Log.hpp"
+#include "platform/net/CurlHandles.hpp"
+#include "platform/time/Scheduler.hpp"
+
+namespace llyfr {
+
+namespace curl {
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+}  // namespace curl
+
+namespace {
+
+long to_ms(Seconds s) { return std::max(1L, static_cast<long>(s * 1000.0)); }
+
+// Loopback never goes through a proxy, whatever the environment says about the rest.
+std::string no_proxy_list() {
+    std::string list = "localhost,127.0.0.1,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+        if (const char* v = std::getenv(name); v && *v) return std::string(v) + "," + list;
+    return list;
+}
+
+}  // namespace
+
+bool Http::allowed_url(const std::string& url) {
+    std::string head = url.substr(0, 8);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+    return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+}
+
+struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
+    struct Transfer {
+        uint64_t id = 0;
+        curl::Easy easy;
+        curl::List headers;
+        HttpRequest request;
+        Callback done;
+        uint64_t started_tick = 0;
+        std::string body;
+        bool too_large = false;
+        char errbuf[CURL_ERROR_SIZE] = {};
+        // Set for requests refused before they reached curl.
+        std::optional<HttpResponse> refused;
+    };
+
+    explicit Impl(Scheduler& s) : scheduler(s) {
+        curl::global_init();
+        multi.reset(curl_multi_init());
+    }
+
+    ~Impl() override {
+        for (auto& [id, t] : transfers)
+            if (t->easy) curl_multi_remove_handle(multi.get(), t->easy.get());
+        transfers.clear();
+    }
+
+    void unregister(uint64_t id) override {
+        auto it = transfers.find(id);
+        if (it == transfers.end()) return;
+        if (it->second->easy) curl_multi_remove_handle(multi.get(), it->second->easy.get());
+        transfers.erase(it);
+    }
+    bool is_registered(uint64_t id) const override { return transfers.count(id) > 0; }
+
+    static size_t on_data(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        size_t n = size * count;
+        if (t->body.size() + n > t->request.max_bytes) {
+            t->too_large = true;
+            return 0;  // aborts the transfer
+        }
+        t->body.append(data, n);
+        return n;
+    }
+
+    bool setup(Transfer& t) {
+        t.easy.reset(curl_easy_init());
+        if (!t.easy) return false;
+        CURL* e = t.easy.get();
+        auto& r = t.request;
+        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(MAX_REDIRECTS));
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, to_ms(r.connect_timeout));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, to_ms(r.timeout));
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_bytes));
+        curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
+        curl_easy_setopt(e, CURLOPT_USERAGENT, "llyfr/0.1");
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::on_data);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        if (r.method == "HEAD") {
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        } else if (r.method == "POST") {
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+            if (!r.content_type.empty()) {
+                t.headers.reset(curl_slist_append(nullptr, ("Content-Type: " + r.content_type).c_str()));
+                curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.get());
+            }
+        }
+        return curl_multi_add_handle(multi.get(), e) == CURLM_OK;
+    }
+
+    void schedule() {
+        if (polling || transfers.empty()) return;
+        polling = true;
+        std::weak_ptr<Impl> weak = shared_from_this();
+        scheduler.post([weak] {
+            if (auto self = weak.lock()) self->poll();
+        });
+    }
+
+    bool must_wait() const {
+        if (!scheduler.clock().is_virtual()) return false;
+        uint64_t now = scheduler.tick_count();
+        for (auto& [id, t] : transfers)
+            if (t->request.holds_clock && t->started_tick < now) return true;
+        return false;
+    }
+
+    HttpResponse finish(Transfer& t, CURLcode code) {
+        HttpResponse out;
+        CURL* e = t.easy.get();
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &out.status);
+        char* ct = nullptr;
+        if (curl_easy_getinfo(e, CURLINFO_CONTENT_TYPE, &ct) == CURLE_OK && ct) out.content_type = ct;
+        char* url = nullptr;
+        if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) out.url = url;
+        if (code == CURLE_OK) {
+            out.ok = out.status >= 200 && out.status < 300;
+            if (!out.ok) out.error = "HTTP status " + std::to_string(out.status);
+        } else if (t.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+            out.error = "the response is larger than " + std::to_string(t.request.max_bytes) + " bytes";
+        } else {
+            out.error = t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
+        }
+        if (out.ok) out.body = std::move(t.body);
+        return out;
+    }
+
+    // Moves every finished transfer out of the table, with its response.
+    void collect(std::vector<std::pair<Callback, HttpResponse>>& ready) {
+        for (auto it = transfers.begin(); it != transfers.end();) {
+            if (it->second->refused) {
+                ready.emplace_back(std::move(it->second->done), std::move(*it->second->refused));
+                it = transfers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            auto it = std::find_if(transfers.begin(), transfers.end(),
+                                   [&](auto& kv) { return kv.second->easy.get() == msg->easy_handle; });
+            if (it == transfers.end()) continue;
+            auto& t = *it->second;
+            ready.emplace_back(std::move(t.done), finish(t, msg->data.result));
+            curl_multi_remove_handle(multi.get(), t.easy.get());
+            transfers.erase(it);
+        }
+    }
+
+    void poll() {
+        polling = false;
+        std::vector<std::pair<Callback, HttpResponse>> ready;
+        int running = 0;
+        curl_multi_perform(multi.get(), &running);
+        collect(ready);
+        // Headless: the book's transfers finish before this tick goes on. curl's own timeouts
+        // end every transfer; the deadline only guards against a stuck loop.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (must_wait() && std::chrono::steady_clock::now() < deadline) {
+            curl_multi_poll(multi.get(), nullptr, 0, 50, nullptr);
+            curl_multi_perform(multi.get(), &running);
+            collect(ready);
+        }
+        auto keep = shared_from_this();
+        for (auto& [done, response] : ready)
+            if (done) done(std::move(response));
+        schedule();
+    }
+
+    Scheduler& scheduler;
+    curl::Multi multi;
+    std::string no_proxy = no_proxy_list();
+    std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
+    uint64_t next_id = 1;
+    bool polling = false;
+};
+
+Http::Http(Scheduler& scheduler) : _impl(std::make_shared<Impl>(scheduler)) {}
+
+Http::~Http() = default;
+
+Connection Http::request(HttpRequest request, Callback done) {
+    auto& impl = *_impl;
+    auto t = std::make_unique<Impl::Transfer>();
+    t->id = impl.next_id++;
+    t->request = std::move(request);
+    t->done = std::move(done);
+    t->started_tick = impl.scheduler.tick_count();
+    auto fail = [&](std::string why) {
+        HttpResponse r;
+        r.error = std::move(why);
+        r.url = t->request.url;
+        t->refused = std::move(r);
+    };
+    if (!allowed_url(t->request.url)) {
+        fail("only http and https addresses are fetched: " + t->request.url);
+    } else if (t->request.method != "GET" && t->request.method != "HEAD" && t->request.method != "POST") {
+        fail("unsupported method " + t->request.method);
+    } else if (!impl.multi || !impl.setup(*t)) {
+        t->easy.reset();
+        fail("the transfer could not be set up");
+    }
+    uint64_t id = t->id;
+    impl.transfers.emplace(id, std::move(t));
+    impl.schedule();
+    return Connection(_impl, id);
+}
+
+size_t Http::in_flight() const { return _impl->transfers.size(); }
+
+}  // namespace llyfr

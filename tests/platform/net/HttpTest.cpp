@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+#include "platform/Platform.hpp"
+#include "platform/net/Http.hpp"
+#include "support/LocalHttpServer.hpp"
+
+using namespace llyfr;
+using llyfr::test::LocalHttpServer;
+
+namespace {
+
+struct HttpFixture : ::testing::Test {
+    Platform platform;  // headless: virtual clock
+    Http http{platform.scheduler()};
+    LocalHttpServer server;
+
+    // Starts a GET and steps until it reports (at most `ticks`).
+    std::optional<HttpResponse> fetch(HttpRequest r, int ticks = 3) {
+        std::optional<HttpResponse> got;
+        auto c = http.request(std::move(r), [&](HttpResponse resp) { got = std::move(resp); });
+        for (int i = 0; i < ticks && !got; ++i) platform.step();
+        return got;
+    }
+    std::optional<HttpResponse> fetch(const std::string& url) {
+        HttpRequest r;
+        r.url = url;
+        return fetch(std::move(r));
+    }
+};
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+}  // namespace
+
+TEST_F(HttpFixture, StatusBodyAndRedirectsWithinHttp) {
+    auto& s = server.server();
+    s.Get("/list.xml", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<apps timestamp='7'/>", "text/xml");
+    });
+    s.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/list.xml"); });
+    s.Get("/to_file", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("file:///etc/passwd");
+    });
+    s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    s.Get("/png", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string("\x89PNG\0\r\n", 7), "image/png");
+    });
+    server.start();
+
+    struct Case {
+        const char* path;
+        bool ok;
+        long status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/list.xml", true, 200, "<apps timestamp='7'/>"},
+        {"/moved", true, 200, "<apps timestamp='7'/>"},
+        {"/png", true, 200, std::string("\x89PNG\0\r\n", 7)},
+        {"/missing", false, 404, ""},
+        {"/to_file", false, 302, ""},  // the redirect to another scheme is not followed
+        {"/loop", false, 302, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto r = fetch(server.url(c.path));
+        ASSERT_TRUE(r) << "no report";
+        EXPECT_EQ(r->ok, c.ok) << r->error;
+        EXPECT_EQ(r->status, c.status);
+        EXPECT_EQ(r->body, c.body);
+        EXPECT_EQ(r->error.empty(), c.ok);
+    }
+}
+
+TEST_F(HttpFixture, HeadlessTransferCompletesInTheNextTickAndNeverInline) {
+    server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        res.set_content("late", "text/plain");
+    });
+    server.start();
+    std::optional<HttpResponse> got;
+    platform.step();
+    auto c = http.get(server.url("/slow"), [&](HttpResponse r) { got = r; });
+    EXPECT_FALSE(got);
+    auto before = platform.scheduler().tick_count();
+    platform.step();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->body, "late");
+    EXPECT_EQ(platform.scheduler().tick_count(), before + 1);
+    EXPECT_EQ(http.in_flight(), 0u);
+}
+
+TEST_F(HttpFixture, RefusedAddressesNeverReachTheNetwork) {
+    for (std::string url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://x", "", "javascript:alert(1)"}) {
+        SCOPED_TRACE(url);
+        bool inline_call = true;
+        std::optional<HttpResponse> got;
+        auto c = http.get(url, [&](HttpResponse r) { got = r; });
+        inline_call = got.has_value();
+        platform.step();
+        EXPECT_FALSE(inline_call);
+        ASSERT_TRUE(got);
+        EXPECT_FALSE(got->ok);
+        EXPECT_EQ(got->status, 0);
+        EXPECT_NE(got->error.find("only http and https"), std::string::npos) << got->error;
+        EXPECT_TRUE(got->body.empty());
+    }
+    EXPECT_TRUE(Http::allowed_url("HTTPS://example.org/"));
+}
+
+TEST_F(HttpFixture, SizeCapWithAndWithoutLength) {
+    auto& s = server.server();
+    s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(5000, 'x'), "application/octet-stream");
+    });
+    s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+            if (offset >= 50000) {
+                sink.done();
+                return true;
+            }
+            std::string block(1000, 'y');
+            return sink.write(block.data(), block.size());
+        });
+    });
+    server.start();
+    for (const char* path : {"/big", "/chunked"}) {
+        SCOPED_TRACE(path);
+        HttpRequest r;
+        r.url = server.url(path);
+        r.max_bytes = 4000;
+        auto got = fetch(r);
+        ASSERT_TRUE(got);
+        EXPECT_FALSE(got->ok);
+        EXPECT_TRUE(got->body.empty());
+        EXPECT_NE(got->error.find("larger than 4000"), std::string::npos) << got->error;
+    }
+    HttpRequest exact;
+    exact.url = server.url("/big");
+    exact.max_bytes = 5000;
+    auto got = fetch(exact);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok) << got->error;
+    EXPECT_EQ(got->body.size(), 5000u);
+}
+
+TEST_F(HttpFixture, HangingServerTimesOutAndCancelledTransfersStaySilent) {
+    server.server().Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
+        server.hang();
+        res.set_content("too late", "text/plain");
+    });
+    server.start();
+    HttpRequest r;
+    r.url = server.url("/hang");
+    r.timeout = 0.3;
+    auto t0 = std::chrono::steady_clock::now();
+    auto got = fetch(r, 1);
+    ASSERT_TRUE(got) << "a headless tick waits for the book's transfer until its timeout";
+    EXPECT_FALSE(got->ok);
+    EXPECT_FALSE(got->error.empty());
+    EXPECT_LT(seconds_since(t0), 5.0);
+
+    bool called = false;
+    auto c = http.get(server.url("/hang"), [&](HttpResponse) { called = true; });
+    c.disconnect();
+    EXPECT_EQ(http.in_flight(), 0u);
+    platform.run_for(0.5);
+    EXPECT_FALSE(called);
+}
+
+TEST_F(HttpFixture, TransfersThatDoNotHoldTheClockNeverMakeATickWait) {
+    server.server().Get("/hang", [this](const httplib::Request&, httplib::Response&) { server.hang(); });
+    server.server().Post("/post", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
+    });
+    server.start();
+    HttpRequest r;
+    r.url = server.url("/hang");
+    r.holds_clock = false;
+    r.timeout = 10;
+    std::optional<HttpResponse> got;
+    auto c = http.request(r, [&](HttpResponse resp) { got = resp; });
+    auto t0 = std::chrono::steady_clock::now();
+    platform.run_for(10);  // 300 ticks of virtual time
+    EXPECT_LT(seconds_since(t0), 2.0);
+    EXPECT_FALSE(got);
+    EXPECT_EQ(http.in_flight(), 1u);
+
+    HttpRequest post;
+    post.url = server.url("/post");
+    post.method = "POST";
+    post.body = "{\"a\":1}";
+    post.content_type = "application/json";
+    auto answer = fetch(post);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "application/json|{\"a\":1}");
+    EXPECT_FALSE(got) << "the hanging transfer is still waiting";
+}
