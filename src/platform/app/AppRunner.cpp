@@ -1,0 +1,187 @@
+#include "platform/app/AppRunner.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/Platform.hpp"
+#include "platform/app/MessageScreen.hpp"
+#include "platform/app/Script.hpp"
+#include "platform/app/ScriptPlayer.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/render/Png.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/render/Window.hpp"
+
+namespace llyfr {
+
+namespace {
+
+bool has_display() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+const Color SCREEN_BACKGROUND = Color::white();
+
+}  // namespace
+
+AppRunner::AppRunner(RunOptions options, ContentFactory factory)
+    : _options(std::move(options)), _factory(std::move(factory)) {}
+
+AppRunner::~AppRunner() {
+    // The content goes while the platform is whole; the platform before the window.
+    _content.reset();
+    _platform.reset();
+    _window.reset();
+}
+
+void AppRunner::error(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+int AppRunner::prepare() {
+    Log::set_verbose(_options.verbose);
+    if (!_options.script_file.empty()) {
+        Script::Error err;
+        auto s = Script::load(_options.script_file, err);
+        if (!s) {
+            error(_options.script_file + ":" + std::to_string(err.line) + ": " + err.message);
+            return 2;
+        }
+        _script = std::make_unique<Script>(std::move(*s));
+        if (int line = _script->first_shot_line(); line && _options.shots_dir.empty()) {
+            error(_options.script_file + ":" + std::to_string(line) + ": shot needs a --shots DIR");
+            return 2;
+        }
+    }
+    if (!_options.shots_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(_options.shots_dir, ec);
+        if (ec || !std::filesystem::is_directory(_options.shots_dir)) {
+            error("llyfr: cannot make the shots folder " + _options.shots_dir + " (" + ec.message() + ")");
+            return 2;
+        }
+    }
+
+    _headless = _options.headless || !has_display();
+    if (!_headless) {
+        WindowConfig wc;
+        _window = Window::open(wc);
+        if (!_window) {
+            log_line("llyfr: no window could be opened; running headless");
+            _headless = true;
+        }
+    }
+
+    PlatformConfig pc;
+    pc.headless = _headless;
+    pc.ticks_per_second = _options.fps;
+    pc.seed = _options.seed;
+    pc.book_dir = _options.book_dir;
+    pc.data_dir = _options.data_dir;
+    pc.pictures_dir = _options.pictures_dir;
+    _platform = std::make_unique<Platform>(pc);
+
+    if (!_options.trace_file.empty() && !_platform->trace().open(_options.trace_file)) {
+        error("llyfr: cannot write the trace to " + _options.trace_file);
+        return 2;
+    }
+    return 0;
+}
+
+int AppRunner::run() {
+    if (int code = prepare()) return code;
+    if (_factory) _content = _factory();
+    if (_content) _content->start(*this);
+    loop();
+    if (_content) _content->shutdown();
+    if (!_options.shots_dir.empty()) write_shot(END_SHOT);
+    _platform->trace().close();
+    if (_failed) return 2;
+    if (_shot_failed) return 1;
+    return _exit_code;
+}
+
+void AppRunner::loop() {
+    Platform& p = *_platform;
+    std::unique_ptr<ScriptPlayer> player;
+    if (_script) {
+        ScriptPlayer::Hooks hooks;
+        hooks.started = [&p](const ScriptCommand& c) {
+            p.trace().emit("script", {{"line", c.line}, {"command", c.source}});
+        };
+        hooks.shot = [this](const ScriptCommand& c) { write_shot(c.text); };
+        player = std::make_unique<ScriptPlayer>(*_script, p.scheduler().ticks_per_second(), std::move(hooks));
+    }
+    const long headless_ticks = std::lround(HEADLESS_SECONDS * p.scheduler().ticks_per_second());
+    long ticks = 0;
+
+    using clock = std::chrono::steady_clock;
+    auto interval = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / _options.fps));
+    auto next = clock::now();
+    Image frame;
+
+    while (!_quit && !(_failed && _headless)) {
+        if (_window) {
+            _window->pump(p.input());
+            if (_window->close_requested()) break;
+        }
+        if (player && !_failed) {
+            if (player->before_tick(p.input()) == ScriptPlayer::Step::End) break;
+        } else if (_headless && ticks >= headless_ticks) {
+            break;
+        }
+        p.step();
+        ++ticks;
+        if (_window) {
+            _window->set_hand_cursor(p.input().hand_cursor());
+            const Letterbox& box = _window->letterbox();
+            if (frame.width() != box.width || frame.height() != box.height) frame = Image(box.width, box.height);
+            Renderer::render_screen(p.stage(), frame, SCREEN_BACKGROUND, Matrix::scaling(box.scale_x(), box.scale_y()));
+            _window->present(frame);
+            next += interval;
+            auto now = clock::now();
+            if (next > now) std::this_thread::sleep_until(next);
+            else if (now - next > 4 * interval) next = now;  // far behind: do not rush to catch up
+        }
+    }
+}
+
+Image AppRunner::screen() const {
+    Stage& st = _platform->stage();
+    Image img(st.stage_width(), st.stage_height());
+    Renderer::render_screen(st, img, SCREEN_BACKGROUND);
+    return img;
+}
+
+void AppRunner::write_shot(const std::string& file_name) {
+    std::string path = (std::filesystem::path(_options.shots_dir) / file_name).string();
+    if (!write_png(screen(), path)) {
+        _shot_failed = true;
+        return;
+    }
+    _platform->trace().emit("shot", {{"file", file_name}});
+}
+
+void AppRunner::fail_startup(const std::string& message) {
+    if (_failed) return;
+    _failed = true;
+    log_line(message);
+    Stage& st = _platform->stage();
+    st.add_child(std::make_shared<MessageScreen>(message, st.stage_width(), st.stage_height()));
+}
+
+void AppRunner::quit(int exit_code) {
+    _quit = true;
+    _exit_code = exit_code;
+}
+
+}  // namespace llyfr

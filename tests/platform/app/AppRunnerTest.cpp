@@ -1,0 +1,195 @@
+#include "platform/app/AppRunner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Platform.hpp"
+#include "platform/app/MessageScreen.hpp"
+#include "platform/display/Shape.hpp"
+#include "platform/input/PointerEvent.hpp"
+#include "platform/render/Png.hpp"
+
+using namespace llyfr;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        static int n = 0;
+        path = fs::temp_directory_path() / ("llyfr-app-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+    fs::path path;
+};
+
+std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A red square at (100, 100) that turns green when tapped, and a tick counter.
+class ButtonContent final : public AppContent {
+public:
+    explicit ButtonContent(int* ticks = nullptr, bool* shut = nullptr) : _ticks(ticks), _shut(shut) {}
+    void start(AppHost& host) override {
+        Platform& p = host.platform();
+        auto button = std::make_shared<Container>();
+        auto face = std::make_shared<Shape>();
+        paint(*face, 0xFF0000);
+        button->add_child(face);
+        button->set_position(100, 100);
+        p.stage().add_child(button);
+        _tap = button->add_event_listener(pointer::TAP, [face](Event&) { paint(*face, 0x00FF00); });
+        if (_ticks) _tick = p.scheduler().on_tick([this] { ++*_ticks; });
+    }
+    void shutdown() override {
+        _tap.disconnect();
+        _tick.disconnect();
+        if (_shut) *_shut = true;
+    }
+
+private:
+    static void paint(Shape& s, uint32_t rgb) {
+        s.clear();
+        s.begin_fill(Color::rgb(rgb));
+        s.draw_rect(0, 0, 50, 50);
+        s.end_fill();
+    }
+    int* _ticks;
+    bool* _shut;
+    Connection _tap, _tick;
+};
+
+class FailingContent final : public AppContent {
+public:
+    explicit FailingContent(bool later) : _later(later) {}
+    void start(AppHost& host) override {
+        if (!_later) return host.fail_startup("No book found at /nowhere");
+        _call = host.platform().scheduler().call_later(0.5, [&host] { host.fail_startup("Broken settings"); });
+    }
+
+private:
+    bool _later;
+    Connection _call;
+};
+
+RunOptions headless(const TempDir& dir, const std::string& script = {}) {
+    RunOptions o;
+    o.headless = true;
+    o.shots_dir = dir / "shots";
+    o.trace_file = dir / "trace.jsonl";
+    if (!script.empty()) {
+        write(dir / "script.txt", script);
+        o.script_file = dir / "script.txt";
+    }
+    return o;
+}
+
+uint32_t shot_pixel(const TempDir& dir, const std::string& name, int x, int y) {
+    auto img = read_png(dir / ("shots/" + name));
+    EXPECT_TRUE(img) << name;
+    return img ? img->pixel(x, y) : 0;
+}
+
+}  // namespace
+
+TEST(AppRunner, ScriptTapsWhatIsDrawnAndShotsShowIt) {
+    TempDir dir;
+    bool shut = false;
+    AppRunner runner(headless(dir, "shot before\ntap 125 125\nshot after\n"),
+                     [&] { return std::make_unique<ButtonContent>(nullptr, &shut); });
+    EXPECT_EQ(runner.run(), 0);
+    EXPECT_TRUE(shut);
+    EXPECT_EQ(shot_pixel(dir, "before.png", 120, 120), 0xFFFF0000u);
+    EXPECT_EQ(shot_pixel(dir, "after.png", 120, 120), 0xFF00FF00u);
+    EXPECT_EQ(shot_pixel(dir, "after.png", 10, 10), 0xFFFFFFFFu);  // the screen's white
+    EXPECT_TRUE(fs::exists(dir / "shots/end.png"));
+
+    std::string trace = read(dir / "trace.jsonl");
+    EXPECT_NE(trace.find(R"({"tick":0,"t":0.0,"event":"script","line":2,"command":"tap 125 125"})"), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find(R"("event":"shot","file":"after.png")"), std::string::npos) << trace;
+}
+
+TEST(AppRunner, SameScriptTwiceGivesTheSameBytes) {
+    const char* script = "wait 0.2\ndrag 100 100 400 300 0.5\ntap 120 120\nshot a\nwait 1\nshot b\n";
+    TempDir one, two;
+    for (auto* d : {&one, &two}) {
+        AppRunner runner(headless(*d, script), [] { return std::make_unique<ButtonContent>(); });
+        ASSERT_EQ(runner.run(), 0);
+    }
+    for (auto name : {"shots/a.png", "shots/b.png", "shots/end.png", "trace.jsonl"}) {
+        std::string a = read(one / name), b = read(two / name);
+        EXPECT_FALSE(a.empty()) << name;
+        EXPECT_EQ(a, b) << name;
+    }
+}
+
+TEST(AppRunner, HeadlessWithoutScriptRunsTenSecondsOfVirtualTime) {
+    TempDir dir;
+    int ticks = 0;
+    RunOptions o = headless(dir);
+    o.fps = 20;
+    AppRunner runner(o, [&] { return std::make_unique<ButtonContent>(&ticks); });
+    EXPECT_EQ(runner.run(), 0);
+    EXPECT_EQ(ticks, 200);
+}
+
+TEST(AppRunner, QuitEndsTheScriptThere) {
+    TempDir dir;
+    int ticks = 0;
+    AppRunner runner(headless(dir, "wait 0.1\nquit\nwait 100\n"), [&] { return std::make_unique<ButtonContent>(&ticks); });
+    EXPECT_EQ(runner.run(), 0);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(AppRunner, FailedStartUpShowsTheMessageAndExitsTwo) {
+    for (bool later : {false, true}) {
+        TempDir dir;
+        AppRunner runner(headless(dir, "wait 2\nshot never\n"), [later] { return std::make_unique<FailingContent>(later); });
+        EXPECT_EQ(runner.run(), 2) << later;
+        EXPECT_FALSE(fs::exists(dir / "shots/never.png")) << later;
+        // The end picture is the message screen.
+        EXPECT_EQ(shot_pixel(dir, "end.png", 5, 5), 0xFF000000u | MessageScreen::BACKGROUND) << later;
+        std::string trace = read(dir / "trace.jsonl");
+        EXPECT_NE(trace.find(later ? "Broken settings" : "No book found at /nowhere"), std::string::npos) << trace;
+        if (later) {
+            EXPECT_NE(trace.find(R"({"tick":15,)"), std::string::npos) << trace;
+        }
+    }
+}
+
+TEST(AppRunner, BadScriptOrFoldersStopBeforeTheRun) {
+    TempDir dir;
+    bool started = false;
+    struct Probe final : AppContent {
+        bool* flag;
+        explicit Probe(bool* f) : flag(f) {}
+        void start(AppHost&) override { *flag = true; }
+    };
+    auto factory = [&] { return std::make_unique<Probe>(&started); };
+
+    EXPECT_EQ(AppRunner(headless(dir, "wait 1\nwiat 2\n"), factory).run(), 2);
+    RunOptions no_shots = headless(dir, "shot x\n");
+    no_shots.shots_dir.clear();
+    EXPECT_EQ(AppRunner(no_shots, factory).run(), 2);
+    RunOptions bad_trace = headless(dir);
+    bad_trace.trace_file = dir / "missing/folder/trace.jsonl";
+    EXPECT_EQ(AppRunner(bad_trace, factory).run(), 2);
+    write(dir / "file", "x");
+    RunOptions bad_shots = headless(dir);
+    bad_shots.shots_dir = dir / "file";
+    EXPECT_EQ(AppRunner(bad_shots, factory).run(), 2);
+    EXPECT_FALSE(started);
+}
