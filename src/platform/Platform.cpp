@@ -4,7 +4,10 @@
 
 #include "platform/audio/NullAudioEngine.hpp"
 #include "platform/audio/OpenALEngine.hpp"
+#include "platform/bundle/SymbolSpace.hpp"
 #include "platform/display/Clip.hpp"
+#include "platform/files/BookFiles.hpp"
+#include "platform/files/DataFiles.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/net/Http.hpp"
 
@@ -30,6 +33,9 @@ Platform::Platform(PlatformConfig config) : _config(config), _random(config.seed
     }
     if (!_audio) _audio = std::make_unique<NullAudioEngine>(*_scheduler, _trace.get());
     _sounds = std::make_unique<SoundLibrary>();
+    _book_files = _config.book_dir.empty() ? std::make_unique<BookFiles>() : std::make_unique<BookFiles>(_config.book_dir);
+    _data_files = std::make_unique<DataFiles>(_config.data_dir);
+    _symbols = std::make_unique<SymbolSpace>();
     _frames = _scheduler->add_phase_hook(TickPhase::Frames, [this] { advance_clips(*_stage); });
 }
 

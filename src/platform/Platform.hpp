@@ -22,6 +22,9 @@
 namespace llyfr {
 
 class Http;
+class BookFiles;
+class DataFiles;
+class SymbolSpace;
 
 struct PlatformConfig {
     // Virtual clock, no window, null audio: tests and `--headless`.
@@ -62,6 +65,11 @@ public:
     Random& random() { return _random; }
 
     // [SECTION] files and bundles
+    // The installed book (config.book_dir: a folder or a zip) and the private data folder.
+    BookFiles& book_files() { return *_book_files; }
+    DataFiles& data_files() { return *_data_files; }
+    // The names bundles export, for symbols created by name; lasts the run.
+    SymbolSpace& symbols() { return *_symbols; }
 
     // [SECTION] audio
     // The null engine when headless or when no output device opens, OpenAL output otherwise.
@@ -102,6 +110,9 @@ private:
     std::unique_ptr<SoundLibrary> _sounds;
     std::unique_ptr<Http> _http;
     std::unique_ptr<Tracker> _tracker;
+    std::unique_ptr<BookFiles> _book_files;
+    std::unique_ptr<DataFiles> _data_files;
+    std::unique_ptr<SymbolSpace> _symbols;
     Connection _frames;
     uint64_t _steps = 0;
 };

@@ -1,0 +1,43 @@
+#pragma once
+// Turns a bundle's files into ready timelines: reads and checks the manifest, decodes images,
+// parses SVGs and reads sounds, and builds one timeline per symbol. Runs on a worker thread:
+// it makes no display objects and touches nothing shared.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bundle/Manifest.hpp"
+#include "platform/files/FileSource.hpp"
+#include "platform/files/Result.hpp"
+
+namespace llyfr {
+
+class BundleInstances;
+class BundleSoundSink;
+class SymbolFactory;
+
+struct DecodedBundle {
+    std::string name;  // for messages: the bundle's path
+    Manifest manifest;
+    // By symbol index of the manifest.
+    std::vector<std::shared_ptr<const SymbolFactory>> symbols;
+    std::shared_ptr<BundleInstances> instances;
+    std::shared_ptr<BundleSoundSink> sound_sink;
+    // Sound symbol name and the bytes of its file, in the manifest's order.
+    std::vector<std::pair<std::string, std::shared_ptr<const Bytes>>> sound_files;
+    // Files that could not be used; the bundle still loads (their leaves show nothing).
+    std::vector<std::string> notes;
+
+    const SymbolFactory* root() const;
+};
+
+// Reads "bundle.json" and everything it names from `source`. `name` names the bundle in
+// messages. Fails, with the first problem as "name/bundle.json:line: message", when the
+// manifest is malformed, newer than this program, or breaks a limit.
+Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, const std::string& name);
+
+// Reads and checks only the manifest (all problems; llyfr-pack and tests).
+Manifest read_manifest(const FileSource& source, std::vector<ManifestProblem>& problems, bool check_files);
+
+}  // namespace llyfr

@@ -1,0 +1,86 @@
+#include "platform/bundle/BundleLoader.hpp"
+
+#include "platform/Platform.hpp"
+#include "platform/bundle/BundleDecoder.hpp"
+#include "platform/bundle/LoadedBundle.hpp"
+#include "platform/bundle/SymbolFactory.hpp"
+#include "platform/bundle/SymbolSpace.hpp"
+#include "platform/files/ZipSource.hpp"
+#include "platform/log/Log.hpp"
+
+namespace llyfr {
+
+BundleLoader::BundleLoader(Platform& platform) : _platform(platform) {}
+
+BundleLoader::~BundleLoader() { unload(); }
+
+void BundleLoader::load_bytes(std::shared_ptr<const Bytes> zip, std::string name) {
+    start(
+        [zip = std::move(zip), name]() -> Result<std::shared_ptr<DecodedBundle>> {
+            auto source = ZipSource::open_bytes(zip, name);
+            if (!source) return Result<std::shared_ptr<DecodedBundle>>::failure(source.error());
+            return decode_bundle(**source, name);
+        },
+        name);
+}
+
+void BundleLoader::load_source(FileSourcePtr source, std::string name) {
+    start([source = std::move(source), name] { return decode_bundle(*source, name); }, name);
+}
+
+void BundleLoader::start(std::function<Result<std::shared_ptr<DecodedBundle>>()> work, std::string name) {
+    unload();
+    _loading = true;
+    _generation = std::make_shared<int>(0);
+    std::weak_ptr<int> token = _generation;
+    auto result = std::make_shared<std::optional<Result<std::shared_ptr<DecodedBundle>>>>();
+    _platform.scheduler().run_in_background(
+        [work = std::move(work), result] {
+            try {
+                result->emplace(work());
+            } catch (const std::exception& ex) {
+                // Out of memory on a hostile file, most likely: a failed load, not a dead app.
+                result->emplace(Result<std::shared_ptr<DecodedBundle>>::failure(std::string("decoding failed: ") + ex.what()));
+            }
+        },
+        [this, token, result, name = std::move(name)] {
+            if (token.expired()) return;  // unloaded, reloaded or destroyed meanwhile
+            finish(result->has_value() ? std::move(**result)
+                                       : Result<std::shared_ptr<DecodedBundle>>::failure("decoding did not run"),
+                   name);
+        });
+}
+
+void BundleLoader::finish(Result<std::shared_ptr<DecodedBundle>> result, const std::string& name) {
+    _loading = false;
+    _generation.reset();
+    if (!result) {
+        log_line("bundle " + name + " cannot be loaded: " + result.error());
+        BundleLoadEvent ev(FAILED, name, result.error());
+        dispatch_event(ev);
+        return;
+    }
+    auto decoded = std::move(*result);
+    for (auto& n : decoded->notes) log_line(n);
+    SymbolSpace& space = _platform.symbols();
+    for (auto& [export_name, symbol] : decoded->manifest.exports) {
+        int index = decoded->manifest.symbol_index.at(symbol);
+        if (!space.define(export_name, decoded->symbols[static_cast<size_t>(index)]))
+            log_verbose("bundle " + name + ": symbol \"" + export_name + "\" is defined already; the first definition stays");
+    }
+    auto root = decoded->root()->create_clip();
+    _bundle = std::make_shared<LoadedBundle>(std::move(decoded), std::move(root));
+    BundleLoadEvent ev(COMPLETE, name);
+    dispatch_event(ev);
+}
+
+void BundleLoader::unload() {
+    _generation.reset();
+    _loading = false;
+    if (_bundle) {
+        _bundle->unload();
+        _bundle.reset();
+    }
+}
+
+}  // namespace llyfr

@@ -1,0 +1,60 @@
+#pragma once
+// Loads one bundle in the background: the files are decoded on a worker thread and the
+// outcome arrives on the main thread in a later tick, as the event "complete" (then `bundle()`
+// holds the loaded bundle) or "failed" (a BundleLoadEvent with the reason, also logged). On
+// completion the bundle's exports and sounds join the application's symbol and sound spaces,
+// where a name already defined keeps its first definition. One loader serves one load.
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Event.hpp"
+#include "platform/files/FileSource.hpp"
+
+namespace llyfr {
+
+class Platform;
+class LoadedBundle;
+struct DecodedBundle;
+
+class BundleLoadEvent : public Event {
+public:
+    BundleLoadEvent(std::string type, std::string name, std::string reason = {})
+        : Event(std::move(type)), name(std::move(name)), reason(std::move(reason)) {}
+    std::string name;
+    std::string reason;
+};
+
+class BundleLoader : public EventDispatcher {
+public:
+    static constexpr const char* COMPLETE = "complete";
+    static constexpr const char* FAILED = "failed";
+
+    explicit BundleLoader(Platform& platform);
+    // Unloads what it loaded.
+    ~BundleLoader() override;
+    BundleLoader(const BundleLoader&) = delete;
+    BundleLoader& operator=(const BundleLoader&) = delete;
+
+    // A packed bundle (zip bytes). `name` names it in messages.
+    void load_bytes(std::shared_ptr<const Bytes> zip, std::string name);
+    // A bundle folder, or any source holding bundle.json and its files.
+    void load_source(FileSourcePtr source, std::string name);
+
+    bool loading() const { return _loading; }
+    // Null until "complete", and after unload.
+    const std::shared_ptr<LoadedBundle>& bundle() const { return _bundle; }
+    // Stops the bundle's clips and sounds and frees them; a load still under way is dropped.
+    void unload();
+
+private:
+    void start(std::function<Result<std::shared_ptr<DecodedBundle>>()> work, std::string name);
+    void finish(Result<std::shared_ptr<DecodedBundle>> result, const std::string& name);
+
+    Platform& _platform;
+    std::shared_ptr<LoadedBundle> _bundle;
+    std::shared_ptr<int> _generation;  // a load's completion is dropped when this changed
+    bool _loading = false;
+};
+
+}  // namespace llyfr

@@ -1,0 +1,114 @@
+#include "platform/files/DataFiles.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <optional>
+
+#include "platform/files/PathGuard.hpp"
+#include "platform/time/Scheduler.hpp"
+
+namespace llyfr {
+
+namespace {
+bool make_folders(const std::string& path) {
+    std::string at;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!at.empty() && ::mkdir(at.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+        if (i < path.size()) at += path[i];
+    }
+    return true;
+}
+
+bool write_all(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+std::atomic<unsigned> g_temp_counter{0};
+}  // namespace
+
+DataFiles::DataFiles(std::string root) : _source(std::make_shared<FolderSource>(std::move(root))) {}
+
+std::string DataFiles::default_root(const std::string& book_id) {
+    std::string base;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.local/share";
+    else base = "/tmp";
+    return base + "/llyfr/" + book_id;
+}
+
+Result<Done> DataFiles::write_atomic(std::string_view path, const Bytes& bytes) const {
+    using R = Result<Done>;
+    if (root().empty()) return R::failure("no data folder is set");
+    if (!make_folders(root())) return R::failure("data folder " + root() + " cannot be made: " + std::strerror(errno));
+    auto norm = normalise_relative_path(path);
+    if (!norm) return R::failure(norm.error());
+    auto slash = norm->rfind('/');
+    if (slash != std::string::npos) {
+        // Check the folders before making them, so a link cannot make us create folders elsewhere.
+        auto dir = _source->full_path(norm->substr(0, slash));
+        if (!dir) return R::failure(dir.error());
+        if (!make_folders(*dir)) return R::failure(*dir + " cannot be made: " + std::strerror(errno));
+    }
+    auto full = _source->full_path(*norm);
+    if (!full) return R::failure(full.error());
+    struct stat st {};
+    if (::lstat(full->c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return R::failure(*full + " is not a regular file; not overwritten");
+    std::string temp = *full + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_temp_counter++);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return R::failure(temp + " cannot be created: " + std::strerror(errno));
+    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    int saved = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(temp.c_str(), full->c_str()) != 0) {
+        if (ok) saved = errno;
+        ::unlink(temp.c_str());
+        return R::failure(*full + " cannot be written: " + std::strerror(saved));
+    }
+    // The rename itself is on disk only once the folder is flushed.
+    std::string dir = full->substr(0, full->rfind('/'));
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return Done{};
+}
+
+void DataFiles::write_atomic_async(Scheduler& scheduler, std::string path, Bytes bytes,
+                                   std::function<void(Result<Done>)> done) const {
+    auto result = std::make_shared<std::optional<Result<Done>>>();
+    auto job_bytes = std::make_shared<Bytes>(std::move(bytes));
+    DataFiles copy(*this);  // shares the folder: it outlives the job even if this object does not
+    scheduler.run_in_background([copy, path = std::move(path), job_bytes, result] {
+        result->emplace(copy.write_atomic(path, *job_bytes));
+    },
+                                [result, done = std::move(done)] {
+                                    if (done) done(result->has_value() ? **result : Result<Done>::failure("write was not run"));
+                                });
+}
+
+Result<Done> DataFiles::remove(std::string_view path) const {
+    auto full = _source->full_path(path);
+    if (!full) return Result<Done>::failure(full.error());
+    if (::unlink(full->c_str()) != 0 && errno != ENOENT)
+        return Result<Done>::failure(*full + " cannot be removed: " + std::strerror(errno));
+    return Done{};
+}
+
+}  // namespace llyfr

@@ -1,0 +1,97 @@
+#include "platform/files/FileQueue.hpp"
+
+#include <cassert>
+
+#include "platform/files/ImageDecoder.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/time/Scheduler.hpp"
+
+namespace llyfr {
+
+struct FileQueue::Item {
+    enum Kind { Xml, Picture } kind;
+    std::string path;
+    // Written by the worker, read on the main thread after the job completes.
+    XmlDocument xml;
+    std::shared_ptr<const Image> image;
+    std::string error;
+    bool reported = false;  // main thread only
+};
+
+FileQueue::FileQueue(Scheduler& scheduler, FileSourcePtr source)
+    : _scheduler(scheduler), _source(std::move(source)), _alive(std::make_shared<bool>(true)) {}
+
+FileQueue::~FileQueue() { *_alive = false; }
+
+void FileQueue::add_xml(std::string path) {
+    assert(!_started && "FileQueue: add files before start()");
+    auto item = std::make_shared<Item>(Item{Item::Xml, std::move(path), {}, {}, {}, false});
+    _by_path[item->path] = item;
+    _items.push_back(std::move(item));
+}
+
+void FileQueue::add_image(std::string path) {
+    assert(!_started && "FileQueue: add files before start()");
+    auto item = std::make_shared<Item>(Item{Item::Picture, std::move(path), {}, {}, {}, false});
+    _by_path[item->path] = item;
+    _items.push_back(std::move(item));
+}
+
+void FileQueue::start() {
+    if (_started) return;
+    _started = true;
+    auto items = _items;  // the job owns what it fills, so it is safe if this queue goes away
+    auto source = _source;
+    auto alive = _alive;
+    _scheduler.run_in_background(
+        [items, source] {
+            for (auto& item : items) {
+                auto bytes = source->read(item->path);
+                if (!bytes) {
+                    item->error = bytes.error();
+                    continue;
+                }
+                if (item->kind == Item::Xml) {
+                    XmlError err;
+                    item->xml = XmlDocument::parse(as_text(*bytes), item->path, &err);
+                    if (!item->xml) item->error = err.where();
+                } else {
+                    auto img = decode_image(bytes->data(), bytes->size(), item->path);
+                    if (img) item->image = std::make_shared<const Image>(std::move(*img));
+                    else item->error = img.error();
+                }
+            }
+        },
+        [this, items, alive] {
+            if (!*alive) return;
+            for (auto& item : items) {
+                if (!*alive) return;
+                item->reported = true;
+                if (item->error.empty()) {
+                    FileQueueEvent ev(ITEM_COMPLETE, item->path);
+                    dispatch_event(ev);
+                } else {
+                    log_line("FileQueue: " + item->error);
+                    _failures.push_back(item->path);
+                    FileQueueEvent ev(ITEM_FAILED, item->path, item->error);
+                    dispatch_event(ev);
+                }
+            }
+            if (!*alive) return;
+            _finished = true;
+            FileQueueEvent done(QUEUE_COMPLETE, {});
+            dispatch_event(done);
+        });
+}
+
+XmlDocument FileQueue::xml(const std::string& path) const {
+    auto it = _by_path.find(path);
+    return it != _by_path.end() && it->second->reported ? it->second->xml : XmlDocument();
+}
+
+std::shared_ptr<const Image> FileQueue::image(const std::string& path) const {
+    auto it = _by_path.find(path);
+    return it != _by_path.end() && it->second->reported ? it->second->image : nullptr;
+}
+
+}  // namespace llyfr

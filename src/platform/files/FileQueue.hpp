@@ -1,0 +1,63 @@
+#pragma once
+// The queued loader: reads a list of XML and image files in the background and reports once
+// for the whole queue. Each file that cannot be read, parsed or decoded is reported on its own
+// ("item_failed", logged) and the queue goes on; "queue_complete" always follows, in a later
+// tick than `start`. Reports arrive on the main thread in the order the files were added.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Event.hpp"
+#include "platform/display/Image.hpp"
+#include "platform/files/FileSource.hpp"
+#include "platform/xml/Xml.hpp"
+
+namespace llyfr {
+
+class Scheduler;
+
+class FileQueueEvent : public Event {
+public:
+    FileQueueEvent(std::string type, std::string path, std::string reason = {})
+        : Event(std::move(type)), path(std::move(path)), reason(std::move(reason)) {}
+    std::string path;
+    std::string reason;  // why the item failed; empty otherwise
+};
+
+class FileQueue : public EventDispatcher {
+public:
+    static constexpr const char* ITEM_COMPLETE = "item_complete";
+    static constexpr const char* ITEM_FAILED = "item_failed";
+    static constexpr const char* QUEUE_COMPLETE = "queue_complete";
+
+    FileQueue(Scheduler& scheduler, FileSourcePtr source);
+    ~FileQueue() override;
+
+    void add_xml(std::string path);
+    void add_image(std::string path);
+    // Starts the reads; adding after this is not allowed.
+    void start();
+    bool started() const { return _started; }
+    bool finished() const { return _finished; }
+
+    // Results, valid once the item's report has arrived; empty for failed or unknown paths.
+    XmlDocument xml(const std::string& path) const;
+    std::shared_ptr<const Image> image(const std::string& path) const;
+    const std::vector<std::string>& failures() const { return _failures; }
+
+private:
+    struct Item;
+    struct Shared;
+    Scheduler& _scheduler;
+    FileSourcePtr _source;
+    std::vector<std::shared_ptr<Item>> _items;
+    std::map<std::string, std::shared_ptr<Item>> _by_path;
+    std::vector<std::string> _failures;
+    std::shared_ptr<bool> _alive;
+    bool _started = false;
+    bool _finished = false;
+};
+
+}  // namespace llyfr

@@ -1,0 +1,39 @@
+#pragma once
+// A read-only tree of files addressed by relative paths with forward slashes: a folder on disk,
+// a zip archive, or a part of either. Paths from data are normalised and refused when they
+// would leave the tree. Sources are safe to read from several threads at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/Result.hpp"
+
+namespace llyfr {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class FileSource {
+public:
+    // Reads larger than this are refused unless the caller allows more.
+    static constexpr size_t DEFAULT_MAX_BYTES = size_t{64} << 20;
+
+    virtual ~FileSource() = default;
+    // The whole file. Files larger than `max_bytes` are refused before anything is read.
+    virtual Result<Bytes> read(std::string_view path, size_t max_bytes = DEFAULT_MAX_BYTES) const = 0;
+    virtual bool is_file(std::string_view path) const = 0;
+    virtual bool is_folder(std::string_view path) const = 0;
+    // Names the source in messages ("book/", "swf/story/story_1.llb").
+    virtual std::string describe() const = 0;
+};
+
+using FileSourcePtr = std::shared_ptr<const FileSource>;
+
+inline std::string_view as_text(const Bytes& b) {
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+}  // namespace llyfr

@@ -1,0 +1,29 @@
+#pragma once
+// Files of a folder on disk. Only regular files are read (a named pipe would block), and a
+// path may not lead outside the folder, also not through a symbolic link.
+
+#include "platform/files/FileSource.hpp"
+#include "platform/files/PathGuard.hpp"
+
+namespace llyfr {
+
+class FolderSource : public FileSource {
+public:
+    explicit FolderSource(std::string root) : _guard(std::move(root)) {}
+    Result<Bytes> read(std::string_view path, size_t max_bytes = DEFAULT_MAX_BYTES) const override;
+    bool is_file(std::string_view path) const override;
+    bool is_folder(std::string_view path) const override;
+    std::string describe() const override { return _guard.root(); }
+
+    const std::string& root() const { return _guard.root(); }
+    // The full path on disk, or why the path is refused.
+    Result<std::string> full_path(std::string_view path) const { return _guard.resolve(path); }
+
+private:
+    PathGuard _guard;
+};
+
+// Reads a whole regular file from disk by its full path, refusing more than `max_bytes`.
+Result<Bytes> read_whole_file(const std::string& full_path, size_t max_bytes);
+
+}  // namespace llyfr
