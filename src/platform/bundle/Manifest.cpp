@@ -98,13 +98,16 @@ struct Scanner {
     }
 };
 
-// Walks one value. `target`: reference tokens of a pointer to find (its line is stored in
-// `found`). `dups`: duplicate keys are reported there. Depth is bounded by the caller's check.
-void walk(Scanner& sc, const std::vector<std::string>* target, size_t depth, bool on_path, int& found,
-          std::vector<std::pair<int, std::string>>* dups, const std::string& pointer) {
+// Walks one value at `pointer`. `lines`: pointers whose line is wanted (filled in where found).
+// `dups`: duplicate keys are reported there. Depth is bounded by the caller's check.
+void walk(Scanner& sc, const std::string& pointer, std::map<std::string, int>* lines,
+          std::vector<std::pair<int, std::string>>* dups) {
     sc.ws();
     if (sc.i >= sc.s.size()) return;
-    if (on_path && target && depth == target->size() && found == 0) found = sc.line;
+    if (lines) {
+        auto it = lines->find(pointer);
+        if (it != lines->end() && it->second == 0) it->second = sc.line;
+    }
     char c = sc.s[sc.i];
     if (c == '{') {
         ++sc.i;
@@ -116,12 +119,11 @@ void walk(Scanner& sc, const std::vector<std::string>* target, size_t depth, boo
             if (sc.s[sc.i] == ',') { ++sc.i; continue; }
             int key_line = sc.line;
             std::string key = sc.string();
-            std::string child = dups ? json_pointer_append(pointer, key) : std::string();
+            std::string child = json_pointer_append(pointer, key);
             if (dups && !seen.insert(key).second) dups->push_back({key_line, child});
             sc.ws();
             if (sc.i < sc.s.size() && sc.s[sc.i] == ':') ++sc.i;
-            bool next = on_path && target && depth < target->size() && (*target)[depth] == key;
-            walk(sc, target, depth + 1, next, found, dups, child);
+            walk(sc, child, lines, dups);
         }
     } else if (c == '[') {
         ++sc.i;
@@ -131,9 +133,7 @@ void walk(Scanner& sc, const std::vector<std::string>* target, size_t depth, boo
             if (sc.i >= sc.s.size()) return;
             if (sc.s[sc.i] == ']') { ++sc.i; return; }
             if (sc.s[sc.i] == ',') { ++sc.i; continue; }
-            bool next = on_path && target && depth < target->size() && (*target)[depth] == std::to_string(index);
-            std::string child = dups ? json_pointer_append(pointer, std::to_string(index)) : std::string();
-            walk(sc, target, depth + 1, next, found, dups, child);
+            walk(sc, json_pointer_append(pointer, std::to_string(index)), lines, dups);
             ++index;
         }
     } else if (c == '"') {
@@ -198,12 +198,25 @@ std::string json_pointer_append(const std::string& pointer, std::string_view tok
 
 int json_pointer_line(std::string_view json, std::string_view pointer) {
     if (json_depth(json) > ManifestLimits::MAX_JSON_DEPTH) return 0;
-    auto tokens = split_pointer(pointer);
+    std::map<std::string, int> lines{{std::string(pointer), 0}};
     Scanner sc{json};
-    int found = 0;
-    walk(sc, &tokens, 0, true, found, nullptr, {});
-    return found;
+    walk(sc, {}, &lines, nullptr);
+    return lines.begin()->second;
 }
+
+namespace {
+// Lines for every problem that has a pointer and no line yet, in one pass over the text.
+void fill_lines(std::string_view json, std::vector<ManifestProblem>& problems, size_t first) {
+    std::map<std::string, int> lines;
+    for (size_t i = first; i < problems.size(); ++i)
+        if (problems[i].line == 0 && !problems[i].pointer.empty()) lines.emplace(problems[i].pointer, 0);
+    if (lines.empty() || json_depth(json) > ManifestLimits::MAX_JSON_DEPTH) return;
+    Scanner sc{json};
+    walk(sc, {}, &lines, nullptr);
+    for (size_t i = first; i < problems.size(); ++i)
+        if (problems[i].line == 0 && !problems[i].pointer.empty()) problems[i].line = lines[problems[i].pointer];
+}
+}  // namespace
 
 std::string format_problem(const std::string& file, const ManifestProblem& p) {
     if (p.line > 0) return file + ":" + std::to_string(p.line) + ": " + p.message;
@@ -786,9 +799,7 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
     Manifest m;
     size_t first = problems.size();
     auto finish = [&]() -> Manifest {
-        for (size_t i = first; i < problems.size(); ++i)
-            if (problems[i].line == 0 && !problems[i].pointer.empty())
-                problems[i].line = json_pointer_line(json, problems[i].pointer);
+        fill_lines(json, problems, first);
         return std::move(m);
     };
     if (json.size() > ManifestLimits::MAX_MANIFEST_BYTES) {
@@ -815,8 +826,7 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
     {
         Scanner sc{json};
         std::vector<std::pair<int, std::string>> dups;
-        int found = 0;
-        walk(sc, nullptr, 0, false, found, &dups, {});
+        walk(sc, {}, nullptr, &dups);
         for (auto& [line, ptr] : dups) {
             problems.push_back({ptr, line, "key \"" + split_pointer(ptr).back() + "\" is given twice"});
         }
@@ -1013,7 +1023,7 @@ void check_manifest(Manifest& m, std::string_view json, const std::function<bool
     for (size_t s = 0; s < n; ++s) {
         const SymbolDef& sym = m.symbols[s];
         if (pending[s] > 0) {
-            r.fail(sym.pointer, "symbol \"" + sym.name + "\" places itself, directly or through other symbols");
+            r.fail(sym.pointer, "symbol \"" + sym.name + "\" places itself, directly or through other symbols, or places such a symbol");
             continue;
         }
         if (depth[s] > ManifestLimits::MAX_NESTING)
@@ -1024,8 +1034,7 @@ void check_manifest(Manifest& m, std::string_view json, const std::function<bool
                                     std::to_string(ManifestLimits::MAX_OBJECTS) + " objects");
     }
     m.order = std::move(order);
-    for (size_t i = first; i < problems.size(); ++i)
-        if (problems[i].line == 0 && !problems[i].pointer.empty()) problems[i].line = json_pointer_line(json, problems[i].pointer);
+    fill_lines(json, problems, first);
 }
 
 }  // namespace llyfr

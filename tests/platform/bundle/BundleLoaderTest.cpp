@@ -1,0 +1,178 @@
+#include "platform/bundle/BundleLoader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/Platform.hpp"
+#include "platform/bundle/BundlePacker.hpp"
+#include "platform/bundle/BundleSoundSink.hpp"
+#include "platform/bundle/BundleDecoder.hpp"
+#include "platform/bundle/LoadedBundle.hpp"
+#include "platform/bundle/SymbolSpace.hpp"
+#include "platform/display/Bitmap.hpp"
+#include "platform/files/FolderSource.hpp"
+#include "platform/render/SvgLeaf.hpp"
+#include "support/LogCapture.hpp"
+#include "support/TempFolder.hpp"
+
+using namespace llyfr;
+
+namespace {
+const std::string BUNDLES = std::string(LLYFR_TEST_DATA) + "/bundles/";
+
+struct Outcome {
+    bool complete = false;
+    std::string failure;
+    int ticks = 0;
+};
+
+// Steps until the loader reports, at most `max_ticks`.
+Outcome wait_for(Platform& platform, BundleLoader& loader, int max_ticks = 5) {
+    Outcome out;
+    auto a = loader.add_event_listener(BundleLoader::COMPLETE, [&](Event&) { out.complete = true; });
+    auto b = loader.add_event_listener(BundleLoader::FAILED, [&](Event& e) { out.failure = e.as<BundleLoadEvent>()->reason; });
+    while (!out.complete && out.failure.empty() && out.ticks < max_ticks) {
+        platform.step();
+        ++out.ticks;
+    }
+    a.disconnect();
+    b.disconnect();
+    return out;
+}
+
+std::shared_ptr<const Bytes> packed(const std::string& folder, const test::TempFolder& tmp) {
+    std::string out = tmp / "packed.llb";
+    auto report = pack_bundle(BUNDLES + folder, out);
+    EXPECT_TRUE(report.ok()) << (report.problems.empty() ? "" : report.problems.front());
+    auto bytes = read_whole_file(out, 1 << 20);
+    return std::make_shared<const Bytes>(std::move(*bytes));
+}
+
+Clip* clip_at(Container& root, const char* path) { return root.find_as<Clip>(path); }
+}  // namespace
+
+TEST(BundleLoader, PackedRoundTripBuildsTheClipTreeAndPlaysIt) {
+    test::TempFolder tmp;
+    Platform platform;
+    BundleLoader loader(platform);
+    loader.load_bytes(packed("roundtrip.llb", tmp), "roundtrip.llb");
+    EXPECT_EQ(loader.bundle(), nullptr);
+    Outcome out = wait_for(platform, loader);
+    ASSERT_TRUE(out.complete) << out.failure;
+    EXPECT_GE(out.ticks, 1);
+
+    auto root = loader.bundle()->root();
+    ASSERT_NE(root, nullptr);
+    Clip* scene = clip_at(*root, "scene");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->total_frames(), 30);
+    EXPECT_EQ(scene->labels(), (std::vector<FrameLabel>{{"start", 1}, {"roll", 5}, {"end_sound", 30}}));
+    EXPECT_EQ(scene->frame_of_label("roll"), 5);
+    ASSERT_NE(clip_at(*root, "scene.ball"), nullptr);
+    EXPECT_EQ(clip_at(*root, "scene.ball")->total_frames(), 4);
+    EXPECT_NE(root->find("scene.ball.dot"), nullptr);
+    auto* sky = dynamic_cast<Bitmap*>(root->child_at(0));
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->image()->width(), 8);
+    EXPECT_EQ(sky->scale_x(), 4);
+    // The masked picture is masked by the cover layer's object.
+    DisplayObject* inside = root->find("scene.inside");
+    ASSERT_NE(inside, nullptr);
+    EXPECT_NE(inside->mask(), nullptr);
+
+    platform.stage().add_child(root);
+    // Step the scene frame by frame and compare the ball with the keyframes: held to frame 5,
+    // then moving from (10, 20) at frame 5 to (110, 70, 90 degrees, alpha 0.5) at frame 15.
+    platform.step();  // the first frame phase shows frame 1
+    for (int frame = 1; frame <= 24; ++frame) {
+        ASSERT_EQ(scene->current_frame(), frame);
+        Clip* ball = clip_at(*scene, "ball");
+        ASSERT_NE(ball, nullptr) << frame;
+        double t = frame <= 5 ? 0 : frame >= 15 ? 1 : (frame - 5) / 10.0;
+        EXPECT_NEAR(ball->x(), 10 + 100 * t, 1e-9) << frame;
+        EXPECT_NEAR(ball->y(), 20 + 50 * t, 1e-9) << frame;
+        EXPECT_NEAR(ball->rotation(), 90 * t, 1e-9) << frame;
+        EXPECT_NEAR(ball->alpha(), 1 - 0.5 * t, 1e-9) << frame;
+        platform.step();
+    }
+    EXPECT_EQ(clip_at(*scene, "ball"), nullptr) << "the layer is empty from frame 25";
+    // The stop at frame 30 holds the scene there.
+    for (int i = 0; i < 10; ++i) platform.step();
+    EXPECT_EQ(scene->current_frame(), 30);
+    EXPECT_FALSE(scene->is_playing());
+}
+
+TEST(BundleLoader, FolderAndZipLoadTheSame) {
+    test::TempFolder tmp;
+    Platform platform;
+    BundleLoader zip(platform), folder(platform);
+    zip.load_bytes(packed("roundtrip.llb", tmp), "zip");
+    folder.load_source(std::make_shared<FolderSource>(BUNDLES + "roundtrip.llb"), "folder");
+    ASSERT_TRUE(wait_for(platform, zip).complete);
+    ASSERT_TRUE(wait_for(platform, folder).complete || folder.bundle());
+    ASSERT_NE(folder.bundle(), nullptr);
+    auto a = zip.bundle()->root(), b = folder.bundle()->root();
+    EXPECT_EQ(a->num_children(), b->num_children());
+    EXPECT_EQ(a->bounds(), b->bounds());
+    auto arrow = folder.bundle()->create("Arrow");
+    ASSERT_NE(arrow, nullptr);
+    auto* svg = dynamic_cast<SvgLeaf*>(arrow->child_at(0));
+    ASSERT_NE(svg, nullptr);
+    EXPECT_EQ(svg->bounds(), (Rect{0, 0, 40, 30}));
+}
+
+TEST(BundleLoader, FirstDefinitionWinsAndCreateByNameGivesFreshClips) {
+    Platform platform;
+    test::LogCapture log;
+    BundleLoader first(platform), second(platform);
+    first.load_source(std::make_shared<FolderSource>(BUNDLES + "roundtrip.llb"), "roundtrip.llb");
+    ASSERT_TRUE(wait_for(platform, first).complete);
+    second.load_source(std::make_shared<FolderSource>(BUNDLES + "second.llb"), "second.llb");
+    ASSERT_TRUE(wait_for(platform, second).complete);
+
+    SymbolSpace& space = platform.symbols();
+    auto a = space.create("TurnPageBtn"), b = space.create("TurnPageBtn");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->total_frames(), 1) << "the roundtrip bundle's arrow, not second.llb's 7-frame one";
+    ASSERT_NE(space.create("OnlyHere"), nullptr);
+    EXPECT_EQ(space.create("OnlyHere")->total_frames(), 2);
+    EXPECT_EQ(space.create("Scene"), nullptr) << "not exported";
+    EXPECT_EQ(space.create_or_log("Nope", "Test"), nullptr);
+    EXPECT_EQ(log.count_containing({"Test", "\"Nope\""}), 1u);
+}
+
+TEST(BundleLoader, UnloadStopsClipsAndSoundsButKeepsDefinitions) {
+    Platform platform;
+    BundleLoader loader(platform);
+    loader.load_source(std::make_shared<FolderSource>(BUNDLES + "roundtrip.llb"), "roundtrip.llb");
+    ASSERT_TRUE(wait_for(platform, loader).complete);
+    std::vector<std::string> started;
+    uint64_t next = 0;
+    std::vector<uint64_t> stopped;
+    auto& sink = *loader.bundle()->decoded().sound_sink;
+    sink.set_player([&](const std::string& s) { started.push_back(s); return ++next; },
+                    [&](uint64_t h) { stopped.push_back(h); });
+
+    auto root = loader.bundle()->root();
+    platform.stage().add_child(root);
+    auto by_name = platform.symbols().create("Ball");
+    platform.stage().add_child(by_name);
+    std::shared_ptr<Clip> scene = std::static_pointer_cast<Clip>(root->shared_child(root->find("scene")));
+    for (int i = 0; i < 4; ++i) platform.step();
+    EXPECT_EQ(started, std::vector<std::string>{"click"}) << "the scene's frame-2 sound";
+
+    loader.unload();
+    EXPECT_EQ(stopped, std::vector<uint64_t>{1});
+    EXPECT_EQ(root->parent(), nullptr);
+    int scene_frame = scene->current_frame(), ball_frame = by_name->current_frame();
+    for (int i = 0; i < 5; ++i) platform.step();
+    EXPECT_EQ(by_name->current_frame(), ball_frame) << "clips made by name from the bundle stop too";
+    EXPECT_EQ(scene->current_frame(), scene_frame);
+    EXPECT_EQ(scene->num_children(), 0u) << "instances freed";
+    // The definitions stay for the run.
+    auto again = platform.symbols().create("Ball");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->find("dot"), nullptr);
+}
