@@ -1,0 +1,77 @@
+#include "WordTimes.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace llyfr::narrate {
+
+std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vector<WordEvent>& events) {
+    std::vector<int> times(words.size(), -1);
+    for (const WordEvent& e : events) {
+        // The word this event falls in: the last one that begins at or before it.
+        auto it = std::upper_bound(words.begin(), words.end(), e.position,
+                                   [](size_t pos, const BlockWord& w) { return pos < w.begin; });
+        if (it == words.begin()) continue;
+        size_t w = size_t(std::distance(words.begin(), it)) - 1;
+        if (times[w] < 0) times[w] = e.ms;
+    }
+    int previous = 0;
+    for (int& t : times) {
+        t = std::max(t, previous + 1);
+        previous = t;
+    }
+    return times;
+}
+
+namespace {
+
+bool reads_as_number(const std::string& token) {
+    size_t i = 0;
+    while (i < token.size() && std::isspace(static_cast<unsigned char>(token[i]))) ++i;
+    if (i == token.size()) return false;
+    char c = token[i];
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.') return true;
+    std::string rest;
+    for (size_t j = i; j < token.size(); ++j) rest += char(std::tolower(static_cast<unsigned char>(token[j])));
+    return rest.starts_with("inf") || rest.starts_with("nan");
+}
+
+std::string label(const std::string& word) {
+    std::string clean;
+    for (char c : word) {
+        if (c == ':') continue;
+        clean += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+    }
+    // Every piece between commas is a token of its own for the reader.
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = clean.find(',', start);
+        std::string piece = clean.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (reads_as_number(piece)) out += '~';
+        out += piece;
+        if (comma == std::string::npos) break;
+        out += ',';
+        start = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string format_stamps(const std::vector<BlockWord>& words, const std::vector<int>& times, int end_ms) {
+    std::string out;
+    int last = 0;
+    for (size_t i = 0; i < words.size() && i < times.size(); ++i) {
+        out += label(words[i].text);
+        out += ':';
+        out += std::to_string(times[i]);
+        out += ',';
+        last = times[i];
+    }
+    out += "undefined:";
+    out += std::to_string(std::max(end_ms, last + 1));
+    return out;
+}
+
+}  // namespace llyfr::narrate

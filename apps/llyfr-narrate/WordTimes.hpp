@@ -1,0 +1,27 @@
+#pragma once
+// Word times of a narration: where the speech synthesiser says each word begins, mapped onto
+// the words the player marks, and written as a page description's highlight_stamps.
+
+#include <string>
+#include <vector>
+
+#include "BlockText.hpp"
+
+namespace llyfr::narrate {
+
+struct WordEvent {
+    size_t position = 0;  // code point offset into the plain text that was spoken
+    int ms = 0;           // audio position of the word's start
+};
+
+// One time per word, in milliseconds, each at least 1 and above the one before (the player
+// drops times of 0 and marks words strictly in turn). A word the synthesiser gave no event of
+// its own (punctuation alone, an empty word) follows the word before it by 1 ms.
+std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vector<WordEvent>& events);
+
+// "word:ms,...,undefined:end_ms". Colons are left out of the words, line breaks become spaces
+// and a word that would read as a number gets a leading "~", so that only the times are read
+// as times. `end_ms` is raised above the last word's time if needed.
+std::string format_stamps(const std::vector<BlockWord>& words, const std::vector<int>& times, int end_ms);
+
+}  // namespace llyfr::narrate

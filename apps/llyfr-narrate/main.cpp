@@ -1,0 +1,111 @@
+// llyfr-narrate: speaks one text block and writes its narration MP3 and its word times.
+//
+//   llyfr-narrate --lang cy|en (--text HTML | --text-file FILE) --out FILE.mp3
+//                 [--stamps FILE] [--voice NAME] [--rate WPM] [--pitch 0-100] [--gap N]
+//
+// The word times (a page description's highlight_stamps) go to --stamps, or to standard
+// output without it.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "BlockText.hpp"
+#include "Mp3Encoder.hpp"
+#include "Speaker.hpp"
+#include "WordTimes.hpp"
+
+using namespace llyfr::narrate;
+
+namespace {
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "llyfr-narrate: %s\n"
+                 "usage: llyfr-narrate --lang cy|en (--text HTML | --text-file FILE) --out FILE.mp3\n"
+                 "                     [--stamps FILE] [--voice NAME] [--rate WPM] [--pitch 0-100] [--gap N]\n",
+                 why);
+    return 2;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+bool parse_int(const char* text, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!end || *end || v < 0 || v > 1000) return false;
+    out = int(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string lang, html, out, stamps_path;
+    bool have_text = false;
+    Voice voice;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--help" || a == "-h") return usage("speaks a text block into an MP3 with word times"), 0;
+        if (!(v = value())) return usage(("missing value after " + a).c_str());
+        if (a == "--lang") lang = v;
+        else if (a == "--text") html = v, have_text = true;
+        else if (a == "--text-file") {
+            if (!read_file(v, html)) return std::fprintf(stderr, "llyfr-narrate: cannot read %s\n", v), 1;
+            have_text = true;
+        } else if (a == "--out") out = v;
+        else if (a == "--stamps") stamps_path = v;
+        else if (a == "--voice") voice.name = v;
+        else if (a == "--rate") { if (!parse_int(v, voice.rate)) return usage("--rate takes words per minute"); }
+        else if (a == "--pitch") { if (!parse_int(v, voice.pitch) || voice.pitch > 100) return usage("--pitch takes 0 to 100"); }
+        else if (a == "--gap") { if (!parse_int(v, voice.word_gap)) return usage("--gap takes a count of 10 ms"); }
+        else return usage(("unknown option " + a).c_str());
+    }
+    if (lang != "cy" && lang != "en") return usage("--lang must be cy or en");
+    if (!have_text) return usage("give the block's text with --text or --text-file");
+    if (out.empty()) return usage("give the MP3 file with --out");
+    if (voice.name.empty()) voice.name = lang;
+
+    // Text files end in a line break that is not part of the block.
+    while (!html.empty() && (html.back() == '\n' || html.back() == '\r')) html.pop_back();
+    std::string plain = plain_text(html);
+    std::vector<BlockWord> words = block_words(plain);
+
+    Speaker speaker;
+    std::string error;
+    Speech speech = speaker.speak(plain, voice, error);
+    if (!error.empty()) return std::fprintf(stderr, "llyfr-narrate: %s\n", error.c_str()), 1;
+    if (speech.samples.empty()) return std::fprintf(stderr, "llyfr-narrate: the text gave no speech\n"), 1;
+
+    error = encode_mp3(speech.samples, speech.sample_rate, out);
+    if (!error.empty()) return std::fprintf(stderr, "llyfr-narrate: %s\n", error.c_str()), 1;
+
+    int length_ms = int(int64_t(speech.samples.size()) * 1000 / speech.sample_rate);
+    std::vector<int> times = word_times(words, speech.words);
+    // The reading ends a little after the last audible sound, never past the file's end.
+    int end_ms = std::min(length_ms, speech.speech_end_ms + 40);
+    std::string stamps = format_stamps(words, times, end_ms);
+    if (!times.empty() && times.back() >= length_ms)
+        std::fprintf(stderr, "llyfr-narrate: warning: the last word's time lies past the sound's end\n");
+
+    if (stamps_path.empty()) {
+        std::cout << stamps << "\n";
+    } else {
+        std::ofstream f(stamps_path, std::ios::binary | std::ios::trunc);
+        f << stamps << "\n";
+        if (!f) return std::fprintf(stderr, "llyfr-narrate: cannot write %s\n", stamps_path.c_str()), 1;
+    }
+    return 0;
+}

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Builds one page description of the sample book for one language.
+
+A page source (pages/<path>.xml) is a page description that holds both languages: entries
+with lang="cy" or lang="en" belong to that language only. This keeps the language's entries,
+speaks each text block with llyfr-narrate and adds the voice_overs with their word times.
+
+  describe.py --src pages/story/story_1.xml --page swf/story/story_1 --lang cy \
+              --narrate bin/llyfr-narrate --book BOOK_DIR
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+from xml.sax.saxutils import quoteattr
+
+
+def attrs(el):
+    return "".join(" %s=%s" % (k, quoteattr(v, {"\n": "&#10;"})) for k, v in el.attrib.items())
+
+
+def cdata(text):
+    return "<![CDATA[" + text.replace("]]>", "]]]]><![CDATA[>") + "]]>"
+
+
+def keep(el, lang):
+    return el.get("lang") in (None, lang)
+
+
+def write_element(el, lang, depth, out):
+    pad = "  " * depth
+    el.attrib.pop("lang", None)
+    children = [c for c in el if keep(c, lang)]
+    if el.tag == "text":
+        out.append("%s<text%s>%s</text>" % (pad, attrs(el), cdata(el.text or "")))
+    elif children:
+        out.append("%s<%s%s>" % (pad, el.tag, attrs(el)))
+        for c in children:
+            write_element(c, lang, depth + 1, out)
+        out.append("%s</%s>" % (pad, el.tag))
+    else:
+        out.append("%s<%s%s/>" % (pad, el.tag, attrs(el)))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--src", required=True)
+    ap.add_argument("--page", required=True, help="page path, such as swf/story/story_1")
+    ap.add_argument("--lang", required=True, choices=["cy", "en"])
+    ap.add_argument("--narrate", required=True)
+    ap.add_argument("--book", required=True)
+    a = ap.parse_args()
+
+    root = ET.parse(a.src).getroot()
+    if root.tag != "settings":
+        sys.exit("%s: the root element must be <settings>" % a.src)
+    for el in list(root):
+        if not keep(el, a.lang):
+            root.remove(el)
+    texts = root.find("texts")
+    blocks = [t for t in texts if keep(t, a.lang)] if texts is not None else []
+    if len(blocks) > 3:
+        sys.exit("%s: %d text blocks in %s; a page shows at most three" % (a.src, len(blocks), a.lang))
+    if root.find("voice_overs") is not None:
+        sys.exit("%s: voice_overs are made by the build; leave them out" % a.src)
+
+    name = os.path.basename(a.page)
+    audio_dir = os.path.join(a.book, "audio", a.lang)
+    os.makedirs(audio_dir, exist_ok=True)
+    if blocks:
+        voice_overs = ET.SubElement(root, "voice_overs")
+        for k, block in enumerate(blocks, start=1):
+            rel = "audio/%s/%s_%d.mp3" % (a.lang, name, k)
+            with tempfile.TemporaryDirectory() as tmp:
+                text_file = os.path.join(tmp, "block.html")
+                stamps_file = os.path.join(tmp, "stamps.txt")
+                with open(text_file, "w", encoding="utf-8") as f:
+                    f.write(block.text or "")
+                subprocess.run([a.narrate, "--lang", a.lang, "--text-file", text_file,
+                                "--out", os.path.join(a.book, rel), "--stamps", stamps_file], check=True)
+                with open(stamps_file, encoding="utf-8") as f:
+                    stamps = f.read().strip()
+            ET.SubElement(voice_overs, "voice_over", {"object_path": rel, "highlight_stamps": stamps})
+
+    out = ['<?xml version="1.0" encoding="UTF-8"?>']
+    write_element(root, a.lang, 0, out)
+    target = os.path.join(a.book, a.page + "_" + a.lang + ".xml")
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    tmp_target = target + ".tmp"
+    with open(tmp_target, "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
+    os.replace(tmp_target, target)
+
+
+if __name__ == "__main__":
+    main()
