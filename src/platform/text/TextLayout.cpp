@@ -147,12 +147,13 @@ void TextLayout::measure_boxes() const {
         if (c == 0 || (static_cast<int>(c) < n_attrs && la[c].is_cursor_position)) g = c;
         grapheme[c] = g;
     }
+    // Per grapheme: its cell (advance by the height of its run) and the ink of its glyphs.
     std::vector<PangoRectangle> cell(n, PangoRectangle{0, 0, 0, 0});
     std::vector<PangoRectangle> ink(n, PangoRectangle{0, 0, 0, 0});
-    for (size_t c = 0; c < n; ++c)
-        if (grapheme[c] == c) pango_layout_index_to_pos(layout, static_cast<int>(_offsets[c]), &cell[c]);
+    std::vector<bool> has_cell(n, false);
+    std::vector<int> widths;
 
-    // The ink of every glyph, gathered per cluster of the shaped text.
+    // One walk over the shaped runs, line by line.
     PangoLayoutIterHandle it(pango_layout_get_iter(layout));
     do {
         PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it.get());
@@ -162,6 +163,29 @@ void TextLayout::measure_boxes() const {
         int baseline = pango_layout_iter_get_run_baseline(it.get());
         PangoItem* item = run->item;
         PangoGlyphString* glyphs = run->glyphs;
+
+        // Cells: the advances of the run's characters in reading order (a cluster's advance is
+        // shared among its characters), summed per grapheme; as tall as the run's own text.
+        size_t first = index_of_byte(static_cast<size_t>(item->offset));
+        widths.assign(static_cast<size_t>(item->num_chars), 0);
+        pango_glyph_item_get_logical_widths(run, _text.c_str(), widths.data());
+        bool rtl = item->analysis.level % 2 == 1;
+        int cx = rtl ? run_logical.x + run_logical.width : run_logical.x;
+        for (size_t k = 0; k < widths.size() && first + k < n; ++k) {
+            int w = std::abs(widths[k]);  // negative in right-to-left runs
+            int left = rtl ? cx - w : cx;
+            cx = rtl ? cx - w : cx + w;
+            size_t g = grapheme[first + k];
+            PangoRectangle r{left, run_logical.y, w, run_logical.height};
+            if (!has_cell[g]) {
+                cell[g] = r;
+                has_cell[g] = true;
+            } else {
+                int l = std::min(cell[g].x, r.x), rr = std::max(cell[g].x + cell[g].width, r.x + r.width);
+                cell[g].x = l;
+                cell[g].width = rr - l;
+            }
+        }
         std::map<size_t, PangoRectangle> clusters;  // start byte -> ink
         int x = run_logical.x;
         for (int i = 0; i < glyphs->num_glyphs; ++i) {
