@@ -332,22 +332,19 @@ void SvgDocument::draw(RenderContext& ctx, const Rect& frame) const {
         Matrix r = m * Matrix::scaling(1 / e.sx, 1 / e.sy);
         bool upright = std::abs(r.a - 1) < 1e-6 && std::abs(r.d - 1) < 1e-6 && std::abs(r.b) < 1e-6 &&
                        std::abs(r.c) < 1e-6;
-        int pw = cairo_image_surface_get_width(e.picture.get());
-        int ph = cairo_image_surface_get_height(e.picture.get());
         if (upright) {
             // Whole device pixels keep the picture as crisp as the vectors.
             cairo_identity_matrix(cr);
-            double ox = std::round(r.tx) - PAD, oy = std::round(r.ty) - PAD;
-            cairo_set_source_surface(cr, e.picture.get(), ox, oy);
-            cairo_rectangle(cr, ox, oy, pw, ph);
+            cairo_set_source_surface(cr, e.picture.get(), std::round(r.tx) - PAD, std::round(r.ty) - PAD);
         } else {
             cairo_matrix_t rm = to_cairo(r * Matrix::translation(-PAD, -PAD));
             cairo_set_matrix(cr, &rm);
             cairo_set_source_surface(cr, e.picture.get(), 0, 0);
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-            cairo_rectangle(cr, 0, 0, pw, ph);
         }
-        cairo_fill(cr);
+        // No extend: a paint touches only the picture's own area, with no coverage mask to
+        // build as a filled rectangle would need.
+        cairo_paint(cr);
     } else {
         ++_impl->stats.vector_draws;
         _impl->render(cr, _width, _height, _source);
