@@ -1,5 +1,6 @@
 #include "platform/display/DisplayObject.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/display/Container.hpp"
@@ -70,7 +71,14 @@ bool hit_global(const DisplayObject& o, Point g, const Matrix& m, bool shape, bo
 bool mask_lets_through(const DisplayObject& o, Point g) {
     const auto& mask = o.mask();
     if (!mask) return true;
-    return hit_global(*mask, g, o.mask_global_matrix(), true, true);
+    // A mask whose own subtree holds its user would test itself for ever; inside its own test
+    // it lets nothing through (the renderer draws nothing there either).
+    thread_local std::vector<const DisplayObject*> testing;
+    if (std::find(testing.begin(), testing.end(), mask.get()) != testing.end()) return false;
+    testing.push_back(mask.get());
+    bool hit = hit_global(*mask, g, o.mask_global_matrix(), true, true);
+    testing.pop_back();
+    return hit;
 }
 
 bool hit_global(const DisplayObject& o, Point g, const Matrix& m, bool shape, bool as_mask) {

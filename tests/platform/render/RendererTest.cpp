@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Platform.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/display/Shape.hpp"
@@ -135,14 +136,20 @@ TEST(Renderer, EmptyMaskShowsNothing) {
 }
 
 TEST(Renderer, MaskThatHoldsItsUserDoesNotRecurse) {
-    auto root = std::make_shared<Container>();
+    // The mask's drawing contains the masked object itself: nothing to show there, and
+    // neither drawing nor hit tests may go round for ever.
+    Platform p;
     auto holder = std::make_shared<Container>();
-    auto inner = rect(0, 0, 10, 10, Color::black());
+    auto inner = std::make_shared<Container>();
+    inner->add_child(rect(0, 0, 10, 10, Color::black()));
     holder->add_child(inner);
-    root->add_child(holder);
-    inner->set_mask(holder);  // the mask's drawing contains the masked object itself
-    auto img = Renderer::snapshot(*holder, 10, 10);
-    EXPECT_EQ(img->width(), 10);
+    holder->add_child(rect(20, 0, 10, 10, Color::black()));
+    p.stage().add_child(holder);
+    inner->set_mask(holder);
+    auto img = Renderer::snapshot(p.stage(), 30, 10);
+    expect_near(*img, 25, 5, WHITE, 0);  // the mask itself is not drawn
+    EXPECT_FALSE(inner->hit_test_point({5, 5}));
+    EXPECT_EQ(p.input().object_under({5, 5}), nullptr);
 }
 
 TEST(Renderer, SnapshotIgnoresRootTransformAndCutsNegativeContent) {
