@@ -18,6 +18,32 @@ double round_us(double ms) { return std::round(ms * 1000.0) / 1000.0; }
 
 constexpr int64_t WINDOW_FRAMES = 8192;
 
+// Adds `frames` output frames of one channel, reading the sound from frame `p0` on in steps of
+// `step` source frames (1: same rate, no interpolation needed). `frame(i)` gives frame i.
+template <class FrameAt>
+void render(float* o, int64_t frames, double p0, double step, int64_t last, bool mono, float gain, FrameAt&& frame) {
+    const int right = mono ? 0 : 1;
+    if (step == 1.0 && p0 == std::floor(p0)) {
+        auto idx = static_cast<int64_t>(p0);
+        for (int64_t k = 0; k < frames; ++k) {
+            const int16_t* f = frame(std::min(idx + k, last));
+            o[2 * k] += f[0] * gain;
+            o[2 * k + 1] += f[right] * gain;
+        }
+        return;
+    }
+    for (int64_t k = 0; k < frames; ++k) {
+        double p = p0 + static_cast<double>(k) * step;
+        auto idx = std::min(static_cast<int64_t>(p), last);
+        auto frac = static_cast<float>(p - static_cast<double>(idx));
+        const int16_t* a = frame(idx);
+        const int16_t* b = frame(std::min(idx + 1, last));
+        float al = a[0], ar = a[right];
+        o[2 * k] += (al + (b[0] - al) * frac) * gain;
+        o[2 * k + 1] += (ar + (b[right] - ar) * frac) * gain;
+    }
+}
+
 }  // namespace
 
 // What mixing needs of one channel: for streamed sounds a decoder and a window of its PCM.
@@ -136,25 +162,12 @@ void NullAudioEngine::mix(Seconds from, Seconds to, std::vector<float>& out, int
             const double p0 = static_cast<double>(start_frame) + in_pass;
             float* o = out.data() + i * 2;
             const int64_t last = s.frames() - 1;
-            if (step == 1.0 && p0 == std::floor(p0)) {
-                auto idx = static_cast<int64_t>(p0);
-                for (int64_t k = 0; k < seg; ++k) {
-                    const int16_t* f = ms->frame(std::min(idx + k, last));
-                    o[2 * k] += f[0] * gain;
-                    o[2 * k + 1] += f[mono ? 0 : 1] * gain;
-                }
+            if (s.streamed()) {
+                render(o, seg, p0, step, last, mono, gain, [&](int64_t f) { return ms->frame(f); });
             } else {
-                for (int64_t k = 0; k < seg; ++k) {
-                    double p = p0 + static_cast<double>(k) * step;
-                    auto idx = std::min(static_cast<int64_t>(p), last);
-                    auto frac = static_cast<float>(p - static_cast<double>(idx));
-                    const int16_t* a = ms->frame(idx);
-                    float al = a[0], ar = a[mono ? 0 : 1];
-                    const int16_t* b = ms->frame(std::min(idx + 1, last));
-                    float bl = b[0], br = b[mono ? 0 : 1];
-                    o[2 * k] += (al + (bl - al) * frac) * gain;
-                    o[2 * k + 1] += (ar + (br - ar) * frac) * gain;
-                }
+                const int16_t* pcm = s.samples().data();
+                const int ch = s.channels();
+                render(o, seg, p0, step, last, mono, gain, [pcm, ch](int64_t f) { return pcm + f * ch; });
             }
             i += seg;
         }

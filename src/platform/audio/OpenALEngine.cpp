@@ -244,9 +244,11 @@ double OpenALEngine::voice_position_ms(ChannelId id) const {
     if (it == _impl->voices.end()) return 0;
     const AlVoice& v = *it->second;
     const Sound& s = v.reader.sound();
-    ALint offset = 0;
+    ALint offset = 0, state = AL_PLAYING;
     alGetSourcei(v.source, AL_SAMPLE_OFFSET, &offset);
-    int64_t total = v.played + std::max<ALint>(offset, 0);
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    // A source that ran out reports offset 0: everything queued has played by then.
+    int64_t total = state == AL_STOPPED ? v.queued_total : v.played + std::max<ALint>(offset, 0);
     int64_t frame = total >= v.pass_frames * v.passes ? s.frames() : v.start_frame + total % v.pass_frames;
     return static_cast<double>(frame) * 1000.0 / s.sample_rate();
 }

@@ -58,7 +58,12 @@ struct SoundStream::Impl {
     // Takes ownership of the opened file, or says why there is none.
     static std::unique_ptr<Impl> check(std::unique_ptr<Impl> impl, SNDFILE* f, std::string* error) {
         if (!f) {
-            if (error) *error = sf_strerror(nullptr);
+            // For data it cannot place, libsndfile sometimes blames the file's existence.
+            int code = sf_error(nullptr);
+            std::string why = sf_strerror(nullptr);
+            if (code == SF_ERR_UNRECOGNISED_FORMAT || why.find("does not exist") != std::string::npos)
+                why = "not a sound file in a known format";
+            if (error) *error = why;
             return nullptr;
         }
         impl->file.reset(f);

@@ -1,0 +1,85 @@
+#pragma once
+// One user's player of music, sound effects and talking clips (the spoken prompts of the
+// games). Music is a file of the book, by its path; effects and talking clips are sound symbols
+// of the artwork library, by an id and the current language (id + "_" + language first, then
+// the id alone). Every user makes its own; the platform's stop-all silences them all alike.
+//
+// Three channels, each holding the last sound of its kind that this control started: music,
+// effects (an effect does not stop the one before, which plays on untracked) and talking.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/audio/AudioEngine.hpp"
+#include "platform/core/Event.hpp"
+
+namespace llyfr {
+class Platform;
+}
+
+namespace llyfr::book {
+
+class SoundControl : public EventDispatcher {
+public:
+    // Raised (no payload) when music started by `import_music` has played to its end.
+    static constexpr const char* MUSIC_COMPLETE = "music_complete";
+    // Raised (no payload) when a talking clip has played to its end.
+    static constexpr const char* TALKING_COMPLETE = "talking_complete";
+    static constexpr const char* STILL_PLAYING = "still_playing";
+    static constexpr const char* NOT_PLAYING = "not_playing";
+
+    // The last music import.
+    struct ImportObject {
+        std::string name;  // the path
+        int music_loop = 0;
+        double music_volume = 1;
+        // The load on its way; 0 once it has finished, failed or been abandoned.
+        uint64_t loading = 0;
+    };
+
+    explicit SoundControl(Platform& platform);
+    ~SoundControl() override;
+
+    // Loads the file at `path` (relative to the book folder) and plays it on the music channel
+    // once loaded, `loops` extra passes (AudioEngine::LOOP_FOREVER: without end) at `volume`
+    // (0 to 1). Unless `refresh` is set, asking again for the path of the last import does
+    // nothing: music that plays goes on, a load on its way goes on.
+    void import_music(const std::string& path, int loops = 0, double volume = 1, bool refresh = false);
+    // Plays an effect; the effects before it play on.
+    void play_sound_by_name(const std::string& id, int loops = 0, double volume = 1);
+    // Plays a talking clip, unless the clip asked for last is this id and has not played to its
+    // end. A clip cut short (by a newer clip, `cleanup` or the platform's stop-all) never counts
+    // as ended, so the same id stays ignored until another id has been asked for.
+    void play_talking_by_name(const std::string& id, int loops = 0, double volume = 1);
+    // Stops the three channels and abandons a music load on its way.
+    void cleanup();
+
+    // STILL_PLAYING from the start of a talking clip until it plays to its end.
+    const std::string& talking_status() const { return _talking_status; }
+    // The id of the last talking clip asked for.
+    const std::string& current_talking() const { return _current_talking; }
+    // None before the first import.
+    const std::optional<ImportObject>& import_object() const { return _import_object; }
+
+    const SoundChannel& music_channel() const { return _music_channel; }
+    const SoundChannel& effects_channel() const { return _effects_channel; }
+    const SoundChannel& talking_channel() const { return _talking_channel; }
+
+private:
+    SoundPtr find_sound(const std::string& id) const;
+
+    Platform& _platform;
+    SoundChannel _music_channel;
+    SoundChannel _effects_channel;
+    SoundChannel _talking_channel;
+    std::string _talking_status = NOT_PLAYING;
+    std::string _current_talking;
+    std::optional<ImportObject> _import_object;
+    uint64_t _next_load = 1;
+    // Loads and end notices may outlive the control; they check this first.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace llyfr::book

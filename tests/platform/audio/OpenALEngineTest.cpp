@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/audio/OpenALEngine.hpp"
+#include "platform/audio/SoundLoader.hpp"
+#include "platform/time/Clock.hpp"
+#include "platform/time/Scheduler.hpp"
+
+using namespace llyfr;
+
+namespace {
+
+std::string data(const char* name) { return std::string(LLYFR_TEST_DATA) + "/sound/" + name; }
+
+// Real output on the real clock. Without a sound card (CI), OpenAL Soft's null output still
+// mixes in real time, so positions and ends behave as on a device.
+class OpenALEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ALSOFT_DRIVERS", "null", 0);  // a developer's own choice stays
+        std::string why;
+        engine = OpenALEngine::open(scheduler, nullptr, &why);
+        if (!engine) GTEST_SKIP() << "no OpenAL device: " << why;
+    }
+
+    // Ticks at about 100 a second until `until` holds or `seconds` have passed.
+    template <class F> void run_until(F until, double seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!until() && std::chrono::steady_clock::now() < end) {
+            scheduler.tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    RealClock clock;
+    Scheduler scheduler{clock, 100};
+    std::unique_ptr<OpenALEngine> engine;
+};
+
+}  // namespace
+
+TEST_F(OpenALEngineTest, PlaysAnMp3WithAdvancingPositionAndAnEndNotice) {
+    auto mp3 = SoundLoader::load_file(data("late_tone.mp3"));
+    ASSERT_TRUE(mp3.ok()) << mp3.error;
+    EXPECT_STREQ(engine->backend(), "openal");
+    int notices = 0;
+    auto ch = engine->play(mp3.sound, {}, [&] { ++notices; });
+    ASSERT_TRUE(ch.playing());
+    std::vector<double> seen;
+    run_until([&] {
+        seen.push_back(ch.position());
+        return notices > 0;
+    }, 5.0);
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(ch.playing());
+    ASSERT_GE(seen.size(), 3u);
+    double highest = 0;
+    for (double s : seen) highest = std::max(highest, s);
+    EXPECT_GT(highest, 0.0);
+    EXPECT_LE(highest, 300.0);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]) << "position went back at " << i;
+}
+
+TEST_F(OpenALEngineTest, LoopsPlayEveryPassAndStreamedSoundsPlayToo) {
+    auto streamed = SoundLoader::load_file(data("late_tone.mp3"), "", 0.1);
+    ASSERT_TRUE(streamed.ok() && streamed.sound->streamed());
+    int notices = 0;
+    auto ch = engine->play(streamed.sound, {1, 0.5, 0, "music"}, [&] { ++notices; });
+    bool wrapped = false;
+    double last = 0;
+    run_until([&] {
+        double pos = ch.position();
+        if (ch.playing() && pos + 50 < last) wrapped = true;
+        last = pos;
+        return notices > 0;
+    }, 5.0);
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(wrapped) << "the second pass began from the start";
+}
+
+TEST_F(OpenALEngineTest, StopAllSilencesAndSendsNoNotice) {
+    auto mp3 = SoundLoader::load_file(data("late_tone.mp3"));
+    ASSERT_TRUE(mp3.ok());
+    int notices = 0;
+    auto a = engine->play(mp3.sound, {AudioEngine::LOOP_FOREVER, 1, 0, "music"}, [&] { ++notices; });
+    auto b = engine->play(mp3.sound, {}, [&] { ++notices; });
+    run_until([] { return false; }, 0.1);
+    engine->stop_all();
+    EXPECT_FALSE(a.playing());
+    EXPECT_FALSE(b.playing());
+    EXPECT_EQ(engine->playing_count(), 0u);
+    run_until([] { return false; }, 0.5);
+    EXPECT_EQ(notices, 0);
+}
