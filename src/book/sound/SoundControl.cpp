@@ -3,7 +3,7 @@
 #include "book/shell/GlobalVars.hpp"
 #include "platform/Platform.hpp"
 #include "platform/audio/SoundLoader.hpp"
-#include "platform/audio/SoundPath.hpp"
+#include "platform/files/BookFiles.hpp"
 #include "platform/log/Log.hpp"
 
 namespace llyfr::book {
@@ -25,30 +25,28 @@ void SoundControl::import_music(const std::string& path, int loops, double volum
     const uint64_t load = _next_load++;
     _import_object = ImportObject{path, loops, volume, load};
 
-    std::string why;
-    auto file = sound_file_path(_platform.config().book_dir, path, &why);
-    if (!file) {
-        _import_object->loading = 0;
-        log_error(why);
+    std::weak_ptr<bool> alive = _alive;
+    SoundLoader::load_async(_platform.scheduler(), _platform.book_files().source(), path,
+                            [this, alive, load](SoundLoad result) {
+                                auto a = alive.lock();
+                                if (a && *a) music_loaded(load, std::move(result));
+                            });
+}
+
+void SoundControl::music_loaded(uint64_t load, SoundLoad result) {
+    const bool current = _import_object && _import_object->loading == load;
+    if (current) _import_object->loading = 0;
+    if (!result.ok()) {
+        log_error(result.error);
         return;
     }
+    if (!current) return;  // abandoned: a newer import or a cleanup came first
+    _music_channel.stop();
+    PlayOptions options{_import_object->music_loop, _import_object->music_volume, 0, "music"};
     std::weak_ptr<bool> alive = _alive;
-    SoundLoader::load_file_async(_platform.scheduler(), *file, path, [this, alive, load](SoundLoad result) {
+    _music_channel = _platform.audio().play(result.sound, options, [this, alive] {
         auto a = alive.lock();
-        if (!a || !*a) return;
-        const bool current = _import_object && _import_object->loading == load;
-        if (current) _import_object->loading = 0;
-        if (!result.ok()) {
-            log_error(result.error);
-            return;
-        }
-        if (!current) return;
-        _music_channel.stop();
-        PlayOptions options{_import_object->music_loop, _import_object->music_volume, 0, "music"};
-        _music_channel = _platform.audio().play(result.sound, options, [this, alive] {
-            auto a = alive.lock();
-            if (a && *a) dispatch_event(Event(MUSIC_COMPLETE));
-        });
+        if (a && *a) dispatch_event(Event(MUSIC_COMPLETE));
     });
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/audio/AudioEngine.hpp"
+#include "platform/audio/SoundLoader.hpp"
 #include "platform/core/Event.hpp"
 
 namespace llyfr {
@@ -69,6 +70,7 @@ public:
 
 private:
     SoundPtr find_sound(const std::string& id) const;
+    void music_loaded(uint64_t load, SoundLoad result);
 
     Platform& _platform;
     SoundChannel _music_channel;

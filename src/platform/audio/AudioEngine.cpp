@@ -76,7 +76,8 @@ void AudioEngine::stop(ChannelId id) {
     stop_voice(id);
     v.state->engine = nullptr;
     if (_trace)
-        _trace->emit("sound_stop", {{"file", v.sound->name()}, {"channel", v.options.channel}, {"volume", v.state->volume}});
+        _trace->emit("sound_stop", {{"file", v.sound->name()}, {"channel", v.options.channel},
+                                    {"volume", v.state->volume}, {"ended", false}});
     _voices.erase(it);
 }
 
@@ -111,7 +112,9 @@ void AudioEngine::voice_ended(ChannelId id) {
     _voices.erase(it);
     v.state->final_ms = v.sound->length_ms();
     v.state->engine = nullptr;
-    if (_trace) _trace->emit("sound_end", {{"file", v.sound->name()}, {"channel", v.options.channel}});
+    if (_trace)
+        _trace->emit("sound_stop", {{"file", v.sound->name()}, {"channel", v.options.channel},
+                                    {"volume", v.state->volume}, {"ended", true}});
     if (!v.on_end) return;
     (*_pending)[id] = std::move(v.on_end);
     std::weak_ptr<std::map<ChannelId, std::function<void()>>> pending = _pending;

@@ -2,8 +2,8 @@
 // Plays sounds on channels: a loop count, a volume, a start position, the position while it
 // plays, an end notice, stop one, stop all. Two backends: OpenAL output, and the null engine
 // that keeps time on the scheduler's clock (tests, headless runs, machines without a sound
-// device). Every play and stop is traced ("sound_play", "sound_stop"; "sound_end" when a sound
-// has played to its end). Main thread only.
+// device). Every start is traced as "sound_play", every stop and every end as "sound_stop"
+// (with "ended" true when the sound played to its end). Main thread only.
 
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/audio/SoundStream.hpp"
+#include "platform/files/FolderSource.hpp"
 #include "platform/time/Scheduler.hpp"
 
 namespace llyfr {
@@ -73,6 +74,28 @@ void SoundLoader::load_file_async(Scheduler& scheduler, const std::string& path,
                                 [result, done = std::move(done)] {
                                     if (done) done(std::move(*result));
                                 });
+}
+
+void SoundLoader::load_async(Scheduler& scheduler, FileSourcePtr source, const std::string& path,
+                             std::function<void(SoundLoad)> done) {
+    auto result = std::make_shared<SoundLoad>();
+    auto work = [result, source = std::move(source), path] {
+        if (!source) {
+            *result = fail(path, "no files to read it from");
+            return;
+        }
+        // Files on disk are opened where they are, so that long ones stream from there.
+        if (auto* folder = dynamic_cast<const FolderSource*>(source.get())) {
+            auto full = folder->full_path(path);
+            *result = full ? load_file(*full, path) : fail(path, full.error());
+            return;
+        }
+        auto bytes = source->read(path);
+        *result = bytes ? decode_bytes(path, std::move(*bytes)) : fail(path, bytes.error());
+    };
+    scheduler.run_in_background(std::move(work), [result, done = std::move(done)] {
+        if (done) done(std::move(*result));
+    });
 }
 
 }  // namespace llyfr

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/Sound.hpp"
+#include "platform/files/FileSource.hpp"
 
 namespace llyfr {
 
@@ -36,6 +37,11 @@ public:
     // Loads on a worker thread; `done` runs on the main thread in a later tick.
     static void load_file_async(Scheduler& scheduler, const std::string& path, const std::string& name,
                                 std::function<void(SoundLoad)> done);
+    // Loads `path` of a file tree (the book: a folder, streamed from disk when long, or a zip,
+    // read into memory) on a worker thread. A path that would leave the tree is refused. The
+    // sound is named by `path`.
+    static void load_async(Scheduler& scheduler, FileSourcePtr source, const std::string& path,
+                           std::function<void(SoundLoad)> done);
 };
 
 }  // namespace llyfr

@@ -9,6 +9,7 @@
 #include "book/shell/GlobalVars.hpp"
 #include "platform/Platform.hpp"
 #include "platform/store/KeyValueStore.hpp"
+#include "support/TempFolder.hpp"
 
 using namespace llyfr;
 using llyfr::book::GlobalVars;
@@ -16,23 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "llyfr-globals-XXXXXX").string();
-        _path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const std::string& path() const { return _path; }
+using test::TempFolder;
 
-private:
-    std::string _path;
-};
-
-PlatformConfig config_for(const TempDir& dir) {
+PlatformConfig config_for(const TempFolder& dir) {
     PlatformConfig c;
     c.data_dir = dir.path();
     return c;
@@ -51,7 +38,7 @@ struct Stored {
 }  // namespace
 
 TEST(GlobalVars, FirstStartWritesTheDefaults) {
-    TempDir dir;
+    TempFolder dir;
     Platform p(config_for(dir));
     GlobalVars::static_language = "en";
     GlobalVars g(p);
@@ -95,7 +82,7 @@ TEST(GlobalVars, LaterStartsReadWhatIsStored) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
+        TempFolder dir;
         {
             auto s = KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME);
             auto put = [&](const char* k, const std::optional<StoreValue>& v) {
@@ -120,7 +107,7 @@ TEST(GlobalVars, LaterStartsReadWhatIsStored) {
 }
 
 TEST(GlobalVars, ChangesAreStoredAtOnceAndReadBackNextRun) {
-    TempDir dir;
+    TempFolder dir;
     StoreValue::List mounds{mound(1, 2, 7), mound(2, 0, 0)};
     {
         Platform p(config_for(dir));
@@ -154,7 +141,7 @@ TEST(GlobalVars, ChangesAreStoredAtOnceAndReadBackNextRun) {
 }
 
 TEST(GlobalVars, ResetBonesGivesElevenSlotsWhateverWasStored) {
-    TempDir dir;
+    TempFolder dir;
     KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)->set("language", "cy");
     KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)->set("bone_array", StoreValue::List{true, true, true});
     Platform p(config_for(dir));
@@ -167,7 +154,7 @@ TEST(GlobalVars, ResetBonesGivesElevenSlotsWhateverWasStored) {
 }
 
 TEST(GlobalVars, BoneSlotsOutsideTheListDoNotCrashOrLoseFinds) {
-    TempDir dir;
+    TempFolder dir;
     KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)->set("language", "cy");
     KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)->set("bone_array", StoreValue::List{false, false});
     Platform p(config_for(dir));
@@ -187,7 +174,7 @@ TEST(GlobalVars, BoneSlotsOutsideTheListDoNotCrashOrLoseFinds) {
 }
 
 TEST(GlobalVars, GarbageStoreStartsFromTheDefaults) {
-    TempDir dir;
+    TempFolder dir;
     std::ofstream(fs::path(dir.path()) / (std::string(GlobalVars::STORE_NAME) + ".sqlite"))
         << "this is not a database, it is a shopping list: leeks, bara brith";
     Platform p(config_for(dir));
@@ -200,7 +187,7 @@ TEST(GlobalVars, GarbageStoreStartsFromTheDefaults) {
 }
 
 TEST(GlobalVars, TesterStoreIsEmptiedAtEveryStart) {
-    TempDir dir;
+    TempFolder dir;
     {
         Platform p(config_for(dir));
         GlobalVars g(p, GlobalVars::Options::tester());

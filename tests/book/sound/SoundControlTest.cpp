@@ -6,6 +6,11 @@
 #include "book/sound/SoundControl.hpp"
 #include "platform/Platform.hpp"
 #include "platform/log/Log.hpp"
+#include "support/TempFolder.hpp"
+#include "support/ZipWriter.hpp"
+
+#include <fstream>
+#include <iterator>
 
 using namespace llyfr;
 using llyfr::book::GlobalVars;
@@ -51,8 +56,9 @@ struct Fixture {
             };
             auto ev = field("event");
             if (ev == "sound_play") out.push_back("play " + field("file") + " " + field("channel"));
-            if (ev == "sound_stop") out.push_back("stop " + field("file") + " " + field("channel"));
-            if (ev == "sound_end") out.push_back("end " + field("file"));
+            bool ended = l.find("\"ended\":true") != std::string::npos;
+            if (ev == "sound_stop" && !ended) out.push_back("stop " + field("file") + " " + field("channel"));
+            if (ev == "sound_stop" && ended) out.push_back("end " + field("file"));
         }
         return out;
     }
@@ -240,4 +246,22 @@ TEST(SoundControl, CleanupStopsEverythingAndAbandonsALoad) {
     gone.reset();
     f.p.run_for(2.0);
     EXPECT_EQ(f.p.audio().playing_count(), 0u);
+}
+
+TEST(SoundControl, MusicComesFromAZippedBookToo) {
+    std::ifstream in(std::string(LLYFR_TEST_DATA) + "/sound/tone.ogg", std::ios::binary);
+    std::string ogg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    test::TempFolder dir;
+    auto zip = dir.write("book.zip", test::write_zip({{"audio/cy/title.ogg", ogg}}));
+    PlatformConfig c;
+    c.book_dir = zip;
+    Platform p(c);
+    SoundControl sc(p);
+    int done = 0;
+    sc.add_event_listener(SoundControl::MUSIC_COMPLETE, [&](Event&) { ++done; });
+    sc.import_music("audio/cy/title.ogg");
+    p.step();
+    EXPECT_TRUE(sc.music_channel().playing());
+    p.run_for(0.5);
+    EXPECT_EQ(done, 1);
 }

@@ -145,10 +145,12 @@ TEST(NullAudioEngine, PlaysAndStopsAreTraced) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[0].find(R"("event":"sound_play","file":"audio/en/title.mp3","channel":"music","volume":1.0)"),
               std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find(R"("event":"sound_stop","file":"audio/en/title.mp3","channel":"music","volume":0.25)"),
+    EXPECT_NE(lines[1].find(R"("event":"sound_stop","file":"audio/en/title.mp3","channel":"music","volume":0.25,)"
+                            R"("ended":false)"),
               std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find(R"("event":"sound_play","file":"pop","channel":"effects","volume":0.5)"), std::string::npos);
-    EXPECT_NE(lines[3].find(R"("event":"sound_end","file":"pop","channel":"effects")"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find(R"("event":"sound_stop","file":"pop","channel":"effects","volume":0.5,"ended":true)"),
+              std::string::npos) << lines[3];
 }
 
 TEST(NullAudioEngine, MixFollowsPositionsLoopsAndVolume) {

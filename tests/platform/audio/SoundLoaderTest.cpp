@@ -7,6 +7,9 @@
 #include "platform/Platform.hpp"
 #include "platform/audio/SoundLoader.hpp"
 #include "platform/audio/SoundReader.hpp"
+#include "platform/files/FolderSource.hpp"
+#include "platform/files/ZipSource.hpp"
+#include "support/ZipWriter.hpp"
 
 using namespace llyfr;
 
@@ -144,4 +147,40 @@ TEST(SoundLoader, LoadsInTheBackgroundAndCompletesOnATick) {
     ASSERT_TRUE(done);
     ASSERT_TRUE(got.ok()) << got.error;
     EXPECT_EQ(got.sound->name(), "audio/tone.ogg");
+}
+
+TEST(SoundLoader, LoadsFromTheBookFolderOrItsZip) {
+    auto bytes = bytes_of(data("late_tone.mp3"));
+    auto zip = ZipSource::open_bytes(
+        std::make_shared<const Bytes>(test::write_zip({{"audio/late_tone.mp3", std::string(bytes.begin(), bytes.end())}})),
+        "book.zip");
+    ASSERT_TRUE(zip) << zip.error();
+    struct Case {
+        FileSourcePtr source;
+        std::string path;
+        bool ok;
+    };
+    auto folder = std::make_shared<FolderSource>(std::string(LLYFR_TEST_DATA));
+    const Case cases[] = {
+        {folder, "sound/late_tone.mp3", true},
+        {*zip, "audio/late_tone.mp3", true},
+        {folder, "../sound/late_tone.mp3", false},
+        {folder, "/etc/passwd", false},
+        {*zip, "audio/missing.mp3", false},
+        {nullptr, "sound/late_tone.mp3", false},
+    };
+    Platform p;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        SoundLoad got;
+        SoundLoader::load_async(p.scheduler(), c.source, c.path, [&](SoundLoad r) { got = std::move(r); });
+        p.step();
+        EXPECT_EQ(got.ok(), c.ok) << got.error;
+        if (got.ok()) {
+            EXPECT_EQ(got.sound->name(), c.path);
+            EXPECT_EQ(got.sound->frames(), 6615);
+        } else {
+            EXPECT_NE(got.error.find(c.path), std::string::npos) << got.error;
+        }
+    }
 }

@@ -19,6 +19,8 @@
 #include "platform/Platform.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/store/KeyValueStore.hpp"
+#include "support/LogCapture.hpp"
+#include "support/TempFolder.hpp"
 
 extern char** environ;
 
@@ -27,31 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "llyfr-store-XXXXXX").string();
-        _path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const std::string& path() const { return _path; }
+using test::LogCapture;
+using test::TempFolder;
 
-private:
-    std::string _path;
-};
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogSinkScope scope{[this](std::string_view t) { lines.emplace_back(t); }};
-    bool has(std::string_view part) const {
-        for (auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
+bool logged(const LogCapture& log, const std::string& part) { return log.count_containing({part}) > 0; }
 
 std::vector<char> read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -67,7 +48,7 @@ StoreValue item_value(long n) {
 }  // namespace
 
 TEST(KeyValueStore, ValuesSurviveReopening) {
-    TempDir dir;
+    TempFolder dir;
     {
         auto s = KeyValueStore::open(dir.path(), "settings");
         ASSERT_TRUE(s->persistent());
@@ -92,7 +73,7 @@ TEST(KeyValueStore, ValuesSurviveReopening) {
 }
 
 TEST(KeyValueStore, WritesAreTraced) {
-    TempDir dir;
+    TempFolder dir;
     Platform p;
     p.trace().set_capture(true);
     auto s = KeyValueStore::open(dir.path(), "settings", &p.trace());
@@ -106,7 +87,7 @@ TEST(KeyValueStore, WritesAreTraced) {
 }
 
 TEST(KeyValueStore, GarbageFileIsKeptAsideAndAFreshStoreOpens) {
-    TempDir dir;
+    TempFolder dir;
     auto file = fs::path(dir.path()) / "settings.sqlite";
     std::vector<char> garbage(4096);
     std::mt19937 rng(7);
@@ -116,7 +97,7 @@ TEST(KeyValueStore, GarbageFileIsKeptAsideAndAFreshStoreOpens) {
     LogCapture log;
     auto s = KeyValueStore::open(dir.path(), "settings");
     ASSERT_TRUE(s->persistent());
-    EXPECT_TRUE(log.has("kept it as")) << (log.lines.empty() ? "" : log.lines[0]);
+    EXPECT_TRUE(logged(log, "kept it as"));
     EXPECT_TRUE(s->keys().empty());
     EXPECT_TRUE(s->set("language", "cy"));
 
@@ -128,7 +109,7 @@ TEST(KeyValueStore, GarbageFileIsKeptAsideAndAFreshStoreOpens) {
 }
 
 TEST(KeyValueStore, ValueThatIsNotJsonReadsAsAbsentOnce) {
-    TempDir dir;
+    TempFolder dir;
     auto s = KeyValueStore::open(dir.path(), "settings");
     s->set("language", "cy");
     s.reset();
@@ -141,27 +122,27 @@ TEST(KeyValueStore, ValueThatIsNotJsonReadsAsAbsentOnce) {
     s = KeyValueStore::open(dir.path(), "settings");
     EXPECT_FALSE(s->get("language"));
     EXPECT_FALSE(s->get("language"));
-    EXPECT_EQ(log.lines.size(), 1u);
-    EXPECT_TRUE(log.has("not JSON"));
+    EXPECT_EQ(log.count(), 1u);
+    EXPECT_TRUE(logged(log, "not JSON"));
 }
 
 TEST(KeyValueStore, WithoutADataFolderLivesInMemory) {
     LogCapture log;
     auto s = KeyValueStore::open("", "settings");
     EXPECT_FALSE(s->persistent());
-    EXPECT_TRUE(log.has("will not be kept"));
+    EXPECT_TRUE(logged(log, "will not be kept"));
     EXPECT_TRUE(s->set("language", "en"));
     EXPECT_EQ(*s->get("language"), StoreValue("en"));
 }
 
 TEST(KeyValueStore, DataFolderThatCannotBeMadeFallsBackToMemory) {
-    TempDir dir;
+    TempFolder dir;
     auto blocker = fs::path(dir.path()) / "not-a-folder";
     std::ofstream(blocker) << "a file where the data folder should be";
     LogCapture log;
     auto s = KeyValueStore::open(blocker.string(), "settings");
     EXPECT_FALSE(s->persistent());
-    EXPECT_TRUE(log.has("cannot open"));
+    EXPECT_TRUE(logged(log, "cannot open"));
     EXPECT_TRUE(s->set("language", "en"));
     EXPECT_EQ(*s->get("language"), StoreValue("en"));
 }
@@ -183,7 +164,7 @@ TEST(KeyValueStoreDurability, DISABLED_WriterLoop) {
 }
 
 TEST(KeyValueStoreDurability, EveryReturnedWriteSurvivesSigkill) {
-    TempDir dir;
+    TempFolder dir;
     std::string self = fs::read_symlink("/proc/self/exe").string();
     std::vector<std::string> env_store;
     for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
