@@ -84,7 +84,8 @@ public:
     // Bounds of this object and everything in it, in the coordinates of `space` (null: the
     // container's). Invisible children count, as the book's artwork expects for sizes.
     Rect bounds(const DisplayObject* space = nullptr) const;
-    // Own drawing only, in local coordinates.
+    // Own drawing only, in local coordinates. draw_content must stay inside it: the renderer
+    // clips faded and masked objects to their bounds.
     virtual Rect content_bounds() const { return {}; }
 
     // [SECTION] mask

@@ -150,6 +150,7 @@ TEST(Renderer, MaskThatHoldsItsUserDoesNotRecurse) {
     expect_near(*img, 25, 5, WHITE, 0);  // the mask itself is not drawn
     EXPECT_FALSE(inner->hit_test_point({5, 5}));
     EXPECT_EQ(p.input().object_under({5, 5}), nullptr);
+    inner->set_mask(nullptr);  // the two hold each other
 }
 
 TEST(Renderer, SnapshotIgnoresRootTransformAndCutsNegativeContent) {
