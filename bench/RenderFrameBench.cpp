@@ -120,12 +120,13 @@ double ms_per_frame(const std::function<void()>& f, int n) {
 static void BM_FloorFullFramePaint(benchmark::State& state) {
     Floor floor;
     Image screen(W, H);
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         Renderer::draw_into(screen, floor.stage);
         benchmark::DoNotOptimize(screen.data());
     }
-    state.counters["ms_a_frame"] = benchmark::Counter(
-        double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_a_frame"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                                   double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_FloorFullFramePaint)->Unit(benchmark::kMillisecond);
 
