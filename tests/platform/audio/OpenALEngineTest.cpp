@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/Platform.hpp"
 #include "platform/audio/OpenALEngine.hpp"
 #include "platform/audio/SoundLoader.hpp"
 #include "platform/time/Clock.hpp"
 #include "platform/time/Scheduler.hpp"
+#include "support/LogCapture.hpp"
 
 using namespace llyfr;
 
@@ -94,4 +96,28 @@ TEST_F(OpenALEngineTest, StopAllSilencesAndSendsNoNotice) {
     EXPECT_EQ(engine->playing_count(), 0u);
     run_until([] { return false; }, 0.5);
     EXPECT_EQ(notices, 0);
+}
+
+TEST(AudioChoice, DesktopRunsFallBackToTheNullEngineWithoutADevice) {
+    // No such driver: no device opens (unless OpenAL was set up earlier in this process).
+    setenv("ALSOFT_DRIVERS", "llyfr-no-such-driver", 0);
+    bool device;
+    {
+        RealClock clock;
+        Scheduler scheduler(clock);
+        device = OpenALEngine::open(scheduler, nullptr) != nullptr;
+    }
+    test::LogCapture log;
+    PlatformConfig c;
+    c.headless = false;
+    Platform p(c);
+    EXPECT_STREQ(p.audio().backend(), device ? "openal" : "null");
+    if (!device) {
+        EXPECT_EQ(log.count_containing({"Audio: no sound output device could be opened"}), 1u);
+        // Silent, but on time: positions follow the real clock.
+        auto ch = p.audio().play(Sound::decoded("beep", 1000, 1, std::vector<int16_t>(500)), {});
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        p.step();
+        EXPECT_GT(ch.position(), 0);
+    }
 }
