@@ -1,0 +1,154 @@
+#include "book/sound/VoiceOverControl.hpp"
+
+#include "book/text/HighlightStamps.hpp"
+#include "book/text/SimpleHighlightStyle.hpp"
+#include "book/text/TextHighlighter.hpp"
+#include "platform/Platform.hpp"
+#include "platform/audio/SoundLoader.hpp"
+#include "platform/display/Container.hpp"
+#include "platform/files/BookFiles.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/text/TextField.hpp"
+
+namespace llyfr::book {
+
+namespace {
+
+void log_error(const std::string& error) { log_line("The following error occured: " + error); }
+
+// "swipe_2.bubble_txt": the field's name with its container's, which tells the blocks apart.
+std::string field_name(const TextField& tf) {
+    std::string name = tf.name().empty() ? std::string(tf.kind()) : tf.name();
+    if (auto* p = tf.parent(); p && !p->name().empty()) name = p->name() + "." + name;
+    return name;
+}
+
+}  // namespace
+
+VoiceOverControl::VoiceOverControl(Platform& platform) : _platform(platform) {}
+
+VoiceOverControl::~VoiceOverControl() {
+    *_alive = false;
+    voice_channel.stop();
+}
+
+void VoiceOverControl::setup_voice_over(const std::string& path, std::shared_ptr<Container> highlight,
+                                        std::shared_ptr<TextField> tf, std::vector<std::string> stamps, double volume,
+                                        bool marks_shown) {
+    // The narration before this one no longer marks anything: its check would read the old
+    // sound's position against the new words, and its pending end would clear the new marks.
+    stop_marking();
+    if (highlight_control) highlight_control->clear();
+
+    _stamp_array = std::move(stamps);
+    _highlight_sprite = std::move(highlight);
+    if (_highlight_sprite) _highlight_sprite->set_visible(marks_shown);
+    text_breakdown = tf ? split_characters(tf->text()) : std::vector<std::string>{};
+    _field_name = tf ? field_name(*tf) : std::string();
+
+    highlight_style = std::make_shared<SimpleHighlightStyle>(MARK_COLOR, MARK_ALPHA);
+    highlight_control = std::make_unique<TextHighlighter>(tf, _highlight_sprite, highlight_style);
+
+    // With fewer than a word and its end there is nothing to mark by, and the comparison would
+    // mark a word on every tick without ever reaching its end.
+    const bool marks = _stamp_array.size() >= 2;
+    if (!marks)
+        log_line("VoiceOverControl: [setup_voice_over] " + path + " has " + std::to_string(_stamp_array.size()) +
+                 " word time" + (_stamp_array.size() == 1 ? "" : "s") + "; it plays without word marks");
+
+    const uint64_t load = _next_load++;
+    import_object = ImportObject{path, volume, load};
+
+    auto source = _platform.book_files().source();
+    auto result = std::make_shared<SoundLoad>();
+    std::weak_ptr<bool> alive = _alive;
+    _platform.scheduler().run_in_background(
+        [source, path, result] {
+            auto bytes = source->read(path);
+            if (!bytes) {
+                result->error = bytes.error();
+                return;
+            }
+            *result = SoundLoader::decode_bytes(path, std::move(*bytes));
+        },
+        [this, alive, load, result, marks] {
+            auto a = alive.lock();
+            if (!a || !*a) return;
+            const bool current = import_object.loading == load;
+            if (current) import_object.loading = 0;
+            if (!result->ok()) {
+                log_error(result->error);
+                return;
+            }
+            if (!current) return;
+            voice_channel.stop();
+            PlayOptions options;
+            options.volume = import_object.voice_volume;
+            options.channel = "narration";
+            voice_channel = _platform.audio().play(result->sound, options);
+            text_counter = 0;
+            if (marks) start_check();
+        });
+}
+
+void VoiceOverControl::start_check() {
+    _check = _platform.scheduler().on_tick([this] { check(); });
+}
+
+void VoiceOverControl::check() {
+    if (voice_channel.id() == 0) return;
+    const size_t k = static_cast<size_t>(text_counter);
+    const long long due = k < _stamp_array.size() ? stamp_value(_stamp_array[k]) : 0;
+    if (!(voice_channel.position() > static_cast<double>(due))) return;
+    gotoText(text_counter);
+    ++text_counter;
+    if (static_cast<size_t>(text_counter) + 1 == _stamp_array.size())
+        _end = _platform.scheduler().call_later(END_DELAY, [this] { end_of_marking(); });
+}
+
+void VoiceOverControl::end_of_marking() {
+    _end.release();
+    if (highlight_control) highlight_control->clear();
+    _check.disconnect();
+}
+
+void VoiceOverControl::gotoText(int k) {
+    if (!highlight_control) return;
+    highlight_control->clear();
+    if (k < 0) return;
+    auto span = word_span(word_boundaries(text_breakdown), static_cast<size_t>(k));
+    if (!span) return;
+    highlight_control->highlightIndex(static_cast<int>(span->first), static_cast<int>(span->second));
+    const bool shown = _highlight_sprite && _highlight_sprite->visible();
+    _platform.trace().emit("word_mark", {{"field", _field_name}, {"index", k}, {"shown", shown}});
+}
+
+void VoiceOverControl::stop_marking() {
+    _check.disconnect();
+    _end.disconnect();
+}
+
+void VoiceOverControl::stop_voiceover() {
+    voice_channel.stop();
+    if (highlight_control) highlight_control->clear();
+    import_object.loading = 0;
+    stop_marking();
+}
+
+void VoiceOverControl::voiceover_volume(double volume) {
+    import_object.voice_volume = volume;
+    voice_channel.set_volume(volume);
+}
+
+void VoiceOverControl::highlights_visible(bool visible) {
+    if (_highlight_sprite) _highlight_sprite->set_visible(visible);
+}
+
+void VoiceOverControl::cleanup() {
+    stop_voiceover();
+    if (highlight_control) highlight_control->finalize();
+    highlight_control.reset();
+    _highlight_sprite.reset();
+}
+
+}  // namespace llyfr::book
