@@ -1,0 +1,121 @@
+// llyfr-thumb: draws a bundle's root (or one of its symbols) into a PNG.
+//
+//   llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] BUNDLE.llb OUT.png
+//
+// The picture is the 1024 x 768 design area scaled to the size asked for (default 160 x 120,
+// the size of a menu thumbnail). --ticks lets the clips play N ticks first; without it the
+// picture is the first frame, which is also what a page's neighbour preview shows. BUNDLE may
+// be a packed .llb or a bundle folder. --library loads the app artwork library first, for
+// bundles that place its symbols.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/Platform.hpp"
+#include "platform/bundle/BundleLoader.hpp"
+#include "platform/bundle/LoadedBundle.hpp"
+#include "platform/files/FolderSource.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/render/Png.hpp"
+#include "platform/render/Renderer.hpp"
+
+namespace fs = std::filesystem;
+using namespace llyfr;
+
+namespace {
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "llyfr-thumb: %s\n"
+                 "usage: llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] BUNDLE.llb OUT.png\n",
+                 why);
+    return 2;
+}
+
+// Loads a bundle folder or zip, stepping the platform until it reports.
+std::unique_ptr<BundleLoader> load(Platform& platform, const std::string& path, std::string& error) {
+    auto loader = std::make_unique<BundleLoader>(platform);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        loader->load_source(std::make_shared<FolderSource>(path), path);
+    } else {
+        auto bytes = read_whole_file(path, size_t(256) << 20);
+        if (!bytes) {
+            error = "cannot read " + path;
+            return nullptr;
+        }
+        loader->load_bytes(std::make_shared<const Bytes>(std::move(*bytes)), path);
+    }
+    bool failed = false;
+    auto done = loader->add_event_listener(BundleLoader::FAILED, [&](Event& e) {
+        failed = true;
+        error = e.as<BundleLoadEvent>()->reason;
+    });
+    for (int i = 0; i < 1000 && loader->loading() && !failed; ++i) platform.step();
+    done.disconnect();
+    if (failed || !loader->bundle()) {
+        if (error.empty()) error = "the bundle did not load: " + path;
+        return nullptr;
+    }
+    return loader;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 160, height = 120, ticks = 0;
+    std::string symbol, library, bundle_path, out;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (a == "--size") {
+            std::string v = value();
+            if (std::sscanf(v.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 ||
+                width > 4096 || height > 4096)
+                return usage("--size takes WIDTHxHEIGHT, up to 4096 on a side");
+        } else if (a == "--ticks") {
+            ticks = std::atoi(value().c_str());
+            if (ticks < 0 || ticks > 100000) return usage("--ticks takes 0 to 100000");
+        } else if (a == "--symbol") {
+            symbol = value();
+        } else if (a == "--library") {
+            library = value();
+        } else if (!a.empty() && a[0] == '-') {
+            return usage(("unknown option " + a).c_str());
+        } else if (bundle_path.empty()) {
+            bundle_path = a;
+        } else if (out.empty()) {
+            out = a;
+        } else {
+            return usage("too many arguments");
+        }
+    }
+    if (bundle_path.empty() || out.empty()) return usage("give a bundle and an output file");
+    while (bundle_path.size() > 1 && bundle_path.back() == '/') bundle_path.pop_back();
+
+    Platform platform;
+    std::string error;
+    std::unique_ptr<BundleLoader> lib;
+    if (!library.empty() && !(lib = load(platform, library, error)))
+        return std::fprintf(stderr, "llyfr-thumb: %s\n", error.c_str()), 1;
+    auto loader = load(platform, bundle_path, error);
+    if (!loader) return std::fprintf(stderr, "llyfr-thumb: %s\n", error.c_str()), 1;
+
+    std::shared_ptr<Clip> root = loader->bundle()->root();
+    if (!symbol.empty()) {
+        root = loader->bundle()->create(symbol);
+        if (!root) return std::fprintf(stderr, "llyfr-thumb: %s has no symbol %s\n", bundle_path.c_str(), symbol.c_str()), 1;
+    }
+    if (ticks > 0) {
+        platform.stage().add_child(root);
+        for (int i = 0; i < ticks; ++i) platform.step();
+    }
+    Image picture(width, height, Color::white());
+    Renderer::draw_into(picture, *root,
+                        Matrix::scaling(double(width) / Stage::DESIGN_WIDTH, double(height) / Stage::DESIGN_HEIGHT));
+    if (!write_png(picture, out)) return std::fprintf(stderr, "llyfr-thumb: cannot write %s\n", out.c_str()), 1;
+    return 0;
+}

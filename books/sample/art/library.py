@@ -1,0 +1,2 @@
+def build(sounds):
+    raise SystemExit("not yet")
