@@ -236,7 +236,8 @@ class Bundle:
         for rel, content in texts.items():
             target = os.path.join(folder, rel)
             os.makedirs(os.path.dirname(target), exist_ok=True)
-            if os.path.exists(target):
+            # The manifest is always written: the build tells by its time that the bundle is new.
+            if rel != "bundle.json" and os.path.exists(target):
                 with open(target, encoding="utf-8") as f:
                     if f.read() == content:
                         continue
@@ -245,4 +246,5 @@ class Bundle:
         for rel, src in self.copies.items():
             target = os.path.join(folder, rel)
             os.makedirs(os.path.dirname(target), exist_ok=True)
-            shutil.copyfile(src, target)
+            if not os.path.exists(target) or open(target, "rb").read() != open(src, "rb").read():
+                shutil.copyfile(src, target)

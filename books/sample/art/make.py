@@ -26,7 +26,7 @@ def main():
         page, out = a.args
         b = pages.build(page, a.sounds)
     else:
-        out = a.args[0]
+        out = a.args[-1]
         b = library.build(a.sounds)
     b.write(out)
 

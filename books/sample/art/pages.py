@@ -673,3 +673,151 @@ def story_10(ctx):
     l.place(1, "Firefly")
     l.key(2).move([(30, {"x": 120, "y": -80}), (60, {"x": 200, "y": 20}), (90, {"x": 80, "y": 60}), (120, {"x": 0, "y": 0})])
     ctx.put("FireflyDance", "firefly", x=360, y=420)
+
+
+# [SECTION] title, end and intro
+def title_sky():
+    return (P.sky(W, H, "#a9dcf3", "#eaf7fb") + P.cloud(150, 120, 0.8) + P.cloud(880, 160, 0.7)
+            + [P.hill(-300, 640, 620, 400, HILL_FAR), P.hill(380, 1300, 620, 420, HILL)]
+            + P.ground(600, GRASS, GRASS_DARK) + P.grass_tufts([(60, 700), (980, 700), (520, 740)]))
+
+
+def pill(w, h, fill, label, icon=None, size=40):
+    """A big friendly button face centred on its origin."""
+    body = [rect(-w / 2 + 4, -h / 2 + 8, w, h, "#00000026", None, r=h / 2),
+            rect(-w / 2, -h / 2, w, h, fill, INK, 5, r=h / 2),
+            path("M %g %g Q %g %g %g %g" % (-w / 2 + h / 2, -h / 2 + 14, 0, -h / 2 + 8, w / 2 - h / 2, -h / 2 + 14), None, WHITE, 5,
+                 extra='opacity="0.45"')]
+    tx = 0
+    if icon:
+        body += [group(icon, "translate(%g 0)" % (-w / 2 + h * 0.62))]
+        tx = h * 0.32
+    body.append(text(tx, size * 0.36, label, size, WHITE, stroke=INK, width=6))
+    return body
+
+
+def ear_icon():
+    return [circle(0, 0, 26, WHITE, INK, 4), path("M -10 -8 L -2 -8 L 8 -16 L 8 16 L -2 8 L -10 8 Z", INK, None),
+            path("M 13 -8 Q 18 0 13 8", None, INK, 3)]
+
+
+def book_icon():
+    return [circle(0, 0, 26, WHITE, INK, 4), path("M -16 -10 Q -8 -14 0 -10 Q 8 -14 16 -10 L 16 12 Q 8 8 0 12 Q -8 8 -16 12 Z", "#7fb6e6", INK, 3),
+            path("M 0 -10 L 0 12", None, INK, 3)]
+
+
+def two_faces(b, name, cy, en, box, stops=(1, 2)):
+    """A clip whose frame 1 is the Welsh face and frame 2 the English one."""
+    b.part(name + "Cy", box, cy)
+    b.part(name + "En", box, en)
+    s = b.symbol(name, frames=2, stops=list(stops))
+    s.layer().place(1, name + "Cy").place(2, name + "En")
+    return name
+
+
+@page("swf/story/title")
+def title(ctx):
+    b = ctx.b
+    ctx.background("TitleMeadow", title_sky())
+    b.part("TitleKennel", (-130, -230, 260, 236), [
+        path("M -110 -130 L 0 -222 L 110 -130 Z", RED), rect(-96, -140, 192, 140, "#e9b774", INK, 4),
+        path("M -46 0 L -46 -70 Q 0 -120 46 -70 L 46 0 Z", "#4a3426", INK, 4),
+        path("M -120 -126 L 0 -226 L 120 -126", None, "#b83e33", 14), path("M -120 -126 L 0 -226 L 120 -126", None, INK, 3)])
+    ctx.put("TitleKennel", "kennel", x=860, y=600, scale=0.8)
+
+    def banner(top, bottom):
+        return [path("M -420 -110 Q 0 -150 420 -110 L 400 40 Q 0 0 -400 40 Z", "#fff4dc", INK, 6),
+                text(0, -30, top, 104, "#e4564a", stroke=INK, width=8),
+                text(0, 30, bottom, 50, "#3b78c4")]
+    two_faces(b, "BookTitle", banner("Dorrik", "a'r Esgyrn Cudd"), banner("Dorrik", "and the Hidden Bones"), (-430, -160, 860, 210))
+    ctx.put("BookTitle", "book_title", x=512, y=190)
+
+    dorrik_hop(ctx)
+    ctx.put("DorrikHop", "dorrik", x=500, y=560, scale=1.25)
+    b.symbols["DorrikHop"].layers[0].keys[0]["name"] = "dorrik_body"
+
+    two_faces(b, "BtnListen", pill(300, 100, "#f39a3d", "Gwrando", ear_icon()), pill(300, 100, "#f39a3d", "Listen", ear_icon()),
+              (-160, -60, 320, 130))
+    ctx.put("BtnListen", "btn_listen", x=250, y=660)
+    two_faces(b, "BtnRead", pill(300, 100, "#5aaed3", "Darllen", book_icon()), pill(300, 100, "#5aaed3", "Read", book_icon()),
+              (-160, -60, 320, 130))
+    ctx.put("BtnRead", "btn_read", x=774, y=660)
+
+    def sticker(label1, label2):
+        return [circle(4, 6, 86, "#00000026", None), circle(0, 0, 86, YELLOW, INK, 5),
+                circle(0, 0, 72, None, WHITE, 4, extra='stroke-dasharray="10 8"'),
+                group(dorrik.bone_body(), "translate(0 -24) rotate(-12)"),
+                text(0, 22, label1, 26, INK), text(0, 50, label2, 26, INK)]
+    two_faces(b, "BoneSticker", sticker("Chwilia am", "yr esgyrn!"), sticker("Find the", "bones!"), (-96, -96, 196, 200))
+    ctx.put("BoneSticker", "bone_sticker", x=130, y=420)
+
+    two_faces(b, "LangBtn", pill(180, 64, "#8c6bc0", "English", size=30), pill(180, 64, "#8c6bc0", "Cymraeg", size=30),
+              (-96, -40, 196, 88))
+    ctx.put("LangBtn", "lang_btn", x=512, y=715)
+
+    b.part("BirdUp", (-40, -50, 90, 72), P.bird(wing_up=True))
+    b.part("BirdDown", (-40, -50, 90, 72), P.bird(wing_up=False))
+    creatures.flap(b, "BirdFlap", "BirdUp", "BirdDown", 6)
+    b.part("BirdSit", (-40, -50, 90, 72), P.bird(wing_up=False))
+    bird_sym(ctx, "Bird", -400, 200)
+    ctx.put("Bird", "bird", x=836, y=410, scale=0.8)
+
+
+@page("swf/story/end")
+def end(ctx):
+    b = ctx.b
+    ctx.background("EndMeadow", P.sky(W, H, DUSK_HIGH, "#fde2c4") + P.cloud(160, 130, 0.8, "#fff1e6") + P.cloud(860, 100, 0.6, "#fff1e6")
+                   + [P.hill(-300, 640, 600, 400, "#a7d58a"), P.hill(380, 1300, 600, 420, "#98cc7c")]
+                   + P.ground(580, GRASS, GRASS_DARK) + P.grass_tufts([(60, 700), (980, 700), (520, 740)]))
+
+    def end_words(word):
+        return [text(0, 0, word, 110, YELLOW, stroke=INK, width=9)]
+    two_faces(b, "EndTitle", end_words("Y Diwedd"), end_words("The End"), (-330, -100, 660, 130))
+    ctx.put("EndTitle", "end_title", x=512, y=170)
+
+    creatures.balloons(b)
+    ctx.tap("BalloonsFloat", "Balloons", 60, [(20, {"y": -60, "rotation": 4}), (40, {"y": -30, "rotation": -4}), (60, {"y": 0, "rotation": 0})])
+    ctx.put("BalloonsFloat", "balloons", x=130, y=460)
+
+    dorrik_hop(ctx)
+    ctx.put("DorrikHop", "dorrik", x=512, y=530, scale=1.1)
+
+    def bones_icon():
+        return [circle(0, 0, 26, WHITE, INK, 4), group(dorrik.bone_body(0.5), "rotate(-20)")]
+
+    def again_icon():
+        return [circle(0, 0, 26, WHITE, INK, 4), path("M 10 -12 A 14 14 0 1 0 14 4", None, INK, 5), path("M 4 -20 L 14 -12 L 4 -4 Z", INK, None)]
+    two_faces(b, "BtnBones", pill(330, 96, "#f39a3d", "Esgyrn Dorrik", bones_icon(), 34), pill(330, 96, "#f39a3d", "Dorrik's bones", bones_icon(), 34),
+              (-176, -56, 352, 124))
+    ctx.put("BtnBones", "btn_dorrik_bones", x=190, y=580)
+    two_faces(b, "BtnStart", pill(330, 96, "#5aaed3", "Dechrau eto", again_icon(), 34), pill(330, 96, "#5aaed3", "Start again", again_icon(), 34),
+              (-176, -56, 352, 124))
+    ctx.put("BtnStart", "btn_start", x=834, y=580)
+
+
+@page("swf/intro/intro")
+def intro(ctx):
+    b = ctx.b
+    s = ctx.scene
+    s.frames = 110
+    s.labels.append(("end_frame", 110))
+    ctx.background("IntroMeadow", title_sky())
+    for i, (x, y) in enumerate(((150, 420), (330, 330), (700, 340), (880, 430))):
+        b.part("Sparkle%d" % i, (-24, -24, 48, 48), creatures.star(18, WHITE if i % 2 else YELLOW))
+    dorrik.add(b)
+    d = s.layer("dorrik")
+    d.place(1, "Dorrik", x=-200, y=610, scale=1.2)
+    d.move([(40, {"x": 470}), (50, {"x": 500}), (60, {"y": 560}), (68, {"y": 610}), (110, {})], ease="quad_out")
+    bone = s.layer("bone")
+    bone.key(1, empty=True)
+    bone.place(44, "Bone", x=640, y=-60, rotation=0, scale=1.3)
+    bone.move([(62, {"y": 590, "rotation": 540}), (66, {"y": 570, "rotation": 540}), (70, {"y": 590}), (110, {})], ease="quad_in")
+    for i, (x, y) in enumerate(((560, 500), (720, 480), (640, 420), (780, 560))):
+        sp = s.layer("sparkle%d" % i)
+        sp.key(1, empty=True)
+        sp.place(66 + i * 3, "Sparkle%d" % (i % 4), x=640, y=580, scale=0.2, alpha=1)
+        sp.move([(84 + i * 3, {"x": x, "y": y, "scale": 1.2}), (100 + i * 2, {"alpha": 0})], ease="quad_out")
+        sp.key(101 + i * 2, empty=True)
+    if ctx.sounds:
+        s.sound_at(62, ctx.sound("boing"))
+        s.sound_at(68, ctx.sound("twinkle"))
