@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace llyfr::narrate {
 
@@ -21,6 +22,34 @@ std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vect
         previous = t;
     }
     return times;
+}
+
+void align_to_speech(std::vector<int>& times, const std::vector<int16_t>& samples, int rate) {
+    if (rate <= 0 || samples.empty()) return;
+    const size_t win = size_t(rate) / 200;  // 5 ms
+    std::vector<double> level;
+    for (size_t i = 0; i + win <= samples.size(); i += win) {
+        double e = 0;
+        for (size_t k = 0; k < win; ++k) e += double(samples[i + k]) * samples[i + k];
+        level.push_back(std::sqrt(e / double(win)));
+    }
+    double peak = 0;
+    for (double l : level) peak = std::max(peak, l);
+    // About 30 dB under the loudest moment: quiet consonants still count as sound.
+    const double audible = peak * 0.03;
+    for (size_t w = 0; w < times.size(); ++w) {
+        size_t from = size_t(std::max(0, times[w])) / 5;
+        size_t until = w + 1 < times.size() ? size_t(std::max(0, times[w + 1])) / 5 : level.size();
+        until = std::min(until, level.size());
+        size_t i = from;
+        while (i < until && level[i] < audible) ++i;
+        if (i < until && i > from) times[w] = int(i * 5);
+    }
+    int previous = 0;
+    for (int& t : times) {
+        t = std::max(t, previous + 1);
+        previous = t;
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // Word times of a narration: where the speech synthesiser says each word begins, mapped onto
 // the words the player marks, and written as a page description's highlight_stamps.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct WordEvent {
 // drops times of 0 and marks words strictly in turn). A word the synthesiser gave no event of
 // its own (punctuation alone, an empty word) follows the word before it by 1 ms.
 std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vector<WordEvent>& events);
+
+// The synthesiser reports a word that follows a pause at the start of the pause. Moves each
+// time that falls on silence forward to where the sound begins (before the next word's time),
+// so a word is marked when it is heard. `samples` are mono at `rate`.
+void align_to_speech(std::vector<int>& times, const std::vector<int16_t>& samples, int rate);
 
 // "word:ms,...,undefined:end_ms". Colons are left out of the words, line breaks become spaces
 // and a word that would read as a number gets a leading "~", so that only the times are read

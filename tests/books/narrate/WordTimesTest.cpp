@@ -103,3 +103,17 @@ TEST(WordTimes, StampsReadBackAsOneTimePerWordAndTheEnd) {
         EXPECT_EQ(stamps.find('\n'), std::string::npos) << stamps;
     }
 }
+
+TEST(WordTimes, TimesOnSilenceMoveToWhereTheWordIsHeard) {
+    const int rate = 22050;
+    std::vector<int16_t> pcm(size_t(rate * 0.6), 0);
+    auto tone = [&](double from, double to) {
+        for (size_t i = size_t(from * rate); i < size_t(to * rate); ++i) pcm[i] = int16_t(8000 * ((i / 20) % 2 ? 1 : -1));
+    };
+    tone(0.100, 0.300);
+    tone(0.400, 0.600);
+    // The second word's event lies in the pause; the third already falls on sound.
+    std::vector<int> times = {1, 320, 450};
+    align_to_speech(times, pcm, rate);
+    EXPECT_EQ(times, (std::vector<int>{100, 400, 450}));
+}
