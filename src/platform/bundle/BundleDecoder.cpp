@@ -3,6 +3,7 @@
 #include <map>
 #include <span>
 
+#include "platform/audio/SoundLoader.hpp"
 #include "platform/bundle/BundleInstances.hpp"
 #include "platform/bundle/BundleSoundSink.hpp"
 #include "platform/bundle/LeafFactory.hpp"
@@ -75,7 +76,11 @@ Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, c
     for (auto& [sound, file] : m.sounds) {
         auto bytes = source.read(file);
         if (!bytes) note(name + ": " + bytes.error());
-        else out->sound_files.emplace_back(sound, std::make_shared<const Bytes>(std::move(*bytes)));
+        else {
+            SoundLoad load = SoundLoader::decode_bytes(name + "/" + file, std::move(*bytes));
+            if (load.ok()) out->sounds.emplace_back(sound, std::move(load.sound));
+            else note(name + "/" + file + ": " + load.error);
+        }
     }
 
     std::vector<std::shared_ptr<const ChildFactory>> leaves;

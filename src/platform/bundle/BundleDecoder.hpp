@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/Sound.hpp"
 #include "platform/bundle/Manifest.hpp"
 #include "platform/files/FileSource.hpp"
 #include "platform/files/Result.hpp"
@@ -24,8 +25,8 @@ struct DecodedBundle {
     std::vector<std::shared_ptr<const SymbolFactory>> symbols;
     std::shared_ptr<BundleInstances> instances;
     std::shared_ptr<BundleSoundSink> sound_sink;
-    // Sound symbol name and the bytes of its file, in the manifest's order.
-    std::vector<std::pair<std::string, std::shared_ptr<const Bytes>>> sound_files;
+    // The bundle's sound symbols, decoded, in the manifest's order.
+    std::vector<std::pair<std::string, SoundPtr>> sounds;
     // Files that could not be used; the bundle still loads (their leaves show nothing).
     std::vector<std::string> notes;
 

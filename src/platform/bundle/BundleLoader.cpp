@@ -1,12 +1,17 @@
 #include "platform/bundle/BundleLoader.hpp"
 
 #include "platform/Platform.hpp"
+#include "platform/audio/AudioEngine.hpp"
+#include "platform/audio/SoundLibrary.hpp"
 #include "platform/bundle/BundleDecoder.hpp"
+#include "platform/bundle/BundleSoundSink.hpp"
 #include "platform/bundle/LoadedBundle.hpp"
 #include "platform/bundle/SymbolFactory.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
 #include "platform/files/ZipSource.hpp"
 #include "platform/log/Log.hpp"
+
+#include <map>
 
 namespace llyfr {
 
@@ -68,6 +73,29 @@ void BundleLoader::finish(Result<std::shared_ptr<DecodedBundle>> result, const s
         if (!space.define(export_name, decoded->symbols[static_cast<size_t>(index)]))
             log_verbose("bundle " + name + ": symbol \"" + export_name + "\" is defined already; the first definition stays");
     }
+    SoundLibrary& library = _platform.sounds();
+    std::map<std::string, SoundPtr> own;
+    for (auto& [sound_name, sound] : decoded->sounds) {
+        own.emplace(sound_name, sound);
+        if (!library.add(sound_name, sound))
+            log_verbose("bundle " + name + ": sound \"" + sound_name + "\" is defined already; the first definition stays");
+    }
+    // Frame sounds: the bundle's own sound first, then whatever the sound space holds.
+    AudioEngine& audio = _platform.audio();
+    auto missing = std::make_shared<LogOnce>();
+    decoded->sound_sink->set_player(
+        [&audio, &library, own = std::move(own), missing, name](const std::string& symbol) -> uint64_t {
+            auto it = own.find(symbol);
+            SoundPtr sound = it != own.end() ? it->second : library.find(symbol);
+            if (!sound) {
+                (*missing)(symbol, "bundle " + name + ": frame sound \"" + symbol + "\" is not defined");
+                return 0;
+            }
+            PlayOptions options;
+            options.channel = "artwork";
+            return audio.play(sound, options).id();
+        },
+        [&audio](uint64_t channel) { audio.stop(channel); });
     auto root = decoded->root()->create_clip();
     _bundle = std::make_shared<LoadedBundle>(std::move(decoded), std::move(root));
     BundleLoadEvent ev(COMPLETE, name);

@@ -6,7 +6,8 @@
 
 #include "platform/Platform.hpp"
 #include "platform/bundle/BundlePacker.hpp"
-#include "platform/bundle/BundleSoundSink.hpp"
+#include "platform/audio/AudioEngine.hpp"
+#include "platform/audio/SoundLibrary.hpp"
 #include "platform/bundle/BundleDecoder.hpp"
 #include "platform/bundle/LoadedBundle.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
@@ -148,23 +149,20 @@ TEST(BundleLoader, UnloadStopsClipsAndSoundsButKeepsDefinitions) {
     BundleLoader loader(platform);
     loader.load_source(std::make_shared<FolderSource>(BUNDLES + "roundtrip.llb"), "roundtrip.llb");
     ASSERT_TRUE(wait_for(platform, loader).complete);
-    std::vector<std::string> started;
-    uint64_t next = 0;
-    std::vector<uint64_t> stopped;
-    auto& sink = *loader.bundle()->decoded().sound_sink;
-    sink.set_player([&](const std::string& s) { started.push_back(s); return ++next; },
-                    [&](uint64_t h) { stopped.push_back(h); });
-
     auto root = loader.bundle()->root();
     platform.stage().add_child(root);
     auto by_name = platform.symbols().create("Ball");
     platform.stage().add_child(by_name);
     std::shared_ptr<Clip> scene = std::static_pointer_cast<Clip>(root->shared_child(root->find("scene")));
-    for (int i = 0; i < 4; ++i) platform.step();
-    EXPECT_EQ(started, std::vector<std::string>{"click"}) << "the scene's frame-2 sound";
+    platform.step();
+    EXPECT_EQ(platform.audio().playing_count(), 0u);
+    platform.step();
+    ASSERT_EQ(scene->current_frame(), 2);
+    EXPECT_EQ(platform.audio().playing_count(), 1u) << "the scene's frame-2 sound";
+    ASSERT_NE(platform.sounds().find("click"), nullptr);
 
     loader.unload();
-    EXPECT_EQ(stopped, std::vector<uint64_t>{1});
+    EXPECT_EQ(platform.audio().playing_count(), 0u);
     EXPECT_EQ(root->parent(), nullptr);
     int scene_frame = scene->current_frame(), ball_frame = by_name->current_frame();
     for (int i = 0; i < 5; ++i) platform.step();
