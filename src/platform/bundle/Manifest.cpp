@@ -821,6 +821,12 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
         auto colon = what.find(": ");
         problems.push_back({"", line, "bundle.json is not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2))});
         return m;
+    } catch (const Json::exception& e) {
+        // A number too large for any type, for one: nlohmann reports it without a position.
+        std::string what = e.what();
+        auto bracket = what.find("] ");
+        problems.push_back({"", 0, "bundle.json cannot be read: " + (bracket == std::string::npos ? what : what.substr(bracket + 2))});
+        return m;
     }
     Reader r(problems);
     {

@@ -69,6 +69,7 @@ TEST(Manifest, ProblemsNameTheirLine) {
     const std::string head = "{\n\"format\": 1,\n\"root\": \"A\",\n";
     const Case cases[] = {
         {"not JSON", "{\n\"format\": 1,\n\"root\": ]\n}", 3, "not valid JSON"},
+        {"number beyond any type", "{\n\"format\": 1e999999,\n\"root\": \"A\"\n}", 0, "cannot be read"},
         {"newer format", "{\n\"format\": 2,\n\"root\": \"A\", \"symbols\": {}\n}", 2, "newer than this program reads"},
         {"no format", "{\n\"root\": \"A\", \"symbols\": {}\n}", 0, "no \"format\""},
         {"typo in a key", head + "\"symbols\": { \"A\": { \"layers\": [ { \"keys\": [\n{ \"frame\": 1, \"leaf\": { \"shape\": [] }, \"scalex\": 2 }\n] } ] } }\n}", 5, "unknown key \"scalex\""},
