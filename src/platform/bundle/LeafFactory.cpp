@@ -3,6 +3,7 @@
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/render/SvgLeaf.hpp"
+#include "platform/text/TextField.hpp"
 
 namespace llyfr {
 
@@ -69,6 +70,36 @@ private:
     std::vector<ShapeItemDef> _items;
 };
 
+class TextLeafFactory : public ChildFactory {
+public:
+    explicit TextLeafFactory(TextLeafDef def) : _def(std::move(def)) {}
+    DisplayObjectPtr create() const override {
+        auto field = std::make_shared<TextField>();
+        TextFormat format;
+        format.face = _def.face;
+        format.size = _def.size;
+        format.bold = _def.bold;
+        format.align = _def.align == "center"  ? TextAlign::Center
+                       : _def.align == "right" ? TextAlign::Right
+                       : _def.align == "justify" ? TextAlign::Justify
+                                                 : TextAlign::Left;
+        field->set_format(format);
+        field->set_text_color(_def.color);
+        field->set_multiline(_def.multiline);
+        field->set_word_wrap(_def.multiline);
+        field->set_size(_def.width, _def.height);
+        field->set_input(_def.input);
+        field->set_restrict_digits(_def.digits);
+        field->set_max_chars(static_cast<size_t>(_def.max_chars));
+        if (_def.html) field->set_html_text(_def.text);
+        else field->set_text(_def.text);
+        return field;
+    }
+
+private:
+    TextLeafDef _def;
+};
+
 }  // namespace
 
 std::shared_ptr<const ChildFactory> make_leaf_factory(const LeafDef& leaf, LeafAssets assets) {
@@ -78,7 +109,7 @@ std::shared_ptr<const ChildFactory> make_leaf_factory(const LeafDef& leaf, LeafA
             return std::make_shared<ImageLeafFactory>(std::move(assets.image), leaf.smoothing);
         case LeafDef::Svg: return std::make_shared<SvgLeafFactory>(std::move(assets.svg));
         case LeafDef::Shape: return std::make_shared<ShapeLeafFactory>(leaf.shape);
-        case LeafDef::Text: return nullptr;
+        case LeafDef::Text: return std::make_shared<TextLeafFactory>(leaf.text);
     }
     return nullptr;
 }

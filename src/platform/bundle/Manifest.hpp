@@ -49,7 +49,7 @@ struct ShapeItemDef {
 
 struct TextLeafDef {
     std::string text;
-    std::string face = "Andika";
+    std::string face;  // empty: the default faces
     double size = 24;
     Color color = Color::black();
     std::string align = "left";  // left, center, right, justify

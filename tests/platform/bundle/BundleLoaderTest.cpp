@@ -14,6 +14,7 @@
 #include "platform/display/Bitmap.hpp"
 #include "platform/files/FolderSource.hpp"
 #include "platform/render/SvgLeaf.hpp"
+#include "platform/text/TextField.hpp"
 #include "support/LogCapture.hpp"
 #include "support/TempFolder.hpp"
 
@@ -81,6 +82,18 @@ TEST(BundleLoader, PackedRoundTripBuildsTheClipTreeAndPlaysIt) {
     DisplayObject* inside = root->find("scene.inside");
     ASSERT_NE(inside, nullptr);
     EXPECT_NE(inside->mask(), nullptr);
+
+    auto* answer = dynamic_cast<TextField*>(root->find("scene.answer"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_TRUE(answer->input());
+    EXPECT_TRUE(answer->restrict_digits());
+    EXPECT_EQ(answer->max_chars(), 2u);
+    EXPECT_EQ(answer->align(), TextAlign::Center);
+    auto* title = dynamic_cast<TextField*>(root->find("scene.title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Helo byd");
+    EXPECT_TRUE(title->multiline());
+    EXPECT_EQ(title->text_color().to_rgb(), 0x204060u);
 
     platform.stage().add_child(root);
     // Step the scene frame by frame and compare the ball with the keyframes: held to frame 5,

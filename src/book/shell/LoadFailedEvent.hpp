@@ -1,0 +1,19 @@
+#pragma once
+// What the file readers raise when a file cannot be had: the path asked for and why.
+
+#include <string>
+
+#include "platform/core/Event.hpp"
+
+namespace llyfr::book {
+
+class LoadFailedEvent : public Event {
+public:
+    static constexpr const char* LOAD_FAILED = "load_failed";
+    LoadFailedEvent(std::string path, std::string reason)
+        : Event(LOAD_FAILED), path(std::move(path)), reason(std::move(reason)) {}
+    std::string path;
+    std::string reason;
+};
+
+}  // namespace llyfr::book
