@@ -107,7 +107,9 @@ void BundleLoader::unload() {
     _loading = false;
     if (_bundle) {
         _bundle->unload();
-        _bundle.reset();
+        // Freeing parsed SVGs and pictures takes a while; let a worker do it rather than the
+        // page turn that unloads.
+        _platform.scheduler().run_in_background([bundle = std::move(_bundle)]() mutable { bundle.reset(); }, [] {});
     }
 }
 
