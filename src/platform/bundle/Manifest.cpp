@@ -284,6 +284,8 @@ public:
         _problems.push_back({pointer, 0, std::move(message)});
     }
     size_t count() const { return _count; }
+    // Counts keyframes over the whole manifest; false once there are too many.
+    bool take_key() { return ++_keys <= ManifestLimits::MAX_KEYS; }
 
     // Keys that the format does not know are errors (a typo would otherwise be silent); keys
     // beginning with "_" are the author's comments.
@@ -398,6 +400,7 @@ public:
 private:
     std::vector<ManifestProblem>& _problems;
     size_t _count = 0;
+    size_t _keys = 0;
 };
 
 // [SECTION] leaves ----------------------------------------------------------------------------
@@ -765,6 +768,10 @@ void parse_symbol(Reader& r, const std::string& name, const Json& v, const std::
                         int next_auto = AUTO_INSTANCE_BASE;
                         for (size_t k = 0; k < keys->size(); ++k) {
                             std::string kip = json_pointer_append(kp, std::to_string(k));
+                            if (!r.take_key()) {
+                                r.fail(kip, "the bundle has more than " + std::to_string(ManifestLimits::MAX_KEYS) + " keyframes");
+                                break;
+                            }
                             const Json& kv = (*keys)[k];
                             if (!kv.is_object()) {
                                 r.fail(kip, "a keyframe must be an object");

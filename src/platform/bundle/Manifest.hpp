@@ -26,6 +26,7 @@ struct ManifestLimits {
     static constexpr int MAX_JSON_DEPTH = 64;
     static constexpr int MAX_FRAMES = 10000;
     static constexpr int MAX_LAYERS = 1000;
+    static constexpr size_t MAX_KEYS = 200000;  // keyframes of the whole manifest
     static constexpr int MAX_NESTING = 64;
     static constexpr long long MAX_OBJECTS = 100000;
     static constexpr int MAX_INSTANCE_ID = 1000000;
