@@ -1,0 +1,454 @@
+#include "book/page/PageSwipeControl.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "book/navigation/NewPageObject.hpp"
+#include "book/navigation/PageNodes.hpp"
+#include "book/shell/GlobalVars.hpp"
+#include "book/sound/VoiceOverControl.hpp"
+#include "book/text/HighlightStamps.hpp"
+#include "platform/Platform.hpp"
+#include "platform/input/PointerEvent.hpp"
+#include "platform/text/TextField.hpp"
+
+namespace llyfr::book {
+
+namespace {
+const char* const STEP_EVENTS[4] = {PageSwipeControl::SWIPE_0, PageSwipeControl::SWIPE_1, PageSwipeControl::SWIPE_2,
+                                    PageSwipeControl::SWIPE_3};
+}  // namespace
+
+PageSwipeControl::PageSwipeControl(Platform& platform, std::shared_ptr<const Timeline> timeline)
+    : Clip(std::move(timeline)), sound_control(std::make_unique<VoiceOverControl>(platform)), _platform(platform) {
+    set_name("PageSwipeControl");
+    auto find = [this](const char* name) {
+        return std::dynamic_pointer_cast<Clip>(shared_child(child_by_name(name)));
+    };
+    swipe_1 = find("swipe_1");
+    swipe_2 = find("swipe_2");
+    swipe_3 = find("swipe_3");
+}
+
+PageSwipeControl::~PageSwipeControl() = default;
+
+// [SECTION] parts
+
+Clip* PageSwipeControl::block(int k) const {
+    switch (k) {
+        case 1: return swipe_1.get();
+        case 2: return swipe_2.get();
+        case 3: return swipe_3.get();
+        default: return nullptr;
+    }
+}
+
+TextField* PageSwipeControl::bubble_txt(int k) const {
+    Clip* b = block(k);
+    return b ? dynamic_cast<TextField*>(b->child_by_name("bubble_txt")) : nullptr;
+}
+
+std::shared_ptr<Container> PageSwipeControl::highlight_sprite(int k) const {
+    Clip* b = block(k);
+    if (!b) return nullptr;
+    auto* layer = b->child_by_name("highlight_sprite");
+    return layer && layer->as_container() ? std::static_pointer_cast<Container>(b->shared_child(layer)) : nullptr;
+}
+
+void PageSwipeControl::show_frames(int a, int b, int c) {
+    int frames[3] = {a, b, c};
+    for (int k = 1; k <= 3; ++k)
+        if (Clip* blk = block(k); blk && blk->total_frames() >= frames[k - 1]) blk->goto_and_stop(frames[k - 1]);
+}
+
+void PageSwipeControl::set_moving(DisplayObject* o) {
+    swiping_object = o ? o->weak_from_this() : std::weak_ptr<DisplayObject>();
+}
+
+double PageSwipeControl::display_width() const {
+    return _stage ? _stage->stage_width() : Stage::DESIGN_WIDTH;
+}
+
+bool PageSwipeControl::is_page(const std::optional<std::string>& path) {
+    return path && !path->empty() && *path != "null";
+}
+
+bool PageSwipeControl::has_left() { return page_nodes && is_page(page_nodes->get_left_page()); }
+bool PageSwipeControl::has_right() { return page_nodes && is_page(page_nodes->get_right_page()); }
+
+// [SECTION] start
+
+void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes, XmlDocument xml, GlobalVars* global_vars,
+                            bool voiceover, std::string trans) {
+    _stage = &stage;
+    page_swf = &page;
+    page_nodes = nodes;
+    page_xml = std::move(xml);
+    global_object = global_vars;
+    play_voiceover = voiceover;
+    _cleaned = false;
+    for (Clip* arrow : {page.owner_btn_left(), page.owner_btn_right()})
+        if (arrow) arrow->set_alpha(1);
+    disabled = false;
+
+    lay_out_text();
+    listen_presses();
+
+    if (trans == NewPageObject::SLIDE_LEFT) {
+        // Back from the next page: its last block is the current one.
+        if (swipe_3 && swipe_3->visible()) {
+            swipe_1->set_x(AWAY_X);
+            swipe_2->set_x(AWAY_X);
+        } else if (swipe_2 && swipe_2->visible()) {
+            swipe_1->set_x(AWAY_X);
+        }
+        current_text = max_text - current_text;
+    }
+    calc_current_object(current_text, true, true);
+
+    Clip* left = page.owner_btn_left();
+    Clip* right = page.owner_btn_right();
+    if (left && right) {
+        Clip& p = page.owner_clip();
+        if (left->parent() == &p) p.raise_to_top(left);
+        if (right->parent() == &p) p.raise_to_top(right);
+        auto keep_touch = [](Event& e) { e.stop_propagation(); };
+        _arrows += left->add_event_listener(pointer::DOWN, keep_touch);
+        _arrows += right->add_event_listener(pointer::DOWN, keep_touch);
+        _arrows += left->add_event_listener(pointer::UP, [this](Event& e) {
+            e.stop_propagation();
+            arrow_back();
+        });
+        _arrows += right->add_event_listener(pointer::UP, [this](Event& e) {
+            e.stop_propagation();
+            arrow_forward();
+        });
+        _arrows_on = true;
+    }
+    // Hidden where there is nothing to step to. The design hides the forward arrow of a page
+    // without a right neighbour from the start, which would leave its later blocks unreachable
+    // with the arrows; the arrows' own rule only hides it once the last block is passed.
+    update_arrows();
+
+    _keys = stage.add_event_listener(key::DOWN, [this](Event& e) {
+        if (auto* k = e.as<KeyEvent>()) key(k->name());
+    });
+}
+
+void PageSwipeControl::lay_out_text() {
+    _description = PageDescription::read(page_xml, false);
+    const auto& texts = _description.texts();
+    const int n = static_cast<int>(texts.size());
+    text_amount = n;
+    const bool shown = n >= 1 && n <= 3;
+    for (int k = 1; k <= 3; ++k) {
+        Clip* b = block(k);
+        if (!b) continue;
+        const bool has = shown && k <= n;
+        b->set_visible(has);
+        if (has) {
+            if (TextField* tf = bubble_txt(k)) tf->set_html_text(texts[static_cast<size_t>(k - 1)].text);
+        }
+        int y = default_y;
+        if (k <= n && texts[static_cast<size_t>(k - 1)].pos_y) y = *texts[static_cast<size_t>(k - 1)].pos_y;
+        b->set_y(y);
+    }
+    current_text = shown ? n : 0;
+    max_text = current_text + 1;
+    calc_current_object(current_text, true, false);
+}
+
+// [SECTION] steps
+
+void PageSwipeControl::calc_current_object(int value, bool narration, bool event) {
+    current_text = value;
+    voiceover_tween.disconnect();
+    const int s = max_text - 1 - current_text;
+    switch (s) {
+        case 0:
+            set_moving(swipe_1.get());
+            show_frames(1, 2, 2);
+            break;
+        case 1:
+            set_moving(swipe_2.get());
+            show_frames(1, 1, 2);
+            break;
+        case 2:
+            set_moving(swipe_3.get());
+            show_frames(1, 1, 1);
+            break;
+        default: break;
+    }
+    // Nothing is scheduled or raised once the page has been cleaned up: a step that asked for
+    // another page returns here after the page loader has already torn this one down.
+    if (!_cleaned) {
+        if (s >= 0 && s <= 2 && narration)
+            voiceover_tween = _platform.scheduler().call_later(VOICEOVER_DELAY, [this, s] { check_voiceover(s, s + 1); });
+        if (s >= 0 && s <= 3 && event) {
+            _platform.trace().emit("text_step", {{"step", STEP_EVENTS[s]}});
+            dispatch_event(Event(STEP_EVENTS[s]));
+        }
+    }
+    if (current_text == 0 || current_text == max_text) {
+        show_frames(1, 1, 1);
+        if (page_swf) set_moving(&page_swf->owner_clip());
+    }
+}
+
+void PageSwipeControl::check_voiceover(int number, int blk) {
+    voiceover_tween.release();
+    if (_cleaned || !_description.has_voice_overs() || number < 0) return;
+    const auto& list = _description.voice_overs();
+    if (static_cast<size_t>(number) >= list.size()) return;
+    const auto& vo = list[static_cast<size_t>(number)];
+    const bool audible = global_object ? global_object->text_voiceover() : true;
+    const bool marks = global_object ? global_object->text_hightlight() : true;
+    TextField* tf = bubble_txt(blk);
+    auto layer = highlight_sprite(blk);
+    if (tf && layer) layer->set_position(tf->x(), tf->y());
+    std::shared_ptr<TextField> field;
+    if (tf) field = std::static_pointer_cast<TextField>(block(blk)->shared_child(tf));
+    sound_control->setup_voice_over(vo.object_path, layer, field, stamp_array(vo.highlight_stamps),
+                                    audible && play_voiceover ? 1 : 0, marks);
+}
+
+void PageSwipeControl::tween_x(const std::shared_ptr<DisplayObject>& o, double x, Seconds duration, Ease ease) {
+    if (!o) return;
+    TweenVars v;
+    v.x = x;
+    v.ease = ease;
+    _platform.tweens().to(o, duration, v);
+}
+
+void PageSwipeControl::page_left() {
+    _platform.audio().stop_all();
+    calc_current_object(current_text, true, false);
+    auto o = moving();
+    const double x = o ? o->x() : 0;
+    if (current_text == max_text) {
+        disabled = true;
+        auto left = page_nodes ? page_nodes->get_left_page() : std::nullopt;
+        // The request's toolbar flag is the slide distance in thousands of pixels, as the
+        // book has always computed it: any distance hides the toolbar, none (the page was not
+        // dragged) leaves it as it is. The slide itself keeps its default second.
+        const bool hide_toolbar = std::abs(x) / 1000 != 0;
+        if (is_page(left) && page_swf) page_swf->change_page(*left, NewPageObject::SLIDE_LEFT, hide_toolbar, 1);
+        return;
+    }
+    tween_x(o, 0, std::abs(x) / 1000, Ease::BounceOut);
+}
+
+void PageSwipeControl::page_right() {
+    _platform.audio().stop_all();
+    calc_current_object(current_text, true, false);
+    auto o = moving();
+    const double x = o ? o->x() : 0;
+    const bool page_moves = current_text == 0 || current_text == max_text;
+    double target = page_moves ? -display_width() : AWAY_X;
+    const Seconds duration = std::abs(target + x) / 1000;
+    if (current_text == 0) {
+        disabled = true;
+        auto right = page_nodes ? page_nodes->get_right_page() : std::nullopt;
+        // As for a back turn: the distance figure stands in for the toolbar flag.
+        const bool hide_toolbar = duration != 0;
+        if (is_page(right) && page_swf) page_swf->change_page(*right, NewPageObject::SLIDE_RIGHT, hide_toolbar, 1);
+        return;
+    }
+    // A drag that began backwards on the first block and ended far forwards moves the page
+    // itself; sliding it off to the left would leave a dead picture on screen. It comes back.
+    if (current_text == max_text) target = 0;
+    current_text -= 1;
+    tween_x(o, target, duration, Ease::BounceOut);
+}
+
+// [SECTION] arrows
+
+void PageSwipeControl::arrow_back() {
+    sound_control->stop_voiceover();
+    const int cap = has_left() ? max_text : max_text - 1;
+    current_text = std::min(current_text + 1, cap);
+    page_left();
+    calc_current_object(current_text, true, true);
+    update_arrows();
+}
+
+void PageSwipeControl::arrow_forward() {
+    sound_control->stop_voiceover();
+    if (!has_right() && current_text == 0) current_text = 1;
+    page_right();
+    calc_current_object(current_text, true, true);
+    update_arrows();
+}
+
+void PageSwipeControl::update_arrows() {
+    if (!page_swf || _cleaned) return;
+    if (Clip* left = page_swf->owner_btn_left()) left->set_visible(!(current_text == max_text - 1 && !has_left()));
+    if (Clip* right = page_swf->owner_btn_right()) right->set_visible(!(current_text == 0 && !has_right()));
+}
+
+void PageSwipeControl::alpha_arrows() {
+    if (!page_swf) return;
+    for (Clip* arrow : {page_swf->owner_btn_left(), page_swf->owner_btn_right()})
+        if (arrow) arrow->set_alpha(0);
+}
+
+void PageSwipeControl::disable_arrows() {
+    _arrows.disconnect_all();
+    _arrows_on = false;
+    if (!page_swf) return;
+    for (Clip* arrow : {page_swf->owner_btn_left(), page_swf->owner_btn_right()})
+        if (arrow) arrow->set_visible(false);
+}
+
+// [SECTION] touch and drag
+
+void PageSwipeControl::listen_presses() {
+    if (!page_swf) return;
+    _swipe_on = true;
+    _press = page_swf->owner_clip().add_event_listener(pointer::DOWN, [this](Event& e) {
+        if (auto* p = e.as<PointerEvent>()) press(p->stage_x());
+    });
+}
+
+void PageSwipeControl::disable_swipe() {
+    _swipe_on = false;
+    _press.disconnect();
+    stop_touch();
+}
+
+void PageSwipeControl::stop_touch() {
+    _tick.disconnect();
+    _release.disconnect();
+}
+
+void PageSwipeControl::press(double x) {
+    if (disabled || !_stage) return;
+    tween_started = true;
+    start_x = x;
+    // The speed at the release is the last tick's movement; counting it from the press keeps
+    // a position from an earlier touch out of it.
+    prev_x = x;
+    dist_x = 0;
+    swipe_speed = 0;
+    swipe_dir = SWIPE_STATIC;
+    cancel_text = current_text;
+    _tick = _platform.scheduler().on_tick([this] { follow(_platform.input().pointer_position().x); });
+    // The stage hears every release that nothing kept, wherever the finger has gone.
+    _release = _stage->add_event_listener(pointer::UP, [this](Event& e) {
+        if (auto* p = e.as<PointerEvent>()) release(p->stage_x());
+    });
+}
+
+void PageSwipeControl::follow(double x) {
+    dist_x = start_x - x;
+    if (swipe_dir == SWIPE_STATIC) {
+        if (std::abs(dist_x) <= START_PIXELS) {
+            prev_x = x;
+            return;
+        }
+        sound_control->stop_voiceover();
+        int step = current_text;
+        if (dist_x > 0) {
+            swipe_dir = SWIPE_LEFT;
+            left_limit = has_right() ? -display_width() : 0;
+        } else {
+            swipe_dir = SWIPE_RIGHT;
+            if (!has_left()) {
+                right_limit = 0;
+                step = std::min(current_text + 1, max_text - 1);
+            } else {
+                right_limit = display_width();
+                step = std::min(current_text + 1, max_text);
+            }
+        }
+        calc_current_object(step, true, false);
+        auto o = moving();
+        // A block still bouncing into place stops there and follows the finger instead.
+        if (o) _platform.tweens().kill_tweens_of(static_cast<DisplayObject*>(o.get()));
+        obj_start_x = o ? o->x() : 0;
+    }
+    swipe_speed = prev_x - x;
+    prev_x = x;
+    double nx = obj_start_x - dist_x;
+    if (current_text == 0 || current_text == max_text) {
+        nx = std::max(nx, left_limit);
+        nx = std::min(nx, right_limit);
+    } else {
+        nx = std::clamp(nx, AWAY_X, 0.0);
+    }
+    if (auto o = moving()) o->set_x(nx);
+}
+
+void PageSwipeControl::release(double x) {
+    tween_started = false;
+    stop_touch();
+    // The release point counts like one more tick: a drag whose last movement and release
+    // arrive together is judged by where the finger left the glass.
+    follow(x);
+    if (swipe_dir == SWIPE_STATIC) return;
+    if (dist_x > STEP_PIXELS || swipe_speed > STEP_SPEED) {
+        page_right();
+    } else if (dist_x < -STEP_PIXELS || swipe_speed < -STEP_SPEED) {
+        page_left();
+    } else {
+        auto o = moving();
+        tween_x(o, 0, o ? std::abs(o->x()) / 1000 : 0, Ease::QuadOut);
+    }
+    calc_current_object(current_text, true, false);
+}
+
+void PageSwipeControl::cancel_swipe() {
+    if (!tween_started) return;
+    stop_touch();
+    if (_swipe_on && !_press.connected()) listen_presses();
+    swipe_dir = SWIPE_STATIC;
+    tween_started = false;
+    if (auto o = moving()) {
+        _platform.tweens().kill_tweens_of(static_cast<DisplayObject*>(o.get()));
+        o->set_x(0);
+    }
+    calc_current_object(cancel_text, false, false);
+}
+
+// [SECTION] keys
+
+void PageSwipeControl::key(const std::string& name) {
+    if (disabled || tween_started || _cleaned) return;
+    const bool steps = _arrows_on || _swipe_on;
+    if (name == "Right" && steps) {
+        arrow_forward();
+    } else if (name == "Left" && steps) {
+        arrow_back();
+    } else if (name == "Space") {
+        restart_narration();
+    }
+}
+
+void PageSwipeControl::restart_narration() {
+    const int s = max_text - 1 - current_text;
+    if (s < 0 || s >= text_amount || s > 2) return;
+    voiceover_tween.disconnect();
+    sound_control->stop_voiceover();
+    check_voiceover(s, s + 1);
+}
+
+// [SECTION] switches and clean-up
+
+void PageSwipeControl::highlights_on() { sound_control->highlights_visible(true); }
+void PageSwipeControl::highlights_off() { sound_control->highlights_visible(false); }
+void PageSwipeControl::voiceover_on() { sound_control->voiceover_volume(1); }
+void PageSwipeControl::voiceover_off() { sound_control->voiceover_volume(0); }
+
+void PageSwipeControl::cleanUp() {
+    sound_control->cleanup();
+    voiceover_tween.disconnect();
+    disable_swipe();
+    disable_arrows();
+    _keys.disconnect();
+    for (Clip* b : {swipe_1.get(), swipe_2.get(), swipe_3.get()})
+        if (b) _platform.tweens().kill_tweens_of(static_cast<DisplayObject*>(b));
+    if (page_swf) _platform.tweens().kill_tweens_of(static_cast<DisplayObject*>(&page_swf->owner_clip()));
+    _cleaned = true;
+}
+
+}  // namespace llyfr::book

@@ -1,0 +1,183 @@
+#pragma once
+// The text layer of a story page: up to three text blocks lying on top of each other, stepped
+// through one at a time by the page's two arrows or by dragging the page sideways. Going
+// forward the current block slides away to the left and uncovers the next; going back the
+// previous block slides in again. Stepping past the last block turns to the next page, before
+// the first to the previous one; then the page itself is what moves. Each step is announced
+// with "swipe0" ... "swipe3" (only arrows and the start raise them, never a drag), and the
+// narration of the block that became current starts one second later.
+//
+// Drawn parts (library symbol "PageSwipeControl"): block clips `swipe_1` (uppermost) to
+// `swipe_3`, each with two frames (1: current or passed, 2: still to come), a text field
+// `bubble_txt` and a marks layer `highlight_sprite`.
+//
+// Drags are followed on every display tick. A drag starts once the pointer has moved more than
+// START_PIXELS from the press; at the release it steps when it went further than STEP_PIXELS
+// or when its last tick moved more than STEP_SPEED pixels (at the default 30 ticks a second,
+// 450 px a second); otherwise the block springs back.
+//
+// Desktop keys: Right and Left act as releases on the forward and back arrows while the page
+// steps by arrows or by dragging; Space starts the current block's narration again.
+
+#include <memory>
+#include <string>
+
+#include "book/navigation/IPageHolder.hpp"
+#include "book/page/PageDescription.hpp"
+#include "platform/core/Connection.hpp"
+#include "platform/display/Clip.hpp"
+#include "platform/tween/Tweener.hpp"
+#include "platform/xml/Xml.hpp"
+
+namespace llyfr {
+class Platform;
+class Stage;
+class TextField;
+}  // namespace llyfr
+
+namespace llyfr::book {
+
+class GlobalVars;
+class PageNodes;
+class VoiceOverControl;
+
+class PageSwipeControl : public Clip, public ISwipeSwitches {
+public:
+    // Step events, no payload; listeners may read them from the instance.
+    static constexpr const char* SWIPE_0 = "swipe0";
+    static constexpr const char* SWIPE_1 = "swipe1";
+    static constexpr const char* SWIPE_2 = "swipe2";
+    static constexpr const char* SWIPE_3 = "swipe3";
+    static constexpr const char* SWIPE_STATIC = "swipe_static";
+    static constexpr const char* SWIPE_LEFT = "swipe_left";
+    static constexpr const char* SWIPE_RIGHT = "swipe_right";
+    // Default vertical place of a block, pixels.
+    static constexpr int default_y = 660;
+    // Where a block that has been stepped past rests.
+    static constexpr double AWAY_X = -888;
+    // Drag thresholds: pixels, pixels, pixels per display tick.
+    static constexpr double START_PIXELS = 3;
+    static constexpr double STEP_PIXELS = 300;
+    static constexpr double STEP_SPEED = 15;
+    // Seconds from a block becoming current to its narration.
+    static constexpr double VOICEOVER_DELAY = 1;
+
+    // What the layer needs of the page it sits on.
+    class Owner {
+    public:
+        virtual ~Owner() = default;
+        // The page itself: it moves when the reader turns past either end.
+        virtual Clip& owner_clip() = 0;
+        // The turn arrows; null when the page has none.
+        virtual Clip* owner_btn_left() = 0;
+        virtual Clip* owner_btn_right() = 0;
+        // Asks for another page (a travelling "new_page_event"). Seconds.
+        virtual void change_page(const std::string& path, const std::string& transition, bool hide_toolbar = true,
+                                 Seconds trans_speed = 1) = 0;
+    };
+
+    // `timeline`: the library symbol's; null makes a layer without blocks (logged by the caller).
+    PageSwipeControl(Platform& platform, std::shared_ptr<const Timeline> timeline);
+    ~PageSwipeControl() override;
+    const char* kind() const override { return "PageSwipeControl"; }
+
+    // Starts the layer on `page`: lays out the description's texts, listens for drags and the
+    // arrows, makes the first block current (the last one when the page was reached by
+    // "slide_left") and schedules its narration. `page_nodes` and `global_vars` may be null
+    // (no neighbours; narration and marks on). `page` must be owned by a shared_ptr.
+    void init(Stage& stage, Owner& page, PageNodes* page_nodes, XmlDocument page_xml, GlobalVars* global_vars,
+              bool play_voiceover = true, std::string trans = {});
+    // Dragging off: presses and releases on the page are no longer heard.
+    void disable_swipe();
+    // Both arrows transparent; they are still heard (and so are their keys).
+    void alpha_arrows();
+    // Both arrows hidden and no longer heard.
+    void disable_arrows();
+    // Abandons a touch in progress: the dragged object goes back to x 0 and the step at which
+    // the touch began is restored, without narration. Nothing without a touch.
+    void cancel_swipe();
+    void highlights_on() override;
+    void highlights_off() override;
+    void voiceover_on() override;
+    void voiceover_off() override;
+    // Stops the narration and its pending start, and everything the layer listens to.
+    void cleanUp();
+
+    // Makes `value` the step counter; see the class notes. `narration`: schedule the current
+    // block's narration; `event`: raise its step event.
+    void calc_current_object(int value, bool narration = true, bool event = false);
+    // Starts narration number `number` (from 0) of the description on block `block` (1 to 3).
+    void check_voiceover(int number, int block);
+    // A step back / forward, as the arrows and drags make them.
+    void page_left();
+    void page_right();
+
+    // Is dragging on / are the arrows heard?
+    bool swipe_enabled() const { return _swipe_on; }
+    bool arrows_enabled() const { return _arrows_on; }
+
+    // [SECTION] state, named as the book's design names it
+    std::shared_ptr<Clip> swipe_1, swipe_2, swipe_3;
+    Owner* page_swf = nullptr;
+    PageNodes* page_nodes = nullptr;
+    XmlDocument page_xml;
+    GlobalVars* global_object = nullptr;
+    bool play_voiceover = true;
+    int text_amount = 0;
+    int current_text = 0;
+    int max_text = 1;
+    int cancel_text = 0;
+    // Pixels, design space.
+    double start_x = 0;
+    double dist_x = 0;
+    double prev_x = 0;
+    double swipe_speed = 0;
+    double obj_start_x = 0;
+    std::weak_ptr<DisplayObject> swiping_object;
+    std::string swipe_dir = SWIPE_STATIC;
+    double left_limit = 0;
+    double right_limit = 0;
+    bool disabled = false;
+    bool tween_started = false;
+    ScopedConnection voiceover_tween;
+    std::unique_ptr<VoiceOverControl> sound_control;
+
+private:
+    Clip* block(int k) const;
+    TextField* bubble_txt(int k) const;
+    std::shared_ptr<Container> highlight_sprite(int k) const;
+    void show_frames(int a, int b, int c);
+    void set_moving(DisplayObject* o);
+    std::shared_ptr<DisplayObject> moving() const { return swiping_object.lock(); }
+    double display_width() const;
+    bool has_left();
+    bool has_right();
+    static bool is_page(const std::optional<std::string>& path);
+
+    void lay_out_text();
+    void listen_presses();
+    void press(double x);
+    void follow(double x);
+    void release(double x);
+    void stop_touch();
+    void arrow_back();
+    void arrow_forward();
+    void update_arrows();
+    void key(const std::string& name);
+    void restart_narration();
+    void tween_x(const std::shared_ptr<DisplayObject>& o, double x, Seconds duration, Ease ease);
+
+    Platform& _platform;
+    Stage* _stage = nullptr;
+    PageDescription _description;
+    bool _swipe_on = false;
+    bool _arrows_on = false;
+    bool _cleaned = false;
+    ScopedConnection _press;
+    ScopedConnection _release;
+    ScopedConnection _tick;
+    ScopedConnection _keys;
+    ConnectionSet _arrows;
+};
+
+}  // namespace llyfr::book

@@ -1,0 +1,563 @@
+#include "book/page/PageSwipeControl.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "book/navigation/PageNodes.hpp"
+#include "book/shell/GlobalVars.hpp"
+#include "book/sound/VoiceOverControl.hpp"
+#include "platform/Platform.hpp"
+#include "platform/audio/SoundLoader.hpp"
+#include "platform/display/Shape.hpp"
+#include "platform/text/TextField.hpp"
+#include "support/SilentWav.hpp"
+#include "support/TempFolder.hpp"
+
+using namespace llyfr;
+using namespace llyfr::book;
+using json = nlohmann::json;
+
+namespace {
+
+// [SECTION] the drawn parts, made in code
+
+// A text block: two frames, a marks layer under a text field.
+class BlockFactory : public ChildFactory {
+public:
+    DisplayObjectPtr create() const override {
+        auto b = std::make_shared<Clip>(2);
+        auto layer = std::make_shared<Clip>();
+        layer->set_name("highlight_sprite");
+        auto tf = std::make_shared<TextField>();
+        tf->set_name("bubble_txt");
+        tf->set_size(900, 80);
+        tf->set_position(60, 8);
+        b->add_child(layer);
+        b->add_child(tf);
+        return b;
+    }
+};
+
+std::shared_ptr<const Timeline> swipe_symbol() {
+    auto t = std::make_shared<Timeline>();
+    auto factory = std::make_shared<BlockFactory>();
+    for (const char* name : {"swipe_3", "swipe_2", "swipe_1"}) {
+        TimelineLayer layer;
+        Keyframe k;
+        k.child = factory;
+        k.name = name;
+        layer.keys.push_back(k);
+        t->layers.push_back(layer);
+    }
+    return t;
+}
+
+std::shared_ptr<Clip> arrow() {
+    auto a = std::make_shared<Clip>();
+    auto s = std::make_shared<Shape>();
+    s->begin_fill(Color::rgb(0x3060C0));
+    s->draw_rect(0, 0, 60, 60);
+    s->end_fill();
+    a->add_child(s);
+    return a;
+}
+
+struct Request {
+    std::string path, transition;
+    bool hide_toolbar;
+    Seconds trans_speed;
+};
+
+// A page as the basic page lays one out: a picture to press on, the two arrows, the layer.
+class TestPage : public IPageHolder, public PageSwipeControl::Owner {
+public:
+    std::shared_ptr<Clip> btn_left = arrow(), btn_right = arrow();
+    std::vector<Request> requests;
+
+    TestPage() {
+        auto back = std::make_shared<Shape>();
+        back->begin_fill(Color::rgb(0xE0F0E0));
+        back->draw_rect(0, 0, 1024, 768);
+        back->end_fill();
+        add_child(back);
+        btn_left->set_position(-25, 355);
+        btn_right->set_position(1050, 410);
+        btn_right->set_rotation(180);
+        add_child(btn_left);
+        add_child(btn_right);
+    }
+    void init(const PageContext&) override {}
+    void cleanUp() override {}
+    Clip& owner_clip() override { return *this; }
+    Clip* owner_btn_left() override { return btn_left.get(); }
+    Clip* owner_btn_right() override { return btn_right.get(); }
+    void change_page(const std::string& path, const std::string& tran, bool hide, Seconds speed) override {
+        requests.push_back({path, tran, hide, speed});
+    }
+};
+
+const char* THREE_BLOCKS = R"(<settings><page/>
+  <texts>
+    <text><![CDATA[Mae <b>Dorrik</b> yn cysgu.]]></text>
+    <text pos_y="600.7"><![CDATA[Mae'r haul yn codi.]]></text>
+    <text><![CDATA[Bore da, Dorrik!]]></text>
+  </texts>
+  <voice_overs>
+    <voice_over object_path="audio/n0.wav" highlight_stamps="Mae:100,Dorrik:400,yn:700,cysgu.:900,undefined:1200,"/>
+    <voice_over object_path="audio/n1.wav" highlight_stamps="Mae'r:100,haul:400,yn:600,codi.:800,undefined:1000,"/>
+    <voice_over object_path="audio/n2.wav" highlight_stamps="Bore:100,da,:300,Dorrik!:500,undefined:800,"/>
+  </voice_overs></settings>)";
+
+const char* ONE_BLOCK = R"(<settings><texts><text>Un</text></texts></settings>)";
+const char* NO_TEXT = R"(<settings><page/></settings>)";
+
+const char* CATALOGUE = R"(<settings><menu_buttons><button visible="yes" submenu_node="story"/></menu_buttons>
+  <story><page path="swf/story/a"/><page path="swf/story/b"/><page path="swf/story/c"/></story></settings>)";
+
+struct Fixture {
+    test::TempFolder book;
+    Platform platform;
+    GlobalVars vars{platform};
+    PageNodes nodes;
+    std::shared_ptr<TestPage> page = std::make_shared<TestPage>();
+    std::shared_ptr<PageSwipeControl> control;
+    std::vector<std::string> steps;
+
+    static PlatformConfig config(const test::TempFolder& book) {
+        for (int i = 0; i < 3; ++i) book.write("audio/n" + std::to_string(i) + ".wav", test::silent_wav(1500));
+        PlatformConfig c;
+        c.book_dir = book.path();
+        return c;
+    }
+    // `at`: the page being shown ("swf/story/b" has neighbours on both sides).
+    explicit Fixture(const char* xml = THREE_BLOCKS, const std::string& at = "swf/story/b",
+                     const std::string& trans = "slide_right")
+        : platform(config(book)) {
+        platform.trace().set_capture(true);
+        vars.init();
+        nodes.init(XmlDocument::parse(CATALOGUE, "xml/settings.xml"));
+        nodes.set_current_page(at);
+        platform.stage().add_child(page);
+        control = std::make_shared<PageSwipeControl>(platform, swipe_symbol());
+        for (auto* s : {PageSwipeControl::SWIPE_0, PageSwipeControl::SWIPE_1, PageSwipeControl::SWIPE_2,
+                        PageSwipeControl::SWIPE_3})
+            control->add_event_listener(s, [this](Event& e) { steps.push_back(e.type()); });
+        control->init(platform.stage(), *page, &nodes, XmlDocument::parse(xml, "swf/story/b_cy.xml"), &vars, true,
+                      trans);
+        page->add_child(control);
+    }
+
+    void step(int ticks = 1) {
+        for (int i = 0; i < ticks; ++i) platform.step();
+    }
+    void tap(Point p) {
+        platform.input().move(p);
+        platform.input().press(p);
+        step();
+        platform.input().release(p);
+        step();
+    }
+    void forward() { tap({1010, 380}); }
+    void back() { tap({10, 380}); }
+    // As a script's drag: press, one move a tick, the last together with the release.
+    void drag(double x0, double x1, int ticks, double y = 300) {
+        platform.input().move({x0, y});
+        platform.input().press({x0, y});
+        step();
+        for (int i = 1; i <= ticks; ++i) {
+            double x = x0 + (x1 - x0) * i / ticks;
+            platform.input().move({x, y});
+            if (i == ticks) platform.input().release({x, y});
+            step();
+        }
+    }
+    std::vector<json> events(const std::string& kind) {
+        std::vector<json> out;
+        for (auto& line : platform.trace().captured()) {
+            auto j = json::parse(line);
+            if (j["event"] == kind) out.push_back(j);
+        }
+        return out;
+    }
+    std::vector<std::string> narrations() {
+        std::vector<std::string> out;
+        for (auto& e : events("sound_play"))
+            if (e["channel"] == "narration") out.push_back(e["file"]);
+        return out;
+    }
+    std::vector<int> frames() const {
+        return {control->swipe_1->current_frame(), control->swipe_2->current_frame(),
+                control->swipe_3->current_frame()};
+    }
+    DisplayObject* moving() const { return control->swiping_object.lock().get(); }
+};
+
+}  // namespace
+
+// [SECTION] start
+
+TEST(PageSwipeControl, StartsOnTheFirstBlockAndNarratesItASecondLater) {
+    Fixture f;
+    EXPECT_EQ(f.control->current_text, 3);
+    EXPECT_EQ(f.control->max_text, 4);
+    EXPECT_EQ(f.frames(), (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(f.moving(), f.control->swipe_1.get());
+    EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"});
+    auto* tf = dynamic_cast<TextField*>(f.control->swipe_1->child_by_name("bubble_txt"));
+    EXPECT_EQ(tf->text(), "Mae Dorrik yn cysgu.");
+    EXPECT_EQ(f.control->swipe_1->y(), 660);
+    EXPECT_EQ(f.control->swipe_2->y(), 600);
+    EXPECT_TRUE(f.page->btn_left->visible() && f.page->btn_right->visible());
+
+    f.step(29);
+    EXPECT_TRUE(f.narrations().empty());
+    f.step(2);
+    EXPECT_EQ(f.narrations(), std::vector<std::string>{"audio/n0.wav"});
+    // The marks layer stands where the text does.
+    auto* layer = f.control->swipe_1->child_by_name("highlight_sprite");
+    EXPECT_EQ(layer->x(), tf->x());
+    EXPECT_EQ(layer->y(), tf->y());
+}
+
+TEST(PageSwipeControl, ArrivingBackFromTheNextPageStartsOnTheLastBlock) {
+    Fixture f(THREE_BLOCKS, "swf/story/b", "slide_left");
+    EXPECT_EQ(f.control->swipe_1->x(), -888);
+    EXPECT_EQ(f.control->swipe_2->x(), -888);
+    EXPECT_EQ(f.control->swipe_3->x(), 0);
+    EXPECT_EQ(f.control->current_text, 1);
+    EXPECT_EQ(f.frames(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(f.steps, std::vector<std::string>{"swipe2"});
+    f.step(32);
+    EXPECT_EQ(f.narrations(), std::vector<std::string>{"audio/n2.wav"});
+
+    const char* two = "<settings><texts><text>a</text><text>b</text></texts></settings>";
+    Fixture g(two, "swf/story/b", "slide_left");
+    EXPECT_EQ(g.control->swipe_1->x(), -888);
+    EXPECT_EQ(g.control->swipe_2->x(), 0);
+    EXPECT_FALSE(g.control->swipe_3->visible());
+    EXPECT_EQ(g.steps, std::vector<std::string>{"swipe1"});
+}
+
+TEST(PageSwipeControl, PagesWithoutTextTurnAtTheFirstStep) {
+    for (const char* xml : {NO_TEXT, "<settings><texts><text>1</text><text>2</text><text>3</text><text>4</text>"
+                                     "</texts></settings>"}) {
+        Fixture f(xml);
+        EXPECT_EQ(f.control->current_text, 0);
+        EXPECT_FALSE(f.control->swipe_1->visible() || f.control->swipe_2->visible() || f.control->swipe_3->visible());
+        EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"});
+        EXPECT_EQ(f.moving(), f.page.get());
+        f.forward();
+        ASSERT_EQ(f.page->requests.size(), 1u) << xml;
+        EXPECT_EQ(f.page->requests[0].path, "swf/story/c");
+    }
+}
+
+// [SECTION] arrows
+
+TEST(PageSwipeControl, ForwardArrowStepsEveryBlockThenTurnsThePage) {
+    Fixture f;
+    f.step(40);  // narration 0 is playing
+    ASSERT_EQ(f.platform.audio().playing_count(), 1u);
+
+    f.forward();
+    EXPECT_EQ(f.platform.audio().playing_count(), 0u) << "the arrow stops the narration";
+    EXPECT_EQ(f.steps, (std::vector<std::string>{"swipe0", "swipe1"}));
+    EXPECT_EQ(f.frames(), (std::vector<int>{1, 1, 2}));
+    EXPECT_EQ(f.moving(), f.control->swipe_2.get());
+    f.step(32);
+    EXPECT_EQ(f.control->swipe_1->x(), -888) << "the first block slid away";
+    EXPECT_EQ(f.narrations(), (std::vector<std::string>{"audio/n0.wav", "audio/n1.wav"}));
+
+    f.forward();
+    f.forward();
+    EXPECT_EQ(f.steps, (std::vector<std::string>{"swipe0", "swipe1", "swipe2", "swipe3"}));
+    EXPECT_EQ(f.control->current_text, 0);
+    EXPECT_TRUE(f.page->requests.empty());
+    f.forward();
+    ASSERT_EQ(f.page->requests.size(), 1u);
+    EXPECT_EQ(f.page->requests[0].path, "swf/story/c");
+    EXPECT_EQ(f.page->requests[0].transition, "slide_right");
+    EXPECT_TRUE(f.page->requests[0].hide_toolbar);
+    EXPECT_EQ(f.page->requests[0].trans_speed, 1);
+    EXPECT_TRUE(f.control->disabled);
+}
+
+TEST(PageSwipeControl, OneBlockSlidesAwayThenThePageTurns) {
+    Fixture f(ONE_BLOCK);
+    f.forward();
+    EXPECT_EQ(f.steps, (std::vector<std::string>{"swipe0", "swipe1"}));
+    EXPECT_TRUE(f.page->requests.empty());
+    f.forward();
+    ASSERT_EQ(f.page->requests.size(), 1u);
+}
+
+TEST(PageSwipeControl, BackArrowOnTheFirstBlockOfACategory) {
+    Fixture f(THREE_BLOCKS, "swf/story/a");
+    EXPECT_FALSE(f.page->btn_left->visible());
+    f.step(40);
+    // The hidden arrow's release, by its key.
+    f.platform.input().key_down("Left");
+    f.step();
+    EXPECT_EQ(f.control->current_text, 3);
+    EXPECT_EQ(f.steps, (std::vector<std::string>{"swipe0", "swipe0"}));
+    EXPECT_FALSE(f.page->btn_left->visible());
+    f.step(32);
+    EXPECT_EQ(f.narrations(), (std::vector<std::string>{"audio/n0.wav", "audio/n0.wav"}));
+    EXPECT_TRUE(f.page->requests.empty());
+}
+
+TEST(PageSwipeControl, BackArrowBeforeTheFirstBlockAsksForTheLeftPage) {
+    Fixture f;
+    f.forward();
+    f.step(30);
+    f.back();
+    EXPECT_EQ(f.steps, (std::vector<std::string>{"swipe0", "swipe1", "swipe0"}));
+    f.step(30);
+    EXPECT_EQ(f.control->swipe_1->x(), 0) << "the first block came back";
+    f.back();
+    ASSERT_EQ(f.page->requests.size(), 1u);
+    EXPECT_EQ(f.page->requests[0].path, "swf/story/a");
+    EXPECT_EQ(f.page->requests[0].transition, "slide_left");
+    // The page was not dragged: no distance, so the toolbar is left as it is.
+    EXPECT_FALSE(f.page->requests[0].hide_toolbar);
+}
+
+TEST(PageSwipeControl, ForwardArrowOfTheLastPageStaysWhileBlocksRemain) {
+    Fixture f(THREE_BLOCKS, "swf/story/c");
+    EXPECT_TRUE(f.page->btn_right->visible());
+    f.forward();
+    f.forward();
+    f.forward();
+    EXPECT_EQ(f.control->current_text, 0);
+    EXPECT_FALSE(f.page->btn_right->visible());
+    f.platform.input().key_down("Right");
+    f.step();
+    EXPECT_TRUE(f.page->requests.empty());
+}
+
+TEST(PageSwipeControl, EveryStepStopsAllSound) {
+    Fixture f;
+    auto music = SoundLoader::decode_bytes("music.wav", [] {
+                     auto s = test::silent_wav(5000);
+                     return std::vector<uint8_t>(s.begin(), s.end());
+                 }()).sound;
+    auto channel = f.platform.audio().play(music, {0, 1, 0, "music"});
+    f.forward();
+    EXPECT_FALSE(channel.playing());
+}
+
+// [SECTION] drags
+
+TEST(PageSwipeControl, DragsStepWhenFarOrFastAndSpringBackOtherwise) {
+    struct Case {
+        const char* what;
+        double from, to;
+        int ticks;
+        int current_after;  // 3: still block 1
+    } cases[] = {
+        {"301 px, slowly", 700, 399, 30, 2},
+        {"300 px, slowly", 700, 400, 30, 3},
+        {"16 px in its last tick", 700, 620, 5, 2},
+        {"15 px a tick", 700, 640, 4, 3},
+        {"3 px: a tap", 700, 697, 1, 3},
+    };
+    for (auto& c : cases) {
+        Fixture f;
+        f.drag(c.from, c.to, c.ticks);
+        EXPECT_EQ(f.control->current_text, c.current_after) << c.what;
+        EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"}) << c.what << ": drags raise no step events";
+        f.step(40);
+        if (c.current_after == 2) {
+            EXPECT_EQ(f.control->swipe_1->x(), -888) << c.what;
+            EXPECT_EQ(f.narrations().back(), "audio/n1.wav") << c.what;
+        } else {
+            EXPECT_EQ(f.control->swipe_1->x(), 0) << c.what;
+        }
+    }
+}
+
+TEST(PageSwipeControl, ADraggedBlockStaysBetweenItsEnds) {
+    Fixture f;
+    f.platform.input().move({500, 300});
+    f.platform.input().press({500, 300});
+    f.step();
+    for (double x : {480.0, 200.0, 900.0, 100.0, -600.0}) {
+        f.platform.input().move({x, 300});
+        f.step();
+        EXPECT_GE(f.control->swipe_1->x(), -888);
+        EXPECT_LE(f.control->swipe_1->x(), 0);
+    }
+    EXPECT_EQ(f.control->swipe_1->x(), -888);
+    EXPECT_EQ(f.control->swipe_dir, PageSwipeControl::SWIPE_LEFT);
+}
+
+TEST(PageSwipeControl, AShortBackSwipeStillBringsThePreviousBlockIn) {
+    Fixture f;
+    f.forward();
+    f.step(40);
+    ASSERT_EQ(f.control->current_text, 2);
+    f.drag(300, 350, 20);  // 50 px to the right, slowly
+    EXPECT_EQ(f.control->current_text, 3);
+    f.step(40);
+    EXPECT_EQ(f.control->swipe_1->x(), 0);
+    EXPECT_EQ(f.frames(), (std::vector<int>{1, 2, 2}));
+}
+
+TEST(PageSwipeControl, ARecognisedSwipeStopsTheNarration) {
+    Fixture f;
+    f.step(40);
+    ASSERT_EQ(f.platform.audio().playing_count(), 1u);
+    f.platform.input().move({700, 300});
+    f.platform.input().press({700, 300});
+    f.step();
+    f.platform.input().move({698, 300});
+    f.step();
+    EXPECT_EQ(f.platform.audio().playing_count(), 1u) << "2 px is no swipe yet";
+    f.platform.input().move({690, 300});
+    f.step();
+    EXPECT_EQ(f.platform.audio().playing_count(), 0u);
+}
+
+TEST(PageSwipeControl, DraggingPastTheLastBlockTurnsThePage) {
+    Fixture f(ONE_BLOCK);
+    f.forward();
+    ASSERT_EQ(f.control->current_text, 0);
+    f.drag(800, 400, 20);
+    ASSERT_EQ(f.page->requests.size(), 1u);
+    EXPECT_EQ(f.page->requests[0].transition, "slide_right");
+    EXPECT_TRUE(f.page->requests[0].hide_toolbar);
+    // The page stays where the finger left it; the page loader slides on from there.
+    EXPECT_EQ(f.page->x(), -400);
+}
+
+TEST(PageSwipeControl, ABackDragThatEndsFarForwardLeavesThePageInPlace) {
+    Fixture f;
+    f.platform.input().move({300, 300});
+    f.platform.input().press({300, 300});
+    f.step();
+    f.platform.input().move({340, 300});  // backwards: the page itself follows
+    f.step();
+    ASSERT_EQ(f.moving(), f.page.get());
+    f.platform.input().move({-100, 300});
+    f.platform.input().release({-100, 300});
+    f.step(40);
+    EXPECT_TRUE(f.page->requests.empty());
+    EXPECT_EQ(f.page->x(), 0);
+    EXPECT_EQ(f.control->current_text, 3);
+}
+
+TEST(PageSwipeControl, SwipingOffMakesDragsDoNothing) {
+    Fixture f;
+    f.control->disable_swipe();
+    f.drag(800, 300, 10);
+    f.step(30);
+    EXPECT_EQ(f.control->current_text, 3);
+    EXPECT_EQ(f.control->swipe_1->x(), 0);
+}
+
+TEST(PageSwipeControl, CancelPutsTheBlockBackWithoutNarration) {
+    Fixture f;
+    f.step(40);
+    f.platform.input().move({700, 300});
+    f.platform.input().press({700, 300});
+    f.step();
+    f.platform.input().move({500, 300});
+    f.step(2);
+    ASSERT_LT(f.control->swipe_1->x(), -100);
+    const size_t heard = f.narrations().size();
+    f.control->cancel_swipe();
+    EXPECT_EQ(f.control->swipe_1->x(), 0);
+    EXPECT_EQ(f.control->current_text, 3);
+    EXPECT_FALSE(f.control->tween_started);
+    f.platform.input().release({500, 300});
+    f.step(40);
+    EXPECT_EQ(f.narrations().size(), heard);
+    EXPECT_EQ(f.control->current_text, 3);
+
+    f.control->cancel_swipe();  // no touch: nothing
+    EXPECT_EQ(f.control->current_text, 3);
+}
+
+// [SECTION] keys and switches
+
+TEST(PageSwipeControl, ArrowKeysFollowTheWayThePageTurns) {
+    struct Case {
+        const char* what;
+        bool swipe_off, alpha, arrows_off;
+        bool steps;
+    } cases[] = {
+        {"arrows", true, false, false, true},
+        {"swiping, arrows hidden", false, true, false, true},
+        {"swiping, no arrows", false, false, true, true},
+        {"neither", true, false, true, false},
+    };
+    for (auto& c : cases) {
+        Fixture f;
+        if (c.swipe_off) f.control->disable_swipe();
+        if (c.alpha) f.control->alpha_arrows();
+        if (c.arrows_off) f.control->disable_arrows();
+        f.platform.input().key_down("Right");
+        f.step();
+        EXPECT_EQ(f.control->current_text, c.steps ? 2 : 3) << c.what;
+        f.platform.input().key_down("Left");
+        f.step();
+        EXPECT_EQ(f.control->current_text, 3) << c.what;
+    }
+    Fixture f(ONE_BLOCK);
+    f.forward();
+    f.forward();
+    ASSERT_TRUE(f.control->disabled);
+    f.platform.input().key_down("Right");
+    f.step();
+    EXPECT_EQ(f.page->requests.size(), 1u) << "no key acts once the page has asked to go";
+}
+
+TEST(PageSwipeControl, SpaceStartsTheNarrationAgain) {
+    Fixture f;
+    f.step(45);
+    ASSERT_EQ(f.narrations().size(), 1u);
+    f.platform.input().key_down("Space");
+    f.step(2);
+    EXPECT_EQ(f.narrations(), (std::vector<std::string>{"audio/n0.wav", "audio/n0.wav"}));
+    EXPECT_EQ(f.platform.audio().playing_count(), 1u);
+}
+
+TEST(PageSwipeControl, SwitchesReachTheNarration) {
+    Fixture f;
+    f.vars.set_text_voiceover(false);
+    f.vars.set_text_hightlight(false);
+    f.step(32);
+    EXPECT_EQ(f.events("sound_play").back()["volume"], 0.0);
+    auto* layer = f.control->swipe_1->child_by_name("highlight_sprite");
+    EXPECT_FALSE(layer->visible());
+    f.step(8);
+    EXPECT_FALSE(f.events("word_mark").empty()) << "silent and hidden, the marks still run";
+    f.control->highlights_on();
+    EXPECT_TRUE(layer->visible());
+    f.control->voiceover_on();
+    EXPECT_DOUBLE_EQ(f.control->sound_control->voice_channel.volume(), 1.0);
+    f.control->voiceover_off();
+    EXPECT_DOUBLE_EQ(f.control->sound_control->voice_channel.volume(), 0.0);
+}
+
+TEST(PageSwipeControl, CleanUpLeavesNothingBehind) {
+    Fixture f;
+    auto& sched = f.platform.scheduler();
+    const size_t before = sched.tick_listener_count();
+    f.step(40);
+    f.platform.input().move({700, 300});
+    f.platform.input().press({700, 300});
+    f.step(2);
+    ASSERT_GT(sched.tick_listener_count(), before);
+    f.control->cleanUp();
+    f.step();
+    EXPECT_EQ(sched.tick_listener_count(), before);
+    EXPECT_FALSE(f.control->voiceover_tween.connected());
+    EXPECT_EQ(f.platform.audio().playing_count(), 0u);
+    EXPECT_FALSE(f.page->btn_left->visible() || f.page->btn_right->visible());
+    f.platform.input().key_down("Right");
+    f.forward();
+    f.step(40);
+    EXPECT_EQ(f.control->current_text, 3);
+    EXPECT_EQ(f.narrations().size(), 1u);
+}
