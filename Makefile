@@ -44,5 +44,9 @@ fuzz: setup
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLLYFR_FUZZ=ON -DLLYFR_TESTS=OFF -DLLYFR_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
+# A contact sheet of every page of the sample book with its Welsh and English texts.
+book-sheet: build
+	python3 books/sample/tools/sheet.py --bin $(BUILD)/bin --book $(BUILD)/books/sample --out $(BUILD)/book-sheet.png
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -5,7 +5,7 @@ import dorrik
 import props as P
 from kit import *  # noqa: F401,F403
 
-BUBBLE_X, BUBBLE_W, BUBBLE_H = 20, 856, 96
+BUBBLE_X, BUBBLE_Y, BUBBLE_W, BUBBLE_H = 20, -16, 856, 116
 
 
 def build(sounds):
@@ -30,16 +30,16 @@ def build(sounds):
     # look of the current block, frame 2 of a block still to come (never seen while the one
     # above covers it). The text field and the highlight layer span both frames, so the text
     # set into the field stays when the frame changes.
-    b.part("BubbleNow", (0, 0, BUBBLE_W + 16, BUBBLE_H + 16), P.bubble_rect(BUBBLE_W, BUBBLE_H, WHITE))
-    b.part("BubbleLater", (0, 0, BUBBLE_W + 16, BUBBLE_H + 16), P.bubble_rect(BUBBLE_W, BUBBLE_H, "#f4efe6"))
+    b.part("BubbleNow", (-4, -4, BUBBLE_W + 20, BUBBLE_H + 20), P.bubble_rect(BUBBLE_W, BUBBLE_H, WHITE))
+    b.part("BubbleLater", (-4, -4, BUBBLE_W + 20, BUBBLE_H + 20), P.bubble_rect(BUBBLE_W, BUBBLE_H, "#f4efe6"))
     b.symbol("HighlightLayer").layer()
     for k in (1, 2, 3):
         s = b.symbol("SwipeBlock%d" % k, frames=2, stops=[1, 2])
-        s.layer("bubble").place(1, "BubbleNow", x=BUBBLE_X).place(2, "BubbleLater", x=BUBBLE_X)
-        s.layer("highlight").place(1, "HighlightLayer", name="highlight_sprite", x=BUBBLE_X + 28, y=12)
+        s.layer("bubble").place(1, "BubbleNow", x=BUBBLE_X, y=BUBBLE_Y).place(2, "BubbleLater", x=BUBBLE_X, y=BUBBLE_Y)
+        s.layer("highlight").place(1, "HighlightLayer", name="highlight_sprite", x=BUBBLE_X + 28, y=BUBBLE_Y + 10)
         s.layer("text").key(1, leaf={"text": "", "face": "Andika", "size": 30, "color": "#3a2a1e", "width": BUBBLE_W - 56,
-                                     "height": BUBBLE_H - 20, "multiline": True, "html": True},
-                            name="bubble_txt", x=BUBBLE_X + 28, y=12)
+                                     "height": BUBBLE_H - 16, "multiline": True, "html": True},
+                            name="bubble_txt", x=BUBBLE_X + 28, y=BUBBLE_Y + 10)
     sw = b.symbol("PageSwipeControl")
     for k in (3, 2, 1):
         sw.layer("swipe_%d" % k).place(1, "SwipeBlock%d" % k, name="swipe_%d" % k, y=660)
