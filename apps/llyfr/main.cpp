@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BookContent.hpp"
 #include "platform/app/AppRunner.hpp"
 #include "platform/log/Log.hpp"
 
@@ -34,19 +35,6 @@ std::string log_file_path() {
     return (base / "llyfr" / "llyfr.log").string();
 }
 
-// Until the book runtime is part of the program, every book meets the message screen.
-class NoBookRuntime final : public llyfr::AppContent {
-public:
-    void start(llyfr::AppHost& host) override {
-        const std::string& dir = host.options().book_dir;
-        std::error_code ec;
-        if (!fs::is_regular_file(fs::path(dir) / "xml" / "settings.xml", ec))
-            host.fail_startup("No book found at " + dir);
-        else
-            host.fail_startup("The book at " + dir + " cannot be opened: this build of llyfr has no book runtime yet");
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +58,7 @@ int main(int argc, char** argv) {
         llyfr::Log::open_file(path);
     }
 
-    llyfr::AppRunner runner(options, [] { return std::make_unique<NoBookRuntime>(); });
+    llyfr::AppRunner runner(options, [] { return std::make_unique<llyfr::BookContent>(); });
     int code = runner.run();
     llyfr::Log::close_file();
     return code;

@@ -41,6 +41,18 @@ struct Outbox::Impl {
         return s.get();
     }
 
+    size_t added = 0;
+    bool pruned_logged = false;
+
+    void prune() {
+        std::string sql = "DELETE FROM outbox WHERE id <= (SELECT MAX(id) FROM outbox) - " + std::to_string(MAX_VIEWS);
+        if (!exec(sql.c_str())) return;
+        if (sqlite3_changes(db.get()) > 0 && !pruned_logged) {
+            pruned_logged = true;
+            log_line("Outbox: more than " + std::to_string(MAX_VIEWS) + " page views wait; the oldest are dropped");
+        }
+    }
+
     bool exec(const char* sql) {
         char* err = nullptr;
         if (sqlite3_exec(db.get(), sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
@@ -78,7 +90,10 @@ std::unique_ptr<Outbox> Outbox::open(const std::string& folder) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         auto path = (std::filesystem::path(folder) / FILE_NAME).string();
-        if (auto impl = Impl::open_at(path)) return std::unique_ptr<Outbox>(new Outbox(std::move(impl), path));
+        if (auto impl = Impl::open_at(path)) {
+            impl->prune();
+            return std::unique_ptr<Outbox>(new Outbox(std::move(impl), path));
+        }
         log_line("Outbox: page views are kept in memory for this run only");
     }
     auto impl = Impl::open_at(":memory:");
@@ -95,6 +110,8 @@ bool Outbox::add(double time, const std::string& name) {
         log_line("Outbox: cannot keep the page view " + name + ": " + sqlite3_errmsg(_impl->db.get()));
         return false;
     }
+    // Checked now and then rather than on every view: a cheap bound, not an exact one.
+    if (++_impl->added % 1000 == 0) _impl->prune();
     return true;
 }
 

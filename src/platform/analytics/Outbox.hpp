@@ -22,6 +22,9 @@ struct PageView {
 class Outbox {
 public:
     static constexpr const char* FILE_NAME = "analytics.sqlite";
+    // The outbox keeps at most this many views, the newest: years of reading, a few MB, so a
+    // book that never sends cannot fill the data folder.
+    static constexpr size_t MAX_VIEWS = 100000;
 
     // Opens or creates the outbox in `folder` (made when missing). With an empty folder, or
     // when the file cannot be used (logged), the outbox lives in memory for this run. Never null.

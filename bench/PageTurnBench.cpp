@@ -1,0 +1,95 @@
+// A page turn's own work: the snapshot of the page on show, its clean-up, the next bundle's
+// load and the new page's creation, on the small test book, headless. An instant turn leaves
+// out the tween's duration; a slide adds the snapshot's 30 ticks of motion (virtual time, so
+// only their work counts). The memory check turns 1,000 pages and reports the growth of the
+// resident set.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <unistd.h>
+
+#include "book/navigation/PageLoader.hpp"
+#include "book/navigation/PageTypeRegistry.hpp"
+#include "book/shell/AppContext.hpp"
+#include "book/shell/GlobalVars.hpp"
+#include "platform/Platform.hpp"
+#include "platform/files/BookFiles.hpp"
+#include "platform/log/Log.hpp"
+
+using namespace llyfr;
+using namespace llyfr::book;
+
+namespace {
+
+const std::string BOOK = std::string(LLYFR_SOURCE_DIR) + "/tests/data/books/nav";
+const char* PAGES[] = {"swf/story/page_1", "swf/story/page_2", "swf/story/page_3"};
+
+struct Book {
+    Platform platform;
+    PageTypeRegistry types;
+    std::unique_ptr<GlobalVars> vars;
+    std::shared_ptr<PageLoader> loader;
+    int next = 0;
+
+    static PlatformConfig config() {
+        PlatformConfig c;
+        c.book_dir = BOOK;
+        return c;
+    }
+    XmlDocument xml(const std::string& path) {
+        auto bytes = platform.book_files().read(path);
+        return XmlDocument::parse(as_text(*bytes), path);
+    }
+    Book() : platform(config()) {
+        add_book_page_types(types);
+        vars = std::make_unique<GlobalVars>(platform);
+        vars->init();
+        loader = std::make_shared<PageLoader>(platform, types);
+        platform.stage().add_child(loader);
+        loader->setup_text(xml("xml/language_cy.xml"), "cy");
+        loader->init(AppContext{xml("xml/settings.xml"), vars.get(), &platform.tracker()});
+        turn("instant");
+    }
+    void turn(const char* transition) {
+        loader->loadPage(PAGES[next++ % 3], transition);
+        while (loader->busy()) platform.step();
+    }
+};
+
+long resident_kb() {
+    std::ifstream in("/proc/self/statm");
+    long size = 0, resident = 0;
+    in >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+}  // namespace
+
+static void BM_PageTurnInstant(benchmark::State& state) {
+    Log::set_stderr_enabled(false);
+    Book b;
+    for (auto _ : state) b.turn("instant");
+}
+BENCHMARK(BM_PageTurnInstant)->Unit(benchmark::kMillisecond);
+
+static void BM_PageTurnSlide(benchmark::State& state) {
+    Log::set_stderr_enabled(false);
+    Book b;
+    for (auto _ : state) b.turn("slide_right");
+}
+BENCHMARK(BM_PageTurnSlide)->Unit(benchmark::kMillisecond);
+
+static void BM_ThousandTurnsResidentGrowth(benchmark::State& state) {
+    Log::set_stderr_enabled(false);
+    for (auto _ : state) {
+        Book b;
+        for (int i = 0; i < 100; ++i) b.turn(i % 2 ? "slide_left" : "fade_in");
+        b.platform.run_for(1);
+        long before = resident_kb();
+        for (int i = 0; i < 1000; ++i) b.turn(i % 2 ? "slide_left" : "fade_in");
+        b.platform.run_for(1);
+        state.counters["rss_growth_kb"] = static_cast<double>(resident_kb() - before);
+    }
+}
+BENCHMARK(BM_ThousandTurnsResidentGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);

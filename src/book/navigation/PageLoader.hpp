@@ -1,0 +1,157 @@
+#pragma once
+// Shows one page at a time. A request freezes the page on show into a snapshot, tears it
+// down, plays the transition with the snapshot, loads the next page's bundle and its
+// description in the current language, makes the page type the description names, starts it
+// with a PageContext and starts its music. The loader owns the catalogue and a music player,
+// forwards the settings screen's switches to the page on show, and raises "hide_toolbar" and
+// "change_lang" for Main.
+//
+// Beyond the bare sequence:
+// - A page that cannot be shown (no bundle, a broken description, no page type) gives way to
+//   the page shown before it, rebuilt at once from the same files, with the request history
+//   and the catalogue put back; when there is none, or it fails too, a message screen.
+// - A request from outside (the toolbar, a language reload) that arrives while another is in
+//   its transition or loading is kept, only the newest, and carried out once the page is made.
+//   A page's own second request is ignored.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book/navigation/HighlightEvent.hpp"
+#include "book/navigation/IPageHolder.hpp"
+#include "book/navigation/PageNodes.hpp"
+#include "book/navigation/VoiceoverEvent.hpp"
+#include "platform/core/Connection.hpp"
+#include "platform/display/Bitmap.hpp"
+#include "platform/display/Container.hpp"
+#include "platform/tween/Tweener.hpp"
+#include "platform/xml/Xml.hpp"
+
+namespace llyfr {
+class Platform;
+class Tracker;
+}  // namespace llyfr
+
+namespace llyfr::book {
+
+class AssetFileStream;
+class GlobalVars;
+class PageTypeRegistry;
+class SoundControl;
+class XMLFileStream;
+struct AppContext;
+
+class PageLoader : public Container {
+public:
+    static constexpr const char* REFRESH_PAGE = "refresh";
+    static constexpr const char* PAGE_BACK = "page_back";
+    static constexpr const char* HIDE_TOOLBAR = "hide_toolbar";
+    // Loop count for music that repeats without end.
+    static constexpr int LOOP_FOREVER = 2147483647;
+    // The bundle file extension of page paths.
+    static constexpr const char* BUNDLE_EXTENSION = ".llb";
+
+    PageLoader(Platform& platform, const PageTypeRegistry& page_types);
+    ~PageLoader() override;
+    const char* kind() const override { return "PageLoader"; }
+
+    // Keeps the configuration, the store, the tracker and the store's language, builds the
+    // catalogue and sends "/tulka_eBook_started".
+    void init(const AppContext& context);
+    // The language file and code used from the next description on.
+    void setup_text(XmlDocument langXML, std::string language);
+    // Carries out a request: a page path, "page_back" or "refresh". Seconds.
+    void loadPage(std::string path, std::string transition = "instant", bool hide_toolbar = true,
+                  bool play_voiceover = true, Seconds trans_speed = 1);
+    void toggle_hightlight(HighlightEvent& event);
+    void toggle_voiceover(VoiceoverEvent& event);
+    // Stops listening to the page on show and stops the music. The page itself stays.
+    void cleanUp();
+
+    // Is a request between its start and the creation of its page?
+    bool busy() const { return _phase != Phase::Idle; }
+
+    // [SECTION] state, named as the book's design names it
+    std::shared_ptr<IPageHolder> current_page;
+    std::unique_ptr<AssetFileStream> loadingSWF;
+    std::unique_ptr<XMLFileStream> loadingXML;
+    XmlDocument _settingsXML;
+    XmlDocument _langXML;
+    PageNodes page_nodes;
+    std::shared_ptr<Clip> page_swf;
+    XmlDocument page_xml;
+    std::string _path_path;
+    std::string _trans = "instant";
+    Seconds _trans_speed = 1;
+    bool _play_voiceover = true;
+    std::string _language = "cy";
+    GlobalVars* _global_vars = nullptr;
+    std::shared_ptr<Bitmap> page_bitmap;
+    Tracker* tracker = nullptr;
+    std::string current_page_path;
+    std::string previous_page_path;
+    std::unique_ptr<SoundControl> sound_control;
+
+private:
+    enum class Phase { Idle, Transition, LoadingBundle };
+    struct Request {
+        std::string path;
+        std::string transition;
+        bool hide_toolbar;
+        bool play_voiceover;
+        Seconds trans_speed;
+    };
+    // What the loader needs to build the page on show again.
+    struct Shown {
+        std::string path;
+        std::string language;
+        std::string page_link;
+        bool play_voiceover = true;
+    };
+    // The request history as it was before the request under way.
+    struct History {
+        std::string current_page_path, previous_page_path, catalogue_page, path_path;
+    };
+
+    void carry_out(const Request& r);
+    void start_transition();
+    void finish_fade();
+    void start_loading();
+    void bundle_loaded();
+    void create_page();
+    void listen_to_page();
+    void start_music();
+    void page_failed(const std::string& reason);
+    void show_message(const std::string& message);
+    void remove_snapshot();
+    void retire(std::shared_ptr<DisplayObject> page, std::unique_ptr<AssetFileStream> stream);
+
+    Platform& _platform;
+    const PageTypeRegistry& _page_types;
+    Phase _phase = Phase::Idle;
+    std::optional<Request> _pending;
+    // Set while the page shown before a failed request is being rebuilt.
+    bool _recovering = false;
+    // The page on show (or being made), and the one to fall back to when a request fails.
+    std::optional<Shown> _shown;
+    std::optional<History> _history_before;
+    std::string _load_language;
+    std::string _page_link;
+    ConnectionSet _page_listeners;
+    Connection _page_requests;
+    ConnectionSet _stream_listeners;
+    TweenHandle _slide;
+    TweenHandle _fade;
+    std::shared_ptr<DisplayObject> _message;
+    std::shared_ptr<Image> _snapshot_pixels;
+    // The page and bundle reader just replaced stay alive until the next tick, so that a
+    // request raised from inside them returns into live objects.
+    std::vector<std::shared_ptr<DisplayObject>> _retired_pages;
+    std::vector<std::unique_ptr<AssetFileStream>> _retired_streams;
+    bool _retire_posted = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace llyfr::book

@@ -1,0 +1,113 @@
+#pragma once
+// The book's root: it puts the platform into the book's modes, opens the settings store,
+// loads the configuration and the language file, makes the page loader and the toolbar, wires
+// their events and asks for the start page. Afterwards it reloads the language file when the
+// language changes (and has the page on show built again), and on Android it ends the run
+// when the app goes to the background.
+//
+// Start-up that cannot read or parse either file does not go on: it reports the file and the
+// parser's line through `fail_startup` (the app shows a message screen; headless, it exits 2).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/shell/AppContext.hpp"
+#include "platform/core/Connection.hpp"
+#include "platform/display/Container.hpp"
+#include "platform/xml/Xml.hpp"
+
+namespace llyfr {
+class BundleLoader;
+class Clip;
+class FileQueue;
+class Platform;
+class Tracker;
+}  // namespace llyfr
+
+namespace llyfr::book {
+
+class GlobalVars;
+class PageLoader;
+class PageTypeRegistry;
+class XMLFileStream;
+
+struct MainOptions {
+    // A page path to open instead of the configured start page.
+    std::string start_path;
+    // What the runtime reports as the device's maker; only "Android" devices end the run when
+    // the app is sent to the background.
+    std::string device_maker;
+    // Raises "deactivate" when the app loses the foreground (null: never).
+    EventDispatcher* application = nullptr;
+    // Start-up cannot go on; the message names the file and, for a parse error, its line.
+    std::function<void(const std::string& message)> fail_startup;
+    // Asks the runtime to end the run.
+    std::function<void()> request_exit;
+    // Makes the toolbar. Until the toolbar exists the slot holds what this returns (or
+    // nothing), and "hide_toolbar" reaches nothing.
+    std::function<std::shared_ptr<Container>()> make_toolbar;
+};
+
+class Main {
+public:
+    static constexpr const char* SETTINGS_PATH = "xml/settings.xml";
+    static constexpr const char* LIBRARY_PATH = "library.llb";
+    static constexpr const char* DEACTIVATE = "deactivate";
+
+    Main(Platform& platform, const PageTypeRegistry& page_types, MainOptions options = {});
+    ~Main();
+    Main(const Main&) = delete;
+    Main& operator=(const Main&) = delete;
+
+    // The start sequence; the files arrive in later ticks.
+    void start();
+    // Handler of the app's deactivation; registered on Android only.
+    void onExit(Event& event);
+    // The end of the run (the window closed): the toolbar and the page loader clean up, and
+    // Main's own connections go.
+    void shutdown();
+
+    bool running() const { return _running; }
+
+    // [SECTION] fields, named as the book's design names them
+    std::shared_ptr<DisplayObject> black_bars;
+    XmlDocument settingsXML;
+    XmlDocument languageXML;
+    std::unique_ptr<GlobalVars> global_vars;
+    std::shared_ptr<PageLoader> page_control;
+    std::shared_ptr<Container> toolbar;
+    Tracker* tracker = nullptr;
+    std::unique_ptr<FileQueue> main_queue;
+    std::unique_ptr<XMLFileStream> loadingXML;
+    AppContext context;
+
+private:
+    void load_library();
+    void maybe_go_on();
+    void loadedXML();
+    void setup_pages();
+    void newPage(Event& event);
+    void changeLanguage(Event& event);
+    void updateLanguage();
+    void fail(const std::string& message);
+
+    Platform& _platform;
+    const PageTypeRegistry& _page_types;
+    MainOptions _options;
+    std::shared_ptr<Clip> _artwork;
+    std::unique_ptr<BundleLoader> _library;
+    // What the queued load could not read or parse ("file:line: message").
+    std::vector<std::string> _problems;
+    bool _library_done = false;
+    bool _queue_done = false;
+    bool _running = false;
+    bool _failed = false;
+    Connection _exit_listener;
+    ConnectionSet _wiring;
+    ConnectionSet _loading;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace llyfr::book
