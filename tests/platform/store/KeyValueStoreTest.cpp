@@ -199,7 +199,12 @@ TEST(KeyValueStoreDurability, EveryReturnedWriteSurvivesSigkill) {
         ssize_t got;
         if (round % 2 == 1) {
             pollfd pfd{fds[0], POLLIN, 0};
-            while (out.find("W ") == std::string::npos && poll(&pfd, 1, 10000) > 0 &&
+            // Wait for a whole "W n" line: a read may stop in the middle of one.
+            auto whole_write = [&] {
+                size_t w = out.find("W ");
+                return w != std::string::npos && out.find('\n', w) != std::string::npos;
+            };
+            while (!whole_write() && poll(&pfd, 1, 10000) > 0 &&
                    (got = read(fds[0], buf, sizeof buf)) > 0)
                 out.append(buf, static_cast<size_t>(got));
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
