@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <vector>
 #include <unistd.h>
 
 #include "book/navigation/PageLoader.hpp"
@@ -23,25 +24,29 @@ using namespace llyfr::book;
 namespace {
 
 const std::string BOOK = std::string(LLYFR_SOURCE_DIR) + "/tests/data/books/nav";
-const char* PAGES[] = {"swf/story/page_1", "swf/story/page_2", "swf/story/page_3"};
+const std::string SAMPLE = std::string(LLYFR_BIN_DIR) + "/../books/sample";
+const std::vector<std::string> PAGES = {"swf/story/page_1", "swf/story/page_2", "swf/story/page_3"};
+const std::vector<std::string> STORY = {"swf/story/story_1", "swf/story/story_2", "swf/story/story_3"};
 
 struct Book {
     Platform platform;
     PageTypeRegistry types;
     std::unique_ptr<GlobalVars> vars;
     std::shared_ptr<PageLoader> loader;
-    int next = 0;
+    std::vector<std::string> pages;
+    size_t next = 0;
 
-    static PlatformConfig config() {
+    static PlatformConfig config(const std::string& book) {
         PlatformConfig c;
-        c.book_dir = BOOK;
+        c.book_dir = book;
         return c;
     }
     XmlDocument xml(const std::string& path) {
         auto bytes = platform.book_files().read(path);
         return XmlDocument::parse(as_text(*bytes), path);
     }
-    Book() : platform(config()) {
+    explicit Book(const std::string& book = BOOK, std::vector<std::string> turn_through = PAGES)
+        : platform(config(book)), pages(std::move(turn_through)) {
         add_book_page_types(types);
         vars = std::make_unique<GlobalVars>(platform);
         vars->init();
@@ -52,7 +57,7 @@ struct Book {
         turn("instant");
     }
     void turn(const char* transition) {
-        loader->loadPage(PAGES[next++ % 3], transition);
+        loader->loadPage(pages[next++ % pages.size()], transition);
         while (loader->busy()) platform.step();
     }
 };
@@ -79,6 +84,18 @@ static void BM_PageTurnSlide(benchmark::State& state) {
     for (auto _ : state) b.turn("slide_right");
 }
 BENCHMARK(BM_PageTurnSlide)->Unit(benchmark::kMillisecond);
+
+// The sample book's illustrated story pages, when the sample book is built.
+static void BM_PageTurnSampleStory(benchmark::State& state) {
+    Log::set_stderr_enabled(false);
+    if (!std::ifstream(SAMPLE + "/xml/settings.xml")) {
+        state.SkipWithError("the sample book is not built");
+        return;
+    }
+    Book b(SAMPLE, STORY);
+    for (auto _ : state) b.turn("slide_right");
+}
+BENCHMARK(BM_PageTurnSampleStory)->Unit(benchmark::kMillisecond);
 
 static void BM_ThousandTurnsResidentGrowth(benchmark::State& state) {
     Log::set_stderr_enabled(false);

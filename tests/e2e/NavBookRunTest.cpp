@@ -42,8 +42,8 @@ TEST(NavBookRun, StartsTheBookAndOpensTheStartPathInstead) {
     EXPECT_EQ(plain.exit_code, 0) << plain.err;
     auto views = trace_of(dir / "a.jsonl", "page_view");
     ASSERT_EQ(views.size(), 2u);
-    EXPECT_EQ(views[0]["name"], "/tulka_eBook_started");
-    EXPECT_EQ(views[1]["name"], "/tulka_eBook/swf/intro/intro");
+    EXPECT_EQ(views[0]["path"], "/tulka_eBook_started");
+    EXPECT_EQ(views[1]["path"], "/tulka_eBook/swf/intro/intro");
     auto shown = trace_of(dir / "a.jsonl", "page_shown");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]["path"], "swf/intro/intro");
@@ -56,7 +56,7 @@ TEST(NavBookRun, StartsTheBookAndOpensTheStartPathInstead) {
     EXPECT_EQ(started.exit_code, 0) << started.err;
     views = trace_of(dir / "b.jsonl", "page_view");
     ASSERT_EQ(views.size(), 2u);
-    EXPECT_EQ(views[1]["name"], "/tulka_eBook/swf/story/page_2");
+    EXPECT_EQ(views[1]["path"], "/tulka_eBook/swf/story/page_2");
     EXPECT_EQ(trace_of(dir / "b.jsonl", "page_shown").at(0)["path"], "swf/story/page_2");
 }
 

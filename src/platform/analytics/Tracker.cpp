@@ -32,7 +32,7 @@ Tracker::Tracker(Scheduler& scheduler, Trace& trace, Http* http, TrackerSettings
 Tracker::~Tracker() = default;
 
 void Tracker::track_page_view(const std::string& name) {
-    _trace.emit("page_view", {{"name", name}});
+    _trace.emit("page_view", {{"path", name}});
     _outbox->add(_wall_clock(), name);
     if (_sink) _sink->kick();
 }

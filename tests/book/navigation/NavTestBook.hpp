@@ -119,7 +119,7 @@ inline std::vector<nlohmann::json> traced(Platform& platform, const std::string&
 
 inline std::vector<std::string> page_views(Platform& platform) {
     std::vector<std::string> out;
-    for (auto& j : traced(platform, "page_view")) out.push_back(j["name"]);
+    for (auto& j : traced(platform, "page_view")) out.push_back(j["path"]);
     return out;
 }
 

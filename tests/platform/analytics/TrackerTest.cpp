@@ -115,7 +115,7 @@ TEST_F(AnalyticsFixture, EveryViewGoesToTheTraceAndTheOutboxInOrderAndSurvivesTh
     auto& lines = platform.trace().captured();
     ASSERT_EQ(lines.size(), VIEWS.size());
     EXPECT_NE(lines[1].find("\"event\":\"page_view\""), std::string::npos) << lines[1];
-    EXPECT_NE(lines[1].find("\"name\":\"/tulka_eBook/swf/intro/intro\""), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("\"path\":\"/tulka_eBook/swf/intro/intro\""), std::string::npos) << lines[1];
 
     auto outbox = Outbox::open(dir.path.string());
     auto kept = outbox->all();
