@@ -5,6 +5,8 @@
 #include "book/shell/GlobalVars.hpp"
 #include "book/sound/SoundControl.hpp"
 #include "platform/Platform.hpp"
+#include "platform/bundle/BundleLoader.hpp"
+#include "platform/files/FolderSource.hpp"
 #include "platform/log/Log.hpp"
 #include "support/TempFolder.hpp"
 #include "support/ZipWriter.hpp"
@@ -264,4 +266,38 @@ TEST(SoundControl, MusicComesFromAZippedBookToo) {
     EXPECT_TRUE(sc.music_channel().playing());
     p.run_for(0.5);
     EXPECT_EQ(done, 1);
+}
+
+TEST(SoundControl, LibrarySoundsComeFromALoadedBundle) {
+    auto file = [](const char* name) {
+        std::ifstream in(std::string(LLYFR_TEST_DATA) + "/sound/" + name, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    test::TempFolder dir;
+    dir.write("library.llb/bundle.json", std::string(R"({
+        "format": 1, "root": "Root", "symbols": { "Root": { "layers": [] } },
+        "sounds": { "find_obj_cy": "audio/find_obj_cy.wav", "find_obj": "audio/find_obj.ogg" } })"));
+    dir.write("library.llb/audio/find_obj_cy.wav", file("tone.wav"));
+    dir.write("library.llb/audio/find_obj.ogg", file("tone.ogg"));
+
+    Fixture f;
+    {
+        BundleLoader library(f.p);
+        bool complete = false;
+        library.add_event_listener(BundleLoader::COMPLETE, [&](Event&) { complete = true; });
+        library.load_source(std::make_shared<FolderSource>(dir / "library.llb"), "library.llb");
+        for (int i = 0; i < 5 && !complete; ++i) f.p.step();
+        ASSERT_TRUE(complete);
+    }  // unloaded: its sound symbols stay for the run
+
+    GlobalVars::static_language = "cy";
+    f.sc.play_talking_by_name("find_obj");
+    f.p.run_for(0.5);
+    EXPECT_EQ(f.talking_done, 1);
+    GlobalVars::static_language = "en";
+    f.sc.play_sound_by_name("find_obj", 0, 0.3);
+    auto s = f.sounds();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_NE(s[0].find("find_obj_cy.wav talking"), std::string::npos) << s[0];
+    EXPECT_NE(s[2].find("find_obj.ogg effects"), std::string::npos) << s[2];
 }
