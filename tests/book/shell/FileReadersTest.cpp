@@ -8,6 +8,7 @@
 #include "platform/Platform.hpp"
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/bundle/BundlePacker.hpp"
+#include "platform/bundle/SymbolSpace.hpp"
 #include "support/LogCapture.hpp"
 #include "support/TempFolder.hpp"
 
@@ -33,7 +34,7 @@ struct Book {
         dir.write("swf/junk.llb", std::string(500, 'j'));
     }
     void bundle(const std::string& path, const std::string& item) {
-        dir.write(path + "/bundle.json", R"({"format": 1, "root": "R", "symbols": {"R": {"layers": [{"keys": [
+        dir.write(path + "/bundle.json", R"({"format": 1, "root": "R", "exports": {")" + path + R"(": "R"}, "symbols": {"R": {"layers": [{"keys": [
             {"frame": 1, "leaf": {"shape": [{)" + item + R"(}]}}]}]}}})");
     }
     PlatformConfig config() const {
@@ -139,6 +140,10 @@ TEST(AssetImgFileStream, PicturesTheRootAtItsOwnSizeAndUnloadsAtOnce) {
         }
         reader.cleanUp();
         EXPECT_EQ(reader.getData(), nullptr);
+        // The bundle is gone, but what it exported stays for the run.
+        auto again = platform.symbols().create(c.path);
+        ASSERT_NE(again, nullptr) << c.path;
+        EXPECT_EQ(again->bounds().width, c.width);
     }
 }
 
