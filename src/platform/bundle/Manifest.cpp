@@ -423,6 +423,7 @@ bool parse_path(std::string_view d, std::vector<PathCommand>& out) {
         return true;
     };
     bool started = false;
+    Point pen, start;  // the current point and where the current subpath began
     while (true) {
         skip();
         if (i >= d.size()) break;
@@ -444,7 +445,7 @@ bool parse_path(std::string_view d, std::vector<PathCommand>& out) {
             if (!num(pts[k].x) || !num(pts[k].y)) return false;
         if (c == 'Q') {
             // A quadratic curve is the cubic with controls two thirds of the way to its control.
-            Point p0 = out.empty() ? Point{} : out.back().kind == PathCommand::Cubic ? out.back().p[2] : out.back().p[0];
+            Point p0 = pen;
             Point q = pts[0], e = pts[1];
             cmd.p[0] = {p0.x + 2.0 / 3.0 * (q.x - p0.x), p0.y + 2.0 / 3.0 * (q.y - p0.y)};
             cmd.p[1] = {e.x + 2.0 / 3.0 * (q.x - e.x), e.y + 2.0 / 3.0 * (q.y - e.y)};
@@ -453,6 +454,9 @@ bool parse_path(std::string_view d, std::vector<PathCommand>& out) {
             for (int k = 0; k < points; ++k) cmd.p[k] = pts[k];
         }
         if (out.size() >= 100000) return false;
+        if (c == 'M') start = pen = cmd.p[0];
+        else if (c == 'Z') pen = start;
+        else pen = points == 1 ? cmd.p[0] : cmd.p[2];
         out.push_back(cmd);
     }
     return started;

@@ -140,3 +140,28 @@ TEST(Manifest, PointerLinesFollowEscapedNames) {
     EXPECT_EQ(json_pointer_line(json, json_pointer_append("/symbols", "a/b") + "/layers/1/name"), 6);
     EXPECT_EQ(json_pointer_line(json, "/nothing"), 0);
 }
+
+TEST(Manifest, ShapePathsBecomePenCommands) {
+    auto shape_of = [](const std::string& path, std::vector<ManifestProblem>& problems) {
+        std::string json = R"({"format": 1, "root": "A", "leaves": {"s": {"shape": [{"path": ")" + path +
+                           R"(", "fill": "#000000"}]}}, "symbols": {"A": {}}})";
+        Manifest m = parse_manifest(json, problems);
+        return m.leaves.empty() || m.leaves[0].shape.empty() ? std::vector<PathCommand>{} : m.leaves[0].shape[0].path;
+    };
+    std::vector<ManifestProblem> problems;
+    // The quadratic curve after a closed subpath starts where that subpath began.
+    auto cmds = shape_of("M 10 10 L 40 10 Z Q 40 40 10 40", problems);
+    ASSERT_TRUE(problems.empty()) << problems.front().message;
+    ASSERT_EQ(cmds.size(), 4u);
+    EXPECT_EQ(cmds[2].kind, PathCommand::Close);
+    ASSERT_EQ(cmds[3].kind, PathCommand::Cubic);
+    EXPECT_EQ(cmds[3].p[0], (Point{30, 30}));  // 10 + 2/3 * (40 - 10)
+    EXPECT_EQ(cmds[3].p[1], (Point{30, 40}));
+    EXPECT_EQ(cmds[3].p[2], (Point{10, 40}));
+
+    for (const char* bad : {"L 1 1", "M 0", "M 0 0 X 1 1", "M 0 0 C 1 1 2 2", ""}) {
+        std::vector<ManifestProblem> p;
+        shape_of(bad, p);
+        EXPECT_EQ(p.size(), 1u) << "\"" << bad << "\"";
+    }
+}
