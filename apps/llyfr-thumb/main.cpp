@@ -1,12 +1,12 @@
 // llyfr-thumb: draws a bundle's root (or one of its symbols) into a PNG.
 //
-//   llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] BUNDLE.llb OUT.png
+//   llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] [--clear] BUNDLE.llb OUT.png
 //
 // The picture is the 1024 x 768 design area scaled to the size asked for (default 160 x 120,
 // the size of a menu thumbnail). --ticks lets the clips play N ticks first; without it the
 // picture is the first frame, which is also what a page's neighbour preview shows. BUNDLE may
 // be a packed .llb or a bundle folder. --library loads the app artwork library first, for
-// bundles that place its symbols.
+// bundles that place its symbols. --clear leaves the background transparent instead of white.
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +30,7 @@ namespace {
 int usage(const char* why) {
     std::fprintf(stderr,
                  "llyfr-thumb: %s\n"
-                 "usage: llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] BUNDLE.llb OUT.png\n",
+                 "usage: llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] [--clear] BUNDLE.llb OUT.png\n",
                  why);
     return 2;
 }
@@ -67,6 +67,7 @@ std::unique_ptr<BundleLoader> load(Platform& platform, const std::string& path, 
 
 int main(int argc, char** argv) {
     int width = 160, height = 120, ticks = 0;
+    bool clear = false;
     std::string symbol, library, bundle_path, out;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
             if (ticks < 0 || ticks > 100000) return usage("--ticks takes 0 to 100000");
         } else if (a == "--symbol") {
             symbol = value();
+        } else if (a == "--clear") {
+            clear = true;
         } else if (a == "--library") {
             library = value();
         } else if (!a.empty() && a[0] == '-') {
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
         platform.stage().add_child(root);
         for (int i = 0; i < ticks; ++i) platform.step();
     }
-    Image picture(width, height, Color::white());
+    Image picture(width, height, clear ? Color::transparent() : Color::white());
     Renderer::draw_into(picture, *root,
                         Matrix::scaling(double(width) / Stage::DESIGN_WIDTH, double(height) / Stage::DESIGN_HEIGHT));
     if (!write_png(picture, out)) return std::fprintf(stderr, "llyfr-thumb: cannot write %s\n", out.c_str()), 1;

@@ -25,6 +25,8 @@ def build(path, sounds):
     root = b.symbol("Page")
     root.layer("scene").place(1, "Scene", name="scene")
     ctx = Ctx(b, scene, sounds)
+    # Story pages keep their ground objects clear of the text bubble along the bottom.
+    ctx.lift = 45 if "/story_" in path else 0
     _PAGES[path](ctx)
     return b
 
@@ -39,9 +41,19 @@ class Ctx:
         self.b.part(name, (0, 0, W, H), body)
         self.scene.layer("background").place(1, name)
 
-    def put(self, symbol, name=None, **props):
-        """Places a symbol on the scene (above what was placed before)."""
+    lift = 0
+
+    def put(self, symbol, name=None, lift=True, **props):
+        """Places a symbol on the scene (above what was placed before). Objects are raised by
+        the page's lift unless they belong to the background's fixed places (lift=False)."""
+        if lift and self.lift:
+            props["y"] = props.get("y", 0) - self.lift
         self.scene.layer(name or symbol).place(1, symbol, name=name, **props)
+
+    def put_below_last(self, symbol, name, **props):
+        """Places a symbol just under the object placed last (a perch under a bird)."""
+        props["y"] = props.get("y", 0) - self.lift
+        self.scene.layers.insert(len(self.scene.layers) - 1, Layer(name).place(1, symbol, **props))
 
     def sound(self, name):
         """A sound effect of the book, carried in this bundle."""
@@ -168,7 +180,7 @@ def story_1(ctx):
     ctx.put("SeedBtn", "seed_btn", x=800, y=600)
 
     b.part("FlowerBunch", (-80, -110, 160, 116), P.flower(-40, 0, PINK, YELLOW, 12, 70) + P.flower(0, 0, YELLOW, ORANGE, 14, 96)
-           + P.flower(40, 0, PURPLE, YELLOW, 12, 64) + P.bush(0, -4, 0.7))
+           + P.flower(40, 0, PURPLE, YELLOW, 12, 64) + P.grass_tufts([(-30, 4), (0, 6), (30, 4)]))
     ctx.tap("Flowers", "FlowerBunch", 40, wobble(40, 8))
     ctx.put("Flowers", "flowers", x=150, y=640)
 
@@ -337,7 +349,7 @@ def story_5(ctx):
                    + P.grass_tufts([(300, 700), (520, 690), (760, 700)]))
     creatures.owl(b)
     b.part("TreeHole", (-50, -60, 100, 120), [ellipse(0, 0, 44, 56, "#5a3b25")])
-    ctx.put("TreeHole", "hole", x=820, y=250)
+    ctx.put("TreeHole", "hole", lift=False, x=820, y=250)
     s = b.symbol("Owl", frames=60, stops=[1])
     l = s.layer()
     l.place(1, "OwlAsleep")
@@ -345,7 +357,7 @@ def story_5(ctx):
     l.move([(10, {"rotation": -8}), (20, {"rotation": 8}), (30, {"rotation": 0})])
     l.place(50, "OwlAsleep")
     sound_if(ctx, "Owl", 2, "hoot")
-    ctx.put("Owl", "owl", x=820, y=300, scale=0.8)
+    ctx.put("Owl", "owl", lift=False, x=820, y=300, scale=0.8)
 
     b.part("Stump", (-70, -70, 140, 76), [rect(-60, -60, 120, 60, WOOD, INK, 4, r=8), ellipse(0, -60, 60, 16, "#d7a66f"),
                                           ellipse(0, -60, 30, 8, None, "#b07a42", 3)])
@@ -376,7 +388,7 @@ def story_5(ctx):
     bird_sym(ctx, "Bird", 600, 600)
     ctx.put("Bird", "bird", x=420, y=300)
     b.part("Branch", (-10, -20, 200, 40), [path("M 0 0 Q 100 -10 190 4", None, WOOD_DARK, 14), path("M 120 -4 Q 140 -30 160 -26", None, WOOD_DARK, 8)])
-    ctx.scene.layers.insert(len(ctx.scene.layers) - 1, Layer("branch").place(1, "Branch", x=330, y=310))
+    ctx.put_below_last("Branch", "branch", x=330, y=310)
 
     dorrik_hop(ctx)
     ctx.put("DorrikHop", "dorrik", x=490, y=650, scale=0.85)
@@ -408,7 +420,7 @@ def story_6(ctx):
     l = s.layer()
     l.place(1, "Wave", x=-40)
     l.move([(40, {"x": 0, "y": 8}), (80, {"x": -40, "y": 0})])
-    ctx.put("Waves", "waves", x=0, y=470)
+    ctx.put("Waves", "waves", lift=False, x=0, y=470)
     sun = b.part("SunFace", (-100, -100, 200, 200), P.sun(48))
     ctx.put("SunFace", "sun", x=920, y=120, scale=0.8)
 
@@ -438,7 +450,7 @@ def story_6(ctx):
     sound_if(ctx, "Gull", 2, "gull")
     ctx.put("Gull", "seagull", x=250, y=470)
     b.part("Post", (-16, -100, 32, 104), [rect(-12, -96, 24, 96, WOOD, INK, 4, r=6)])
-    ctx.scene.layers.insert(len(ctx.scene.layers) - 1, Layer("post").place(1, "Post", x=254, y=560))
+    ctx.put_below_last("Post", "post", x=254, y=560)
 
     creatures.ball(b)
     ctx.tap("BallBounce", "Ball", 40, [(10, {"y": -150, "x": -20}), (18, {"y": 0, "x": -40, "scale_y": 0.85}),
@@ -546,7 +558,7 @@ def story_8(ctx):
         st.key(start + 31, empty=True)
     k = s.layer("lid")
     sound_if(ctx, "KettleSteam", 2, "whistle")
-    ctx.put("KettleSteam", "kettle", x=860, y=340)
+    ctx.put("KettleSteam", "kettle", lift=False, x=860, y=340)
 
     b.part("Chair", (-110, -140, 220, 260), creatures.chair())
     ctx.put("Chair", "chair", x=220, y=500)
