@@ -10,6 +10,7 @@
 
 #include "e2e/RunProgram.hpp"
 #include "support/TempFolder.hpp"
+#include "support/ZipWriter.hpp"
 
 using namespace llyfr::test;
 namespace fs = std::filesystem;
@@ -67,4 +68,27 @@ TEST(NavBookRun, AMalformedConfigurationShowsTheFileAndLineAndExitsTwo) {
     auto r = run_program(LLYFR, {"--headless", "--book", dir / "book", "--data-dir", dir / "data"}, headless(dir));
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("xml/settings.xml:3"), std::string::npos) << r.err;
+}
+
+TEST(NavBookRun, ABookInOneZipRunsAsItsFolderDoes) {
+    TempFolder dir;
+    std::vector<ZipEntry> entries;
+    for (auto& e : fs::recursive_directory_iterator(BOOK)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        entries.push_back({fs::relative(e.path(), BOOK).generic_string(), bytes.str(), std::nullopt});
+    }
+    dir.write("book.zip", write_zip(entries));
+    auto r = run_program(LLYFR, {"--headless", "--book", dir / "book.zip", "--data-dir", dir / "data", "--start",
+                                 "swf/story/page_1", "--trace", dir / "t.jsonl"},
+                         headless(dir));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    auto shown = trace_of(dir / "t.jsonl", "page_shown");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["path"], "swf/story/page_1");
+    auto music = trace_of(dir / "t.jsonl", "sound_play");
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music[0]["file"], "audio/tune_a.wav");
 }
