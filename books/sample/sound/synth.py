@@ -103,6 +103,7 @@ def noise(out, start, dur, amp=0.3, seed=1, lowpass=0.5, highpass=0.0, shape=Non
             hp_prev_in = y
             y = hp
         a = amp * (shape(t / dur) if shape else env(t, dur, 0.005, dur * 0.6))
+        a *= min(1.0, t / 0.002)  # never from silence to full in one sample
         if 0 <= s0 + i < len(out):
             out[s0 + i] += y * a
 
@@ -347,7 +348,8 @@ def main():
         last = len(o)
         while last > 1 and abs(o[last - 1]) < 1e-4:
             last -= 1
-        o = o[:last + int(0.02 * RATE)]
+        # 20 ms of silence around it: the encoder smears a sharp start a little ahead of it.
+        o = buf(0.02) + o[:last + int(0.02 * RATE)]
         normalise(o, 0.8)
     else:
         if name not in MUSIC:

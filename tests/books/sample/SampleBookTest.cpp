@@ -16,6 +16,7 @@
 #include "book/text/HighlightStamps.hpp"
 #include "platform/Platform.hpp"
 #include "platform/audio/SoundLoader.hpp"
+#include "platform/bundle/BundleDecoder.hpp"
 #include "platform/bundle/BundleLoader.hpp"
 #include "platform/bundle/LoadedBundle.hpp"
 #include "platform/files/FolderSource.hpp"
@@ -274,4 +275,44 @@ TEST_F(Book, TheLibraryHasThePartsTheRuntimeCreatesByName) {
     EXPECT_GT(sticker->total_frames(), 20);
     for (const char* sound : {"find_obj_cy", "find_obj_en", "bone_found"})
         EXPECT_TRUE(platform->sounds().find(sound)) << sound;
+}
+
+namespace {
+
+double sample_at(const Sound& s, int64_t frame) { return s.samples()[size_t(frame * s.channels())] / 32768.0; }
+
+}  // namespace
+
+TEST_F(Book, SoundsStartAndEndQuietlyAndTheTitleMusicLoopsWithoutAClick) {
+    // Effects of every bundle: no jump from silence at the start or into silence at the end.
+    size_t effects = 0;
+    for (const std::string& page : all_pages()) {
+        root_of(page);
+        for (auto& [name, sound] : bundles[page]->bundle()->decoded().sounds) {
+            ASSERT_TRUE(sound) << page << " " << name;
+            ASSERT_FALSE(sound->streamed()) << page << " " << name;
+            const Sound& s = *sound;
+            ASSERT_GT(s.frames(), 100);
+            EXPECT_LT(std::abs(sample_at(s, 0)), 0.02) << page << " " << name;
+            EXPECT_LT(std::abs(sample_at(s, s.frames() - 1)), 0.02) << page << " " << name;
+            ++effects;
+        }
+    }
+    EXPECT_GT(effects, 30u);
+
+    // The title's music: the step from its last sample to its first is no larger than the
+    // steps around it.
+    SoundLoad music = SoundLoader::load_file(BOOK + "/audio/music/title_loop.mp3", {}, 1e9);
+    ASSERT_TRUE(music.ok()) << music.error;
+    const Sound& m = *music.sound;
+    const int64_t n = m.frames();
+    const int64_t around = m.sample_rate() / 100;  // 10 ms
+    double largest = 0;
+    for (int64_t i = 1; i < around; ++i) {
+        largest = std::max(largest, std::abs(sample_at(m, i) - sample_at(m, i - 1)));
+        largest = std::max(largest, std::abs(sample_at(m, n - i) - sample_at(m, n - i - 1)));
+    }
+    double seam = std::abs(sample_at(m, 0) - sample_at(m, n - 1));
+    EXPECT_LE(seam, largest * 1.5 + 0.002) << "the loop jumps at its join";
+    EXPECT_NEAR(m.length_ms(), 8000, 1) << "whole bars: 16 beats at 120 a minute";
 }
