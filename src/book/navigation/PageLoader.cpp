@@ -319,17 +319,20 @@ void PageLoader::listen_to_page() {
 }
 
 void PageLoader::start_music() {
-    auto element = page_xml.root().child("page");
+    start_page_music(*sound_control, _platform.random(), page_xml.root().child("page"));
+}
+
+void PageLoader::start_page_music(SoundControl& player, Random& random, const XmlNode& element) {
     auto music = element.attribute_if("music");
     if (!music || music->empty()) return;
     auto files = split_music(*music);
     if (files.empty()) return;
-    auto index = static_cast<size_t>(std::floor(_platform.random().next() * static_cast<double>(files.size())));
+    auto index = static_cast<size_t>(std::floor(random.next() * static_cast<double>(files.size())));
     index = std::min(index, files.size() - 1);
     int loops = element.attribute("music_loop") == "yes" ? LOOP_FOREVER : 0;
     double volume = 1;
     if (auto v = element.attribute_if("music_volume")) volume = std::clamp(whole_number(*v), 0.0, 1.0);
-    sound_control->import_music(files[index], loops, volume, true);
+    player.import_music(files[index], loops, volume, true);
 }
 
 // [SECTION] failure

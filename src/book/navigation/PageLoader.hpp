@@ -31,6 +31,7 @@
 
 namespace llyfr {
 class Platform;
+class Random;
 class Tracker;
 }  // namespace llyfr
 
@@ -69,6 +70,12 @@ public:
     void toggle_voiceover(VoiceoverEvent& event);
     // Stops listening to the page on show and stops the music. The page itself stays.
     void cleanUp();
+
+    // Starts a description's page music on `player`: one file of its `music` list picked with
+    // `random`, looping without end when `music_loop` is "yes", at the whole-number value of
+    // `music_volume` (1 when absent). Nothing when there is no music. The page tester uses the
+    // same rule.
+    static void start_page_music(SoundControl& player, Random& random, const XmlNode& page);
 
     // Is a request between its start and the creation of its page?
     bool busy() const { return _phase != Phase::Idle; }

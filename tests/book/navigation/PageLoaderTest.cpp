@@ -416,3 +416,31 @@ TEST_F(LoaderFixture, UnknownPageTypesRunAsBasicPages) {
     EXPECT_EQ(journal.inits.back().type, "BasicPage");
     EXPECT_EQ(traced(platform, "page_shown").back()["type"], "BasicPage");
 }
+
+TEST_F(LoaderFixture, MusicVolumeIsReadAsAWholeNumber) {
+    struct Case {
+        const char* attributes;
+        double volume;
+    };
+    const Case cases[] = {
+        {"", 1},
+        {"music_volume='1'", 1},
+        {"music_volume='0.5'", 0},
+        {"music_volume='1.9'", 1},
+        {"music_volume=' 1 '", 1},
+        {"music_volume='2'", 1},
+        {"music_volume='-1'", 0},
+        {"music_volume='loud'", 0},
+        {"music_volume='1x'", 0},
+        {"music_volume=''", 0},
+    };
+    SoundControl player(platform);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        auto doc = XmlDocument::parse(std::string("<settings><page music='audio/tune_b.wav' ") + c.attributes + "/></settings>",
+                                      "d.xml");
+        PageLoader::start_page_music(player, platform.random(), doc.root().child("page"));
+        ASSERT_TRUE(player.import_object());
+        EXPECT_EQ(player.import_object()->music_volume, c.volume);
+    }
+}
