@@ -195,11 +195,11 @@ ButtonCondition ButtonCondition::parse(std::string_view text, std::string* probl
 }
 
 std::string DescriptionProblem::text() const {
-    std::string out = file + ":" + std::to_string(line) + ": " + element;
+    std::string out = file + ":" + std::to_string(line) + ": ";
+    if (warning) out += "warning: ";
+    out += element;
     if (!attribute.empty()) out += " " + attribute;
-    out += ": " + message;
-    if (warning) out = "warning: " + out;
-    return out;
+    return out + ": " + message;
 }
 
 size_t PageDescription::error_count() const {
@@ -319,7 +319,13 @@ private:
     std::optional<FramePageChange> page_change(const XmlNode& el, const char* attr, const std::vector<std::string>& f,
                                                const std::string& text) {
         if (f.size() < 4 || f[1].empty() || f[2].empty() || f[3].empty()) {
-            error(el, attr, quote(text) + " needs change_page:frame:page path:transition; skipped");
+            // "change_page:page:transition" names a frame label that no clip has: nothing is
+            // set at runtime either way, but the author most likely left out the frame.
+            if (f.size() == 3 && f[1].find('/') != std::string::npos)
+                warn(el, attr, quote(f[1]) + " looks like a page path where a frame belongs "
+                                             "(change_page:frame:page path:transition); no page change happens");
+            else
+                error(el, attr, quote(text) + " needs change_page:frame:page path:transition; skipped");
             return std::nullopt;
         }
         if (f.size() > 4) warn(el, attr, quote(text) + ": fields after the transition are ignored");

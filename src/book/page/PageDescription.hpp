@@ -177,7 +177,7 @@ struct DescriptionProblem {
     std::string attribute;  // empty for a problem of the element itself
     std::string message;
     bool warning = false;
-    // "file:line: element attribute: message"
+    // "file:line: element attribute: message" ("file:line: warning: ..." for a warning)
     std::string text() const;
 };
 

@@ -1,0 +1,65 @@
+#pragma once
+// Checks a whole book the way the runtime will read it, for authors: every page of the
+// catalogue and the start page, in both languages. A page's descriptions are read with the
+// runtime's own reader, and everything they name is looked for: objects and frame labels in
+// the page's bundle (on a fresh instance, as the binder finds them when the page starts),
+// button faces and targets, sound clips, narration and music files, pages to go to.
+//
+// Each finding is "file:line: message". Errors are what the runtime cannot use; warnings are
+// values it reads in a way an author may not expect (auto_play "false", a fractional
+// music_volume).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/page/PageDescription.hpp"
+
+namespace llyfr {
+class BookFiles;
+class Clip;
+}  // namespace llyfr
+
+namespace llyfr::book {
+
+struct CheckMessage {
+    std::string file;
+    int line = 0;  // 0: the file as a whole
+    std::string message;
+    bool warning = false;
+    // "file:line: message", with "warning: " before the message of a warning.
+    std::string text() const;
+};
+
+class BookCheck {
+public:
+    static constexpr const char* SETTINGS = "xml/settings.xml";
+    static constexpr const char* BUNDLE_EXTENSION = ".llb";
+    static constexpr const char* LANGUAGES[2] = {"cy", "en"};
+
+    explicit BookCheck(const BookFiles& book) : _book(book) {}
+
+    // The catalogue's pages and the start page.
+    void run();
+    // One page, both languages. `from_file`/`from_line` say where the page is named.
+    void check_page(const std::string& page_path, const std::string& from_file, int from_line);
+
+    const std::vector<CheckMessage>& messages() const { return _messages; }
+    size_t error_count() const;
+    size_t warning_count() const { return _messages.size() - error_count(); }
+
+private:
+    struct Page;
+    void error(std::string file, int line, std::string message) { _messages.push_back({std::move(file), line, std::move(message), false}); }
+    void warn(std::string file, int line, std::string message) { _messages.push_back({std::move(file), line, std::move(message), true}); }
+    std::shared_ptr<Clip> load_bundle(const std::string& page_path, const std::string& from_file, int from_line);
+    void check_description(const Page& page, const PageDescription& d);
+    void check_entries(const Page& page, const PageDescription& d);
+    bool page_exists(const std::string& page_path) const;
+
+    const BookFiles& _book;
+    std::vector<CheckMessage> _messages;
+};
+
+}  // namespace llyfr::book
