@@ -4,11 +4,15 @@
 #include <set>
 
 #include "book/navigation/PageNodes.hpp"
+#include "book/text/HighlightStamps.hpp"
+#include "platform/audio/Sound.hpp"
+#include "platform/audio/SoundLoader.hpp"
 #include "platform/bundle/BundleDecoder.hpp"
 #include "platform/bundle/SymbolFactory.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "platform/files/ZipSource.hpp"
+#include "platform/text/HtmlText.hpp"
 
 namespace llyfr::book {
 
@@ -181,10 +185,29 @@ void BookCheck::check_entries(const Page& page, const PageDescription& d) {
                                           std::to_string(d.texts().size()) + " none is");
     for (size_t i = 0; i < d.voice_overs().size(); ++i) {
         const VoiceOverEntry& v = d.voice_overs()[i];
-        if (!v.object_path.empty() && !_book.is_file(v.object_path))
-            error(file, v.line, "voice_over object_path: the narration file " + quote(v.object_path) + " is missing");
-        if (i >= blocks && d.has_texts())
-            warn(file, v.line, "voice_over: there is no text block " + std::to_string(i + 1) + " for it");
+        std::optional<double> sound_ms;
+        if (!v.object_path.empty()) {
+            if (!_book.is_file(v.object_path)) {
+                error(file, v.line, "voice_over object_path: the narration file " + quote(v.object_path) + " is missing");
+            } else if (auto bytes = _book.read(v.object_path)) {
+                SoundLoad load = SoundLoader::decode_bytes(v.object_path, std::move(*bytes));
+                if (load.ok()) sound_ms = load.sound->length_ms();
+                else error(file, v.line, "voice_over object_path: " + quote(v.object_path) + " cannot be played: " + load.error);
+            }
+        }
+        if (i >= blocks) {
+            if (d.has_texts()) warn(file, v.line, "voice_over: there is no text block " + std::to_string(i + 1) + " for it");
+            continue;
+        }
+        // The words as the narration marks them: by the spaces of the block's plain text.
+        auto chars = split_characters(HtmlText::plain(HtmlText::parse(d.texts()[i].text).runs));
+        size_t words = word_count(word_boundaries(chars));
+        StampCheck stamps = check_stamps(v.highlight_stamps, words, sound_ms);
+        for (auto& p : stamps.problems) {
+            // A count that does not fit the words only shifts the marks; the rest breaks them.
+            bool count_only = p.message.find(" words; want one per word") != std::string::npos;
+            _messages.push_back({file, v.line, "voice_over highlight_stamps: " + p.message, count_only});
+        }
     }
 
     if (!page.root) return;  // the bundle's own message has been given

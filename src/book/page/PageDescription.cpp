@@ -301,10 +301,17 @@ private:
         }
         if (auto v = el.attribute_if("music_volume")) {
             p.music_volume = whole_number(*v);
-            if (!p.music_volume) error(el, "music_volume", quote(*v) + " is not a number; the volume stays 1");
-            else if (has_fraction(*v))
+            if (!p.music_volume) {
+                // Read as no number at all: silence.
+                p.music_volume = 0;
+                error(el, "music_volume", quote(*v) + " is not a number; the music is silent");
+            } else if (has_fraction(*v)) {
                 warn(el, "music_volume", quote(*v) + " is read as the whole number " + std::to_string(*p.music_volume) +
                                              (*p.music_volume == 0 ? " (silence)" : ""));
+            } else if (*p.music_volume < 0 || *p.music_volume > 1) {
+                warn(el, "music_volume", quote(*v) + " is heard as " + (*p.music_volume < 0 ? "0 (silence)" : "1") +
+                                             "; the volume goes from 0 to 1");
+            }
         }
         p.swipe = el.attribute("swipe");
         p.arrows = el.attribute("arrows");

@@ -62,7 +62,9 @@ struct PageAttributes {
     std::string type;                 // empty: none given
     std::vector<std::string> music;   // the ":" list; empty when absent or empty
     bool music_loop = false;          // exactly "yes"
-    std::optional<int> music_volume;  // whole-number value, fraction cut; absent: nothing
+    // Whole-number value, fraction cut (not a number: 0); absent: nothing. The player keeps
+    // it within 0 to 1.
+    std::optional<int> music_volume;
     std::string swipe;                // as written
     std::string arrows;
     std::string back_page;

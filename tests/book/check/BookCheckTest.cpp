@@ -109,6 +109,16 @@ TEST(BookCheck, WhatEachEntryNamesIsLookedForInTheBundleAndTheBook) {
          ":4: warning: anim auto_play: \"false\" has no effect; only \"no\" stops the clip at the start"},
         {"<anims>\n<anim object_path=\"scene\" gotoAndPlay=\"5:start\" gotoAndStop=\"end:101\"/>\n</anims>\n",
          ":4: anim gotoAndStop: frame 101 is outside the 100 frames of \"scene\""},
+        // Narration: the times in order, one per word and the end, and within the sound (1 s).
+        {"<texts><text>one two</text></texts>\n<voice_overs>\n<voice_over object_path=\"audio/story_1_1_cy.wav\" "
+         "highlight_stamps=\"one:10,two:5,undefined:600\"/>\n</voice_overs>\n",
+         ":5: voice_over highlight_stamps: time 5 of \"two\" does not come after 10"},
+        {"<texts><text>one two</text></texts>\n<voice_overs>\n<voice_over object_path=\"audio/story_1_1_cy.wav\" "
+         "highlight_stamps=\"one:10,two:300,undefined:5000,\"/>\n</voice_overs>\n",
+         ":5: voice_over highlight_stamps: the end 5000 ms lies after the end of the narration (1000 ms)"},
+        {"<texts><text>one two</text></texts>\n<voice_overs>\n<voice_over object_path=\"audio/story_1_1_cy.wav\" "
+         "highlight_stamps=\"one:10,undefined:600\"/>\n</voice_overs>\n",
+         ":5: warning: voice_over highlight_stamps: 2 times for 2 words; want one per word and the end"},
         {"<texts><text>one</text></texts>\n<anims>\n<anim object_path=\"scene\" trigger=\"text3,0,gotoAndPlay(2)\"/>\n</anims>\n",
          ":5: warning: anim trigger: the page has 1 text blocks, so \"text3\" never begins"},
     };
