@@ -1,11 +1,18 @@
 #include "book/navigation/PageTypeRegistry.hpp"
 #include "book/navigation/PlainPage.hpp"
+#include "book/custom/DorrikEnd.hpp"
+#include "book/custom/DorrikTitle.hpp"
+#include "book/page/BasicPage.hpp"
 
 namespace llyfr::book {
 
 void add_book_page_types(PageTypeRegistry& registry) {
     registry.add(PlainPage::TYPE, [](Platform&) { return std::make_shared<PlainPage>(); });
     registry.set_fallback(PlainPage::TYPE);
+    // BasicPage also stands in for every type that is not registered.
+    registry.add(BasicPage::TYPE, [](Platform& p) { return std::make_shared<BasicPage>(p); });
+    registry.add(DorrikTitle::TYPE, [](Platform& p) { return std::make_shared<DorrikTitle>(p); });
+    registry.add(DorrikEnd::TYPE, [](Platform& p) { return std::make_shared<DorrikEnd>(p); });
 }
 
 }  // namespace llyfr::book

@@ -96,11 +96,14 @@ void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes, XmlDocu
 
     if (trans == NewPageObject::SLIDE_LEFT) {
         // Back from the next page: its last block is the current one.
+        auto away = [](const std::shared_ptr<Clip>& b) {
+            if (b) b->set_x(AWAY_X);
+        };
         if (swipe_3 && swipe_3->visible()) {
-            swipe_1->set_x(AWAY_X);
-            swipe_2->set_x(AWAY_X);
+            away(swipe_1);
+            away(swipe_2);
         } else if (swipe_2 && swipe_2->visible()) {
-            swipe_1->set_x(AWAY_X);
+            away(swipe_1);
         }
         current_text = max_text - current_text;
     }

@@ -12,45 +12,14 @@
 #include "platform/text/TextField.hpp"
 #include "support/SilentWav.hpp"
 #include "support/TempFolder.hpp"
+#include "SwipeParts.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
 using json = nlohmann::json;
+using test::swipe_symbol;
 
 namespace {
-
-// [SECTION] the drawn parts, made in code
-
-// A text block: two frames, a marks layer under a text field.
-class BlockFactory : public ChildFactory {
-public:
-    DisplayObjectPtr create() const override {
-        auto b = std::make_shared<Clip>(2);
-        auto layer = std::make_shared<Clip>();
-        layer->set_name("highlight_sprite");
-        auto tf = std::make_shared<TextField>();
-        tf->set_name("bubble_txt");
-        tf->set_size(900, 80);
-        tf->set_position(60, 8);
-        b->add_child(layer);
-        b->add_child(tf);
-        return b;
-    }
-};
-
-std::shared_ptr<const Timeline> swipe_symbol() {
-    auto t = std::make_shared<Timeline>();
-    auto factory = std::make_shared<BlockFactory>();
-    for (const char* name : {"swipe_3", "swipe_2", "swipe_1"}) {
-        TimelineLayer layer;
-        Keyframe k;
-        k.child = factory;
-        k.name = name;
-        layer.keys.push_back(k);
-        t->layers.push_back(layer);
-    }
-    return t;
-}
 
 std::shared_ptr<Clip> arrow() {
     auto a = std::make_shared<Clip>();

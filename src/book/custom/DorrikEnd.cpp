@@ -1,0 +1,44 @@
+#include "book/custom/DorrikEnd.hpp"
+
+#include <algorithm>
+
+#include "book/navigation/NewPageObject.hpp"
+#include "book/shell/GlobalVars.hpp"
+#include "platform/input/PointerEvent.hpp"
+#include "platform/log/Log.hpp"
+
+namespace llyfr::book {
+
+void DorrikEnd::init(const PageContext& context) {
+    BasicPage::init(context);
+    const int frame = _global_vars && _global_vars->language() == GlobalVars::LANG_EN ? 2 : 1;
+    struct Wiring {
+        const char* path;
+        const char* page;  // null: no tap
+        const char* transition;
+    } wiring[] = {
+        {"scene.end_title", nullptr, nullptr},
+        {"scene.btn_dorrik_bones", BONES_PAGE, NewPageObject::SLIDE_RIGHT},
+        {"scene.btn_start", FIRST_PAGE, NewPageObject::INSTANT},
+    };
+    for (auto& w : wiring) {
+        Clip* clip = _asset_swf ? _asset_swf->find_as<Clip>(w.path) : nullptr;
+        if (!clip) {
+            log_line(std::string("DorrikEnd: [init] the bundle has no clip ") + w.path);
+            continue;
+        }
+        clip->goto_and_stop(std::min(frame, clip->total_frames()));
+        if (!w.page) continue;
+        _taps += clip->add_event_listener(pointer::TAP, [this, w](Event& e) {
+            e.stop_propagation();
+            change_page(w.page, w.transition, true, 1);
+        });
+    }
+}
+
+void DorrikEnd::cleanUp() {
+    BasicPage::cleanUp();
+    _taps.disconnect_all();
+}
+
+}  // namespace llyfr::book

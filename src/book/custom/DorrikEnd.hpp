@@ -1,0 +1,25 @@
+#pragma once
+// The end page: a way to the bones page and a way back to the first story page. Its buttons
+// and closing title show frame 1 in Welsh, frame 2 in English. Built on the basic page.
+
+#include "book/page/BasicPage.hpp"
+
+namespace llyfr::book {
+
+class DorrikEnd : public BasicPage {
+public:
+    static constexpr const char* TYPE = "DorrikEnd";
+    static constexpr const char* BONES_PAGE = "swf/story/bones";
+    static constexpr const char* FIRST_PAGE = "swf/story/story_1";
+
+    explicit DorrikEnd(Platform& platform) : BasicPage(platform) {}
+    const char* kind() const override { return "DorrikEnd"; }
+
+    void init(const PageContext& context) override;
+    void cleanUp() override;
+
+private:
+    ConnectionSet _taps;
+};
+
+}  // namespace llyfr::book

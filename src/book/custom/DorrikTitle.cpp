@@ -1,0 +1,96 @@
+#include "book/custom/DorrikTitle.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "book/navigation/NewPageObject.hpp"
+#include "book/shell/GlobalVars.hpp"
+#include "book/sound/SoundControl.hpp"
+#include "platform/input/PointerEvent.hpp"
+#include "platform/log/Log.hpp"
+
+namespace llyfr::book {
+
+namespace {
+
+Clip* scene_clip(const std::shared_ptr<Clip>& root, const char* path, const char* page) {
+    Clip* clip = root ? root->find_as<Clip>(path) : nullptr;
+    if (!clip) log_line(std::string(page) + ": [init] the bundle has no clip " + path);
+    return clip;
+}
+
+}  // namespace
+
+DorrikTitle::DorrikTitle(Platform& platform)
+    : BasicPage(platform), sound_control(std::make_unique<SoundControl>(platform)) {}
+
+DorrikTitle::~DorrikTitle() = default;
+
+void DorrikTitle::init(const PageContext& context) {
+    BasicPage::init(context);
+    lang_path = context.language;
+    std::transform(lang_path.begin(), lang_path.end(), lang_path.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    _title_end = sound_control->add_event_listener(SoundControl::MUSIC_COMPLETE, [this](Event&) {
+        _title_ended = true;
+        if (_waiting) change_page(FIRST_PAGE, NewPageObject::SLIDE_RIGHT, true, 1);
+    });
+    sound_control->import_music("audio/" + lang_path + "/title.mp3", 0, 1, false);
+
+    const int frame = _global_vars && _global_vars->language() == GlobalVars::LANG_EN ? 2 : 1;
+    struct Wiring {
+        const char* path;
+        void (DorrikTitle::*on_tap)();
+    } wiring[] = {
+        {"scene.btn_listen", &DorrikTitle::listen},
+        {"scene.btn_read", &DorrikTitle::read},
+        {"scene.bone_sticker", nullptr},
+    };
+    for (auto& w : wiring) {
+        Clip* clip = scene_clip(_asset_swf, w.path, "DorrikTitle");
+        if (!clip) continue;
+        clip->goto_and_stop(std::min(frame, clip->total_frames()));
+        auto handler = w.on_tap;
+        Connection c = clip->add_event_listener(pointer::TAP, [this, handler](Event& e) {
+            e.stop_propagation();
+            if (handler)
+                (this->*handler)();
+            else
+                sound_control->play_talking_by_name(HINT);
+        });
+        if (handler)
+            _button_taps += c;
+        else
+            _sticker_tap = c;
+    }
+}
+
+void DorrikTitle::listen() {
+    // Only the sticker still answers: a second tap on either way in does nothing.
+    _button_taps.disconnect_all();
+    if (_global_vars) _global_vars->set_text_voiceover(true);
+    if (_title_ended)
+        change_page(FIRST_PAGE, NewPageObject::SLIDE_RIGHT, true, 1);
+    else
+        _waiting = true;
+}
+
+void DorrikTitle::read() {
+    if (_global_vars) {
+        _global_vars->set_text_voiceover(false);
+        _global_vars->set_text_hightlight(false);
+    }
+    change_page(FIRST_PAGE, NewPageObject::SLIDE_RIGHT, true, 1);
+}
+
+void DorrikTitle::cleanUp() {
+    BasicPage::cleanUp();
+    _title_end.disconnect();
+    _button_taps.disconnect_all();
+    _sticker_tap.disconnect();
+    _waiting = false;
+    // A title still loading would otherwise start over the next page.
+    sound_control->cleanup();
+}
+
+}  // namespace llyfr::book

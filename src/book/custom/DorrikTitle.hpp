@@ -1,0 +1,47 @@
+#pragma once
+// The title page: it speaks the book's title, offers the two ways in (listen: the book reads
+// itself aloud; read: the child reads alone, without narration or word marks) and answers a
+// tap on the bones sticker with a spoken hint. Its buttons show frame 1 in Welsh, frame 2 in
+// English. Built on the basic page; its description switches dragging and arrows off.
+
+#include <memory>
+#include <string>
+
+#include "book/page/BasicPage.hpp"
+
+namespace llyfr::book {
+
+class SoundControl;
+
+class DorrikTitle : public BasicPage {
+public:
+    static constexpr const char* TYPE = "DorrikTitle";
+    static constexpr const char* FIRST_PAGE = "swf/story/story_1";
+    static constexpr const char* HINT = "find_obj";
+
+    explicit DorrikTitle(Platform& platform);
+    ~DorrikTitle() override;
+    const char* kind() const override { return "DorrikTitle"; }
+
+    void init(const PageContext& context) override;
+    void cleanUp() override;
+
+    // The title sound's file: "audio/" + this + "/title.mp3".
+    std::string lang_path = "cy";
+    std::unique_ptr<SoundControl> sound_control;
+
+    // Has the title sound played to its end?
+    bool title_ended() const { return _title_ended; }
+
+private:
+    void listen();
+    void read();
+
+    ConnectionSet _button_taps;
+    ScopedConnection _sticker_tap;
+    ScopedConnection _title_end;
+    bool _title_ended = false;
+    bool _waiting = false;
+};
+
+}  // namespace llyfr::book

@@ -1,0 +1,163 @@
+#include "book/page/BasicPage.hpp"
+
+#include "book/navigation/NewPageEvent.hpp"
+#include "book/navigation/PageNodes.hpp"
+#include "book/navigation/RefreshPageEvent.hpp"
+#include "book/page/PageAssetSetup.hpp"
+#include "book/page/PageDescription.hpp"
+#include "book/shell/AssetImgFileStream.hpp"
+#include "book/shell/GlobalVars.hpp"
+#include "platform/Platform.hpp"
+#include "platform/bundle/SymbolSpace.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/render/Renderer.hpp"
+
+namespace llyfr::book {
+
+namespace {
+
+std::shared_ptr<const Timeline> swipe_timeline(Platform& platform) {
+    if (auto* symbol = platform.symbols().find("PageSwipeControl")) return symbol->timeline();
+    log_line("BasicPage: the library has no symbol PageSwipeControl; the page shows no text blocks");
+    return nullptr;
+}
+
+}  // namespace
+
+BasicPage::BasicPage(Platform& platform)
+    : swipe_control(std::make_shared<PageSwipeControl>(platform, swipe_timeline(platform))),
+      asset_control(std::make_unique<PageAssetSetup>(platform)), _platform(platform) {}
+
+BasicPage::~BasicPage() = default;
+
+std::shared_ptr<Clip> BasicPage::make_symbol(const char* name) {
+    if (auto clip = _platform.symbols().create_or_log(name, "BasicPage: [init]")) return clip;
+    auto empty = std::make_shared<Clip>();
+    empty->set_name(name);
+    return empty;
+}
+
+void BasicPage::init(const PageContext& context) {
+    _asset_swf = context.asset_swf;
+    _page_xml = context.page_xml;
+    _page_nodes = context.page_node;
+    _language = context.language;
+    _global_vars = context.global_vars;
+    page_num = _page_nodes ? _page_nodes->current_page_num() : 0;
+    const PageDescription description = PageDescription::read(_page_xml);
+    Stage& stage = _platform.stage();
+
+    btn_left = make_symbol("TurnPageBtn");
+    btn_right = make_symbol("TurnPageBtn");
+    _bone_found_mc = make_symbol("DorrikBoneSticker");
+    btn_left->set_position(-25, 355);
+    // Drawn pointing left: turned about its own origin, which lies right of the display's edge,
+    // so the arrow reaches back into view pointing right.
+    btn_right->set_position(1050, 410);
+    btn_right->set_rotation(180);
+    _bone_found_mc->set_position(515, 345);
+    add_child(btn_left);
+    add_child(btn_right);
+    add_child(_bone_found_mc);
+
+    _listeners += asset_control->add_event_listener(RefreshPageEvent::CHANGE_LANG, [this](Event&) {
+        dispatch_event(RefreshPageEvent(RefreshPageEvent::CHANGE_LANG, {}, false));
+    });
+    if (_global_vars)
+        asset_control->init(stage, *this, _asset_swf, description, _language, *_global_vars, page_num);
+    else
+        log_line("BasicPage: [init] no settings store; the page's bundle is not bound");
+
+    for (const char* step : {PageSwipeControl::SWIPE_0, PageSwipeControl::SWIPE_1, PageSwipeControl::SWIPE_2,
+                             PageSwipeControl::SWIPE_3})
+        _listeners += swipe_control->add_event_listener(step, [this](Event& e) {
+            asset_control->swipe_event(e.type(), PageSwipeControl::SWIPE_0, PageSwipeControl::SWIPE_1,
+                                       PageSwipeControl::SWIPE_2, PageSwipeControl::SWIPE_3);
+        });
+    swipe_control->init(stage, *this, _page_nodes, _page_xml, _global_vars, context.play_voiceover, context.trans);
+    add_child(swipe_control);
+
+    const int w = stage.stage_width(), h = stage.stage_height();
+    page_left_bd = std::make_shared<Image>(w, h, Color::white());
+    page_right_bd = std::make_shared<Image>(w, h, Color::white());
+    page_left = std::make_shared<Bitmap>(page_left_bd);
+    page_right = std::make_shared<Bitmap>(page_right_bd);
+    page_left->set_name("page_left");
+    page_right->set_name("page_right");
+    page_left->set_position(-w, 0);
+    page_right->set_position(w, 0);
+    add_child(page_left);
+    add_child(page_right);
+
+    const bool young_reader = _global_vars && _global_vars->swipe_control();
+    if (description.page().swipe_off() || young_reader)
+        swipe_control->disable_swipe();
+    else
+        swipe_control->alpha_arrows();
+    if (description.page().arrows_off()) swipe_control->disable_arrows();
+
+    load_preview(true);
+}
+
+// [SECTION] neighbour previews
+
+void BasicPage::load_preview(bool left) {
+    if (!page_left_bd) return;
+    std::optional<std::string> path;
+    if (_page_nodes) path = left ? _page_nodes->get_left_page() : _page_nodes->get_right_page();
+    if (!path || path->empty() || *path == "null") {
+        if (left) load_preview(false);
+        return;
+    }
+    loadingSWF = std::make_unique<AssetImgFileStream>(_platform);
+    _loading += loadingSWF->add_event_listener(AssetImgFileStream::LOAD_COMPLETE, [this, left](Event&) {
+        auto picture = loadingSWF->getData();
+        Image* buffer = left ? page_left_bd.get() : page_right_bd.get();
+        if (picture && buffer) Renderer::draw_into(*buffer, *picture);
+        preview_done(left);
+    });
+    // A neighbour that cannot be loaded stays white; the other side still gets its picture.
+    _loading += loadingSWF->add_event_listener(AssetImgFileStream::LOAD_FAILED, [this, left](Event&) {
+        preview_done(left);
+    });
+    loadingSWF->loadAsset(*path + BUNDLE_EXTENSION);
+}
+
+void BasicPage::preview_done(bool left) {
+    _loading.disconnect_all();
+    // The reader is still delivering this event; it goes once the event is over.
+    if (loadingSWF) {
+        loadingSWF->cleanUp();
+        _platform.scheduler().post([reader = std::shared_ptr<AssetImgFileStream>(std::move(loadingSWF))] {});
+    }
+    if (left) load_preview(false);
+}
+
+// [SECTION] requests and clean-up
+
+void BasicPage::change_page(const std::string& path, const std::string& transition, bool hide_toolbar,
+                            Seconds trans_speed) {
+    NewPageEvent request(NewPageEvent::NEW_PAGE, NewPageObject(path, transition, hide_toolbar, trans_speed), true);
+    dispatch_event(request);
+}
+
+void BasicPage::cleanUp() {
+    swipe_control->cleanUp();
+    asset_control->cleanUp();
+    for (auto* preview : {&page_left, &page_right}) {
+        if (!*preview) continue;
+        (*preview)->dispose();
+        remove_child(preview->get());
+        preview->reset();
+    }
+    page_left_bd.reset();
+    page_right_bd.reset();
+    _loading.disconnect_all();
+    if (loadingSWF) {
+        loadingSWF->cleanUp();
+        loadingSWF.reset();
+    }
+    _listeners.disconnect_all();
+}
+
+}  // namespace llyfr::book

@@ -1,0 +1,87 @@
+#pragma once
+// The default page type and the base of the story pages. It puts its asset bundle on screen
+// through the binder, adds the two turn-page arrows and the bone sticker, starts the text layer
+// (steps, narration, page turns), chooses between turning by the arrows and by dragging, and
+// loads pictures of its two neighbours, which wait just outside the display (x -W and +W) so
+// that a page turn can slide them in.
+//
+// Display order after init, bottom first: the bundle root, the bone sticker, the left arrow,
+// the right arrow, the text layer, the left preview, the right preview.
+//
+// Subclasses (the title and end pages, ...) call init and cleanUp from their own.
+
+#include <memory>
+#include <string>
+
+#include "book/navigation/IPageHolder.hpp"
+#include "book/page/IOwningPage.hpp"
+#include "book/page/PageSwipeControl.hpp"
+#include "platform/core/Connection.hpp"
+#include "platform/display/Bitmap.hpp"
+#include "platform/xml/Xml.hpp"
+
+namespace llyfr {
+class Platform;
+}
+
+namespace llyfr::book {
+
+class AssetImgFileStream;
+class GlobalVars;
+class PageAssetSetup;
+class PageNodes;
+
+class BasicPage : public IPageHolder, public IOwningPage, public PageSwipeControl::Owner {
+public:
+    static constexpr const char* TYPE = "BasicPage";
+    // Page bundles are the page path with this extension.
+    static constexpr const char* BUNDLE_EXTENSION = ".llb";
+
+    explicit BasicPage(Platform& platform);
+    ~BasicPage() override;
+    const char* kind() const override { return "BasicPage"; }
+
+    void init(const PageContext& context) override;
+    void cleanUp() override;
+    ISwipeSwitches* swipe_switches() override { return swipe_control.get(); }
+
+    // Asks for another page: a travelling "new_page_event". Seconds.
+    void change_page(const std::string& path, const std::string& transition, bool hide_toolbar = true,
+                     Seconds trans_speed = 1) override;
+
+    // [SECTION] what the binder and the text layer reach
+    Container& page_display() override { return *this; }
+    Clip* bone_found_mc() override { return _bone_found_mc.get(); }
+    Clip& owner_clip() override { return *this; }
+    Clip* owner_btn_left() override { return btn_left.get(); }
+    Clip* owner_btn_right() override { return btn_right.get(); }
+
+    // [SECTION] state, named as the book's design names it
+    std::shared_ptr<Clip> btn_left, btn_right;
+    // The bone sticker, reached through bone_found_mc().
+    std::shared_ptr<Clip> _bone_found_mc;
+    std::shared_ptr<PageSwipeControl> swipe_control;
+    std::unique_ptr<PageAssetSetup> asset_control;
+
+protected:
+    Platform& _platform;
+    std::shared_ptr<Clip> _asset_swf;
+    PageNodes* _page_nodes = nullptr;
+    std::string _language;
+    XmlDocument _page_xml;
+    GlobalVars* _global_vars = nullptr;
+    int page_num = 0;
+
+private:
+    std::shared_ptr<Clip> make_symbol(const char* name);
+    void load_preview(bool left);
+    void preview_done(bool left);
+
+    std::shared_ptr<Bitmap> page_left, page_right;
+    std::shared_ptr<Image> page_left_bd, page_right_bd;
+    std::unique_ptr<AssetImgFileStream> loadingSWF;
+    ConnectionSet _listeners;
+    ConnectionSet _loading;
+};
+
+}  // namespace llyfr::book

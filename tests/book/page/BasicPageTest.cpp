@@ -1,0 +1,262 @@
+#include "book/page/BasicPage.hpp"
+
+#include <gtest/gtest.h>
+
+#include "book/navigation/NewPageEvent.hpp"
+#include "book/navigation/PageNodes.hpp"
+#include "book/navigation/PageTypeRegistry.hpp"
+#include "book/navigation/RefreshPageEvent.hpp"
+#include "book/page/PageAssetSetup.hpp"
+#include "book/shell/GlobalVars.hpp"
+#include "platform/Platform.hpp"
+#include "platform/input/PointerEvent.hpp"
+#include "support/LogCapture.hpp"
+#include "support/TempFolder.hpp"
+#include "SwipeParts.hpp"
+
+using namespace llyfr;
+using namespace llyfr::book;
+
+namespace {
+
+// A neighbour's bundle whose first frame is a box of one colour at its top-left corner.
+std::string box_bundle(const char* colour) {
+    return std::string(R"({"format":1,"root":"Page","symbols":{"Page":{"layers":[{"keys":[{"frame":1,"leaf":)") +
+           R"({"shape":[{"rect":[0,0,300,200],"fill":")" + colour + R"("}]}}]}]}}})";
+}
+
+const char* CATALOGUE = R"(<settings><menu_buttons><button visible="yes" submenu_node="story"/></menu_buttons>
+  <story><page path="swf/story/title"/><page path="swf/story/a"/><page path="swf/story/b"/>
+  <page path="swf/story/c"/></story></settings>)";
+
+std::string description(const std::string& page_attrs, const std::string& anims = {}) {
+    return "<settings><page " + page_attrs + "/><anims>" + anims +
+           "</anims><texts><text>Un</text><text>Dau</text></texts></settings>";
+}
+
+struct Fixture {
+    test::TempFolder book, data;
+    Platform platform;
+    GlobalVars vars{platform};
+    PageNodes nodes;
+    PageTypeRegistry registry;
+    std::shared_ptr<Clip> root = std::make_shared<Clip>();
+    std::shared_ptr<Clip> scene = std::make_shared<Clip>(100);
+    std::shared_ptr<BasicPage> page;
+
+    static PlatformConfig config(const test::TempFolder& book, const test::TempFolder& data) {
+        book.write("swf/story/a.llb/bundle.json", box_bundle("#ff0000"));
+        book.write("swf/story/b.llb/bundle.json", box_bundle("#00ff00"));
+        book.write("swf/story/c.llb/bundle.json", box_bundle("#0000ff"));
+        PlatformConfig c;
+        c.book_dir = book.path();
+        c.data_dir = data.path();
+        return c;
+    }
+    Fixture() : platform(config(book, data)) {
+        vars.init();
+        test::define_story_parts(platform.symbols());
+        nodes.init(XmlDocument::parse(CATALOGUE, "xml/settings.xml"));
+        add_book_page_types(registry);
+        auto back = std::make_shared<Shape>();
+        back->begin_fill(Color::rgb(0xF0F0E0));
+        back->draw_rect(0, 0, 1024, 768);
+        back->end_fill();
+        scene->add_child(back);
+        scene->set_name("scene");
+        root->add_child(scene);
+    }
+    void start(const std::string& xml, const std::string& at = "swf/story/b", const std::string& type = "BasicPage") {
+        nodes.set_current_page(at);
+        PageContext ctx;
+        ctx.asset_swf = root;
+        ctx.page_xml = XmlDocument::parse(xml, at + "_cy.xml");
+        ctx.page_node = &nodes;
+        ctx.language = "cy";
+        ctx.global_vars = &vars;
+        ctx.trans = "slide_right";
+        page = std::dynamic_pointer_cast<BasicPage>(registry.create(type, platform));
+        ASSERT_TRUE(page);
+        platform.stage().add_child(page);
+        page->init(ctx);
+    }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) platform.step();
+    }
+    void tap(Point p) {
+        platform.input().move(p);
+        platform.input().press(p);
+        step();
+        platform.input().release(p);
+        step();
+    }
+    void drag(double x0, double x1, int ticks) {
+        platform.input().move({x0, 300});
+        platform.input().press({x0, 300});
+        step();
+        for (int i = 1; i <= ticks; ++i) {
+            double x = x0 + (x1 - x0) * i / ticks;
+            platform.input().move({x, 300});
+            if (i == ticks) platform.input().release({x, 300});
+            step();
+        }
+    }
+    Image& preview(const char* name) {
+        return *static_cast<Bitmap*>(page->child_by_name(name))->image();
+    }
+};
+
+}  // namespace
+
+TEST(BasicPage, RegisteredForItsNameAndForUnknownTypes) {
+    Fixture f;
+    for (auto [type, kind] : {std::pair{"BasicPage", "BasicPage"}, {"NoSuchPage", "BasicPage"}, {"", "BasicPage"},
+                              {"DorrikTitle", "DorrikTitle"}, {"DorrikEnd", "DorrikEnd"}}) {
+        auto p = f.registry.create(type, f.platform);
+        ASSERT_TRUE(p) << type;
+        EXPECT_STREQ(p->kind(), kind) << type;
+    }
+}
+
+TEST(BasicPage, PutsItsPartsInPlaceAndInOrder) {
+    Fixture f;
+    f.start(description(""));
+    auto& p = *f.page;
+    std::vector<DisplayObject*> want = {f.root.get(), p._bone_found_mc.get(), p.btn_left.get(), p.btn_right.get(),
+                                        p.swipe_control.get(), p.child_by_name("page_left"),
+                                        p.child_by_name("page_right")};
+    ASSERT_EQ(p.num_children(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(p.child_at(i), want[i]) << i;
+    EXPECT_EQ(p.btn_left->x(), -25);
+    EXPECT_EQ(p.btn_left->y(), 355);
+    EXPECT_EQ(p.btn_right->x(), 1050);
+    EXPECT_EQ(p.btn_right->y(), 410);
+    EXPECT_EQ(p.btn_right->rotation(), 180);
+    // Turned about its origin, the right arrow reaches back into the display.
+    Rect r = p.btn_right->bounds();
+    EXPECT_EQ(r, (Rect{990, 350, 60, 60}));
+    EXPECT_EQ(p._bone_found_mc->x(), 515);
+    EXPECT_EQ(p._bone_found_mc->y(), 345);
+    EXPECT_EQ(p.child_by_name("page_left")->x(), -1024);
+    EXPECT_EQ(p.child_by_name("page_right")->x(), 1024);
+    EXPECT_EQ(p.swipe_switches(), p.swipe_control.get());
+}
+
+TEST(BasicPage, ChoosesBetweenArrowsAndDragging) {
+    struct Case {
+        const char* what;
+        bool young_reader;
+        const char* page_attrs;
+        double arrow_alpha;
+        bool arrows_visible, drags;
+    } cases[] = {
+        {"young reader", true, "", 1, true, false},
+        {"swiping", false, "", 0, true, true},
+        {"swipe off", false, R"(swipe="off")", 1, true, false},
+        {"swipe false", false, R"(swipe="false")", 1, true, false},
+        {"swipe Off is not off", false, R"(swipe="Off")", 0, true, true},
+        {"no arrows", true, R"(arrows="off")", 1, false, false},
+        {"no arrows, swiping", false, R"(arrows="false")", 0, false, true},
+    };
+    for (auto& c : cases) {
+        Fixture f;
+        f.vars.set_swipe_control(c.young_reader);
+        f.start(description(c.page_attrs));
+        EXPECT_EQ(f.page->btn_left->alpha(), c.arrow_alpha) << c.what;
+        EXPECT_EQ(f.page->btn_right->visible(), c.arrows_visible) << c.what;
+        EXPECT_EQ(f.page->swipe_control->swipe_enabled(), c.drags) << c.what;
+        f.drag(800, 300, 10);
+        EXPECT_EQ(f.page->swipe_control->current_text, c.drags ? 1 : 2) << c.what;
+    }
+}
+
+TEST(BasicPage, TextStepsReachTheBinder) {
+    Fixture f;
+    f.start(description("", R"~(<anim object_path="scene" stop="1" trigger="text1,0,gotoAndPlay(5)"
+                                      onEvent="swipe1:gotoAndStop:40"/>)~"));
+    f.step(3);
+    EXPECT_GE(f.scene->current_frame(), 5);
+    EXPECT_TRUE(f.scene->is_playing());
+    f.tap({1010, 380});  // the forward arrow
+    EXPECT_EQ(f.scene->current_frame(), 40);
+    EXPECT_FALSE(f.scene->is_playing());
+}
+
+TEST(BasicPage, PreviewsShowTheNeighboursLeftFirst) {
+    Fixture f;
+    test::LogCapture log;
+    f.start(description(""));
+    EXPECT_EQ(f.preview("page_left").pixel(10, 10), 0xFFFFFFFFu) << "white until the picture arrives";
+    f.step(6);
+    EXPECT_EQ(f.preview("page_left").pixel(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(f.preview("page_right").pixel(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(f.preview("page_right").pixel(500, 500), 0xFFFFFFFFu);
+    auto lines = log.lines();
+    auto at = [&](const std::string& s) {
+        return std::find_if(lines.begin(), lines.end(), [&](auto& l) { return l.find(s) != std::string::npos; });
+    };
+    ASSERT_NE(at("app:/swf/story/c.llb"), lines.end());
+    EXPECT_LT(at("app:/swf/story/a.llb"), at("app:/swf/story/c.llb"));
+
+    // Page "a" has the title on its left, whose bundle is missing: that side stays white and
+    // the right one still comes.
+    Fixture g;
+    g.start(description(""), "swf/story/a");
+    g.step(6);
+    EXPECT_EQ(g.preview("page_left").pixel(10, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(g.preview("page_right").pixel(10, 10), 0xFF00FF00u);
+
+    // The title has no page on its left at all.
+    Fixture t;
+    t.start(description(""), "swf/story/title");
+    t.step(6);
+    EXPECT_EQ(t.preview("page_left").pixel(10, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(t.preview("page_right").pixel(10, 10), 0xFFFF0000u);
+}
+
+TEST(BasicPage, CleanUpWhileAPreviewLoadsDrawsNothingAndLeavesNothing) {
+    Fixture f;
+    const size_t ticks = f.platform.scheduler().tick_listener_count();
+    f.start(description("", R"~(<anim object_path="scene" trigger="text1,500,gotoAndPlay(5)"/>)~"));
+    auto left = f.page->child_by_name("page_left");
+    auto image = static_cast<Bitmap*>(left)->image();
+    f.page->cleanUp();
+    f.step(40);
+    EXPECT_EQ(image->pixel(10, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(f.page->child_by_name("page_left"), nullptr);
+    EXPECT_EQ(f.page->child_by_name("page_right"), nullptr);
+    EXPECT_EQ(f.platform.scheduler().tick_listener_count(), ticks);
+    EXPECT_EQ(f.page->asset_control->registration_count(), 0u);
+    EXPECT_FALSE(f.page->swipe_control->voiceover_tween.connected());
+}
+
+TEST(BasicPage, RequestsTravelAndLanguageChangesArePassedOn) {
+    Fixture f;
+    f.start(description("", R"(<anim object_path="scene" onClick="change_lang"/>)"));
+    std::vector<NewPageObject> heard;
+    f.platform.stage().add_event_listener(NewPageEvent::NEW_PAGE, [&](Event& e) {
+        heard.push_back(static_cast<NewPageEvent&>(e).event_object);
+    });
+    f.page->change_page("swf/story/c", "fade_in", false, 2);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].page_path, "swf/story/c");
+    EXPECT_EQ(heard[0].page_tran, "fade_in");
+    EXPECT_FALSE(heard[0].hide_toolbar);
+    EXPECT_EQ(heard[0].trans_speed, 2);
+
+    int on_page = 0, on_stage = 0;
+    f.page->add_event_listener(RefreshPageEvent::CHANGE_LANG, [&](Event&) { ++on_page; });
+    f.platform.stage().add_event_listener(RefreshPageEvent::CHANGE_LANG, [&](Event&) { ++on_stage; });
+    f.tap({400, 100});
+    EXPECT_EQ(on_page, 1);
+    EXPECT_EQ(on_stage, 0) << "not travelling";
+    EXPECT_EQ(f.vars.language(), "en");
+}
+
+TEST(BasicPage, NumbersItselfByItsPlaceInTheCatalogue) {
+    Fixture f;
+    f.start(description(""), "swf/story/c");
+    EXPECT_EQ(f.page->asset_control->page_num(), 3);
+    // No page to the right: the forward arrow goes once the last block is passed.
+    EXPECT_TRUE(f.page->btn_right->visible());
+}
