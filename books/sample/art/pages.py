@@ -694,13 +694,13 @@ def title_sky():
             + P.ground(600, GRASS, GRASS_DARK) + P.grass_tufts([(60, 700), (980, 700), (520, 740)]))
 
 
-def pill(w, h, fill, label, icon=None, size=40):
+def pill(w, h, fill, label, icon=None, size=40, icon_room=False):
     """A big friendly button face centred on its origin."""
     body = [rect(-w / 2 + 4, -h / 2 + 8, w, h, "#00000026", None, r=h / 2),
             rect(-w / 2, -h / 2, w, h, fill, INK, 5, r=h / 2),
             path("M %g %g Q %g %g %g %g" % (-w / 2 + h / 2, -h / 2 + 14, 0, -h / 2 + 8, w / 2 - h / 2, -h / 2 + 14), None, WHITE, 5,
                  extra='opacity="0.45"')]
-    tx = 0
+    tx = h * 0.32 if icon_room else 0
     if icon:
         body += [group(icon, "translate(%g 0)" % (-w / 2 + h * 0.62))]
         tx = h * 0.32
@@ -738,21 +738,27 @@ def title(ctx):
     ctx.put("TitleKennel", "kennel", x=860, y=600, scale=0.8)
 
     def banner(top, bottom):
-        return [path("M -420 -110 Q 0 -150 420 -110 L 400 40 Q 0 0 -400 40 Z", "#fff4dc", INK, 6),
+        return [path("M -420 -110 Q 0 -150 420 -110 L 400 76 Q 0 40 -400 76 Z", "#fff4dc", INK, 6),
                 text(0, -30, top, 104, "#e4564a", stroke=INK, width=8),
                 text(0, 30, bottom, 50, "#3b78c4")]
-    two_faces(b, "BookTitle", banner("Dorrik", "a'r Esgyrn Cudd"), banner("Dorrik", "and the Hidden Bones"), (-430, -160, 860, 210))
-    ctx.put("BookTitle", "book_title", x=512, y=190)
+    two_faces(b, "BookTitle", banner("Dorrik", "a'r Esgyrn Cudd"), banner("Dorrik", "and the Hidden Bones"), (-430, -160, 860, 250))
+    ctx.put("BookTitle", "book_title", x=512, y=180)
 
     dorrik_hop(ctx)
     ctx.put("DorrikHop", "dorrik", x=500, y=560, scale=1.25)
     b.symbols["DorrikHop"].layers[0].keys[0]["name"] = "dorrik_body"
 
-    two_faces(b, "BtnListen", pill(300, 100, "#f39a3d", "Gwrando", ear_icon()), pill(300, 100, "#f39a3d", "Listen", ear_icon()),
-              (-160, -60, 320, 130))
+    # Each button: its Welsh and English faces, and an icon of its own that bounces when
+    # tapped (the same icon on both faces).
+    for name, colour, cy, en, icon in (("BtnListen", "#f39a3d", "Gwrando", "Listen", ear_icon()),
+                                       ("BtnRead", "#5aaed3", "Darllen", "Read", book_icon())):
+        two_faces(b, name, pill(300, 100, colour, cy, [], 40, icon_room=True), pill(300, 100, colour, en, [], 40, icon_room=True),
+                  (-160, -60, 320, 130))
+        b.part(name + "IconPic", (-30, -30, 60, 60), icon)
+        ctx.tap(name + "Icon", name + "IconPic", 20, [(5, {"scale": 1.3, "rotation": -12}), (10, {"scale": 0.9, "rotation": 8}),
+                                                      (15, {"scale": 1.1, "rotation": 0}), (20, {"scale": 1.0})])
+        b.symbols[name].layer("icon").place(1, name + "Icon", name="icon", x=-150 + 62)
     ctx.put("BtnListen", "btn_listen", x=250, y=660)
-    two_faces(b, "BtnRead", pill(300, 100, "#5aaed3", "Darllen", book_icon()), pill(300, 100, "#5aaed3", "Read", book_icon()),
-              (-160, -60, 320, 130))
     ctx.put("BtnRead", "btn_read", x=774, y=660)
 
     def sticker(label1, label2):
