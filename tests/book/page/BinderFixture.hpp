@@ -11,6 +11,7 @@
 
 #include "book/navigation/IPageHolder.hpp"
 #include "book/navigation/NewPageEvent.hpp"
+#include "book/navigation/PageNodes.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
 #include "book/navigation/RefreshPageEvent.hpp"
 #include "book/page/IOwningPage.hpp"
@@ -37,6 +38,7 @@ public:
     std::vector<std::string> sticker_plays;  // one entry per run of the found animation
 
     void init(const PageContext& context) override {
+        if (context.page_node) page_num = context.page_node->current_page_num();
         description = PageDescription::read(context.page_xml);
         add_child(sticker);
         asset_control.init(_platform.stage(), *this, context.asset_swf, description, context.language,
