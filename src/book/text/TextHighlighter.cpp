@@ -7,7 +7,7 @@
 #include "platform/display/Container.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/text/TextField.hpp"
-#include "platform/text/Utf8.hpp"
+#include "platform/core/Utf8.hpp"
 
 namespace llyfr::book {
 

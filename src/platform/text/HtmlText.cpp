@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/text/Utf8.hpp"
+#include "platform/core/Utf8.hpp"
 
 namespace llyfr {
 

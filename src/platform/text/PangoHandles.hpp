@@ -3,33 +3,12 @@
 
 #include <pango/pangocairo.h>
 
-#include <utility>
+#include "platform/core/CHandle.hpp"
 
 namespace llyfr {
 
 template <class T, void (*Destroy)(T*)>
-class PangoHandle {
-public:
-    PangoHandle() = default;
-    explicit PangoHandle(T* h) : _h(h) {}
-    PangoHandle(PangoHandle&& o) noexcept : _h(std::exchange(o._h, nullptr)) {}
-    PangoHandle& operator=(PangoHandle&& o) noexcept {
-        if (this != &o) { reset(); _h = std::exchange(o._h, nullptr); }
-        return *this;
-    }
-    PangoHandle(const PangoHandle&) = delete;
-    PangoHandle& operator=(const PangoHandle&) = delete;
-    ~PangoHandle() { reset(); }
-    T* get() const { return _h; }
-    explicit operator bool() const { return _h != nullptr; }
-    void reset(T* h = nullptr) {
-        if (_h) Destroy(_h);
-        _h = h;
-    }
-
-private:
-    T* _h = nullptr;
-};
+using PangoHandle = CHandle<T, Destroy>;
 
 namespace detail {
 template <class T> void unref_object(T* o) { g_object_unref(o); }

@@ -6,7 +6,7 @@
 #include "platform/input/PointerEvent.hpp"
 #include "platform/render/RenderContext.hpp"
 #include "platform/text/TextLayout.hpp"
-#include "platform/text/Utf8.hpp"
+#include "platform/core/Utf8.hpp"
 
 namespace llyfr {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "platform/text/Utf8.hpp"
+#include "platform/core/Utf8.hpp"
 
 namespace llyfr {
 

@@ -7,7 +7,7 @@
 #include "platform/render/Renderer.hpp"
 #include "platform/text/TextField.hpp"
 #include "platform/text/TextLayout.hpp"
-#include "platform/text/Utf8.hpp"
+#include "platform/core/Utf8.hpp"
 
 using namespace llyfr;
 

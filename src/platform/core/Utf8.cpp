@@ -1,4 +1,4 @@
-#include "platform/text/Utf8.hpp"
+#include "platform/core/Utf8.hpp"
 
 namespace llyfr::utf8 {
 

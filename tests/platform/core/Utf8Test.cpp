@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/text/Utf8.hpp"
+#include "platform/core/Utf8.hpp"
 
 using namespace llyfr;
 

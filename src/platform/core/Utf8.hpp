@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 helpers for text fields. Text in llyfr is UTF-8 everywhere; a text field counts its
+// UTF-8 helpers. Text in llyfr is UTF-8 everywhere; a text field counts its
 // characters in Unicode code points.
 
 #include <cstddef>
