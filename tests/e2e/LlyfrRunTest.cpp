@@ -1,0 +1,207 @@
+// Whole runs of bin/llyfr: the command line, the message screen, scripts, and a real window.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/RunProgram.hpp"
+#include "platform/render/Png.hpp"
+
+using namespace llyfr;
+using namespace llyfr::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
+constexpr uint32_t MESSAGE_BACKGROUND = 0xF7F4EE;  // the message screen's colour
+
+class TempDir {
+public:
+    TempDir() {
+        static int n = 0;
+        path = fs::temp_directory_path() / ("llyfr-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+    fs::path path;
+};
+
+std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// No display, and the log file kept inside the test's folder.
+std::map<std::string, std::optional<std::string>> headless_env(const TempDir& dir) {
+    return {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}};
+}
+
+bool near(uint32_t pixel, uint32_t rgb, int tol = 4) {
+    for (int s = 0; s < 24; s += 8)
+        if (std::abs(int((pixel >> s) & 0xFF) - int((rgb >> s) & 0xFF)) > tol) return false;
+    return true;
+}
+
+// Pixels of text colour (dark, not black) in a band of rows.
+int dark_pixels(const Image& img, int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width(), x1); ++x) {
+            uint32_t p = img.pixel(x, y);
+            int r = (p >> 16) & 0xFF, b = p & 0xFF;
+            if (r < 120 && b > 30) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(LlyfrRun, WithoutABookItShowsTheMessageAndExitsTwo) {
+    TempDir dir;
+    std::string book = dir / "nobook";
+    auto r = run_program(LLYFR, {"--headless", "--book", book, "--shots", dir / "shots", "--trace", dir / "t.jsonl"},
+                         headless_env(dir));
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("No book found at " + book), std::string::npos) << r.err;
+
+    auto shot = read_png(dir / "shots/end.png");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), 1024);
+    EXPECT_EQ(shot->height(), 768);
+    EXPECT_TRUE(near(shot->pixel(5, 5), MESSAGE_BACKGROUND, 0));
+    EXPECT_GT(dark_pixels(*shot, 0, 1024, 334, 434), 500);  // the message, in the middle
+    EXPECT_EQ(dark_pixels(*shot, 0, 1024, 0, 300), 0);
+    EXPECT_NE(read(dir / "t.jsonl").find("No book found at"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "state/llyfr/llyfr.log"));
+}
+
+TEST(LlyfrRun, DefaultBookIsTheBuiltSampleBook) {
+    std::string sample = std::string(LLYFR_BUILD_DIR) + "/books/sample";
+    if (fs::exists(sample + "/xml/settings.xml")) GTEST_SKIP() << "the sample book is built; this checks its absence";
+    TempDir dir;
+    auto r = run_program(LLYFR, {"--headless"}, headless_env(dir));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("No book found at " + fs::path(sample).lexically_normal().string()), std::string::npos)
+        << r.err;
+}
+
+TEST(LlyfrRun, TwoHeadlessRunsGiveTheSameBytes) {
+    TempDir one, two, shared;
+    fs::create_directories(shared / "nobook");
+    std::ofstream(shared / "script.txt") << "wait 1\ntap 512 384\nshot screen\n";
+    for (auto* d : {&one, &two}) {
+        auto r = run_program(LLYFR,
+                             {"--headless", "--book", shared / "nobook", "--script", shared / "script.txt", "--shots",
+                              *d / "shots", "--trace", *d / "t.jsonl", "--seed", "7"},
+                             headless_env(*d));
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+    }
+    for (auto name : {"shots/end.png", "t.jsonl"}) {
+        std::string a = read(one / name);
+        EXPECT_FALSE(a.empty()) << name;
+        EXPECT_EQ(a, read(two / name)) << name;
+    }
+}
+
+TEST(LlyfrRun, CommandLineAndScriptMistakesExitTwoBeforeTheRun) {
+    TempDir dir;
+    std::ofstream(dir / "bad.txt") << "# fine\nwait 1\ntapp 10 10\n";
+    auto bad_script = run_program(LLYFR, {"--headless", "--script", dir / "bad.txt", "--shots", dir / "shots"},
+                                  headless_env(dir));
+    EXPECT_EQ(bad_script.exit_code, 2);
+    EXPECT_EQ(bad_script.err, dir / "bad.txt" + ":3: unknown command \"tapp\"\n");
+    EXPECT_FALSE(fs::exists(dir / "shots/end.png"));
+
+    auto unknown = run_program(LLYFR, {"--headless", "--frobnicate"}, headless_env(dir));
+    EXPECT_EQ(unknown.exit_code, 2);
+    EXPECT_NE(unknown.err.find("unknown option --frobnicate"), std::string::npos);
+    EXPECT_NE(unknown.err.find("usage: llyfr [--book DIR]"), std::string::npos);
+
+    auto help = run_program(LLYFR, {"--help"}, headless_env(dir));
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+}
+
+// A real window on a virtual X display: the message screen shows letterboxed inside it.
+TEST(LlyfrWindow, OpensUnderXvfbAndShowsTheMessageLetterboxed) {
+    std::string xvfb = find_on_path("Xvfb"), import = find_on_path("import");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it); no window test here";
+    if (import.empty()) GTEST_SKIP() << "ImageMagick's import is not installed (scripts/setup installs it)";
+    TempDir dir;
+
+    // Xvfb picks a free display and writes its number to the pipe.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    Child server(xvfb, {"-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                        "-wr", "-noreset"});
+    close(fds[1]);
+    ASSERT_TRUE(server.running());
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
+    std::string display = ":" + number;
+
+    auto env = headless_env(dir);
+    env["DISPLAY"] = display;
+#ifdef LLYFR_SANITIZED
+    // SDL loads the X11 libraries itself and unloads them at exit, so the sanitizer cannot name
+    // what they keep; their leaks are not ours to fix.
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+#endif
+    Child app(LLYFR, {"--book", dir / "nobook"}, env);
+    ASSERT_TRUE(app.running());
+
+    // Wait for the first frame, then take the whole screen.
+    std::optional<Image> screen;
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        auto grab = run_program(import, {"-display", display, "-window", "root", "png:" + dir / "root.png"}, env,
+                                std::chrono::seconds(20));
+        if (grab.exit_code != 0) continue;
+        screen = read_png(dir / "root.png");
+        if (screen && near(screen->pixel(640, 200), MESSAGE_BACKGROUND)) break;
+        screen.reset();
+    }
+    ASSERT_TRUE(screen) << "no message screen appeared on " << display;
+
+    // The design space: the run of the message colour along a row above the text, then down a
+    // column at its left edge, where no text is.
+    int mid_y = 200;
+    int left = 640, right = 640;
+    auto bg = [&](int x, int y) { return near(screen->pixel(x, y), MESSAGE_BACKGROUND); };
+    while (left > 0 && bg(left - 1, mid_y)) --left;
+    while (right < screen->width() - 1 && bg(right + 1, mid_y)) ++right;
+    int col = left + 3, top = mid_y, bottom = mid_y;
+    while (top > 0 && bg(col, top - 1)) --top;
+    while (bottom < screen->height() - 1 && bg(col, bottom + 1)) ++bottom;
+    int w = right - left + 1, h = bottom - top + 1;
+    EXPECT_NEAR(double(w) / h, 4.0 / 3.0, 0.01) << w << " x " << h;
+    EXPECT_LT(w, 1280);
+    // Black bars at both sides inside the window, the white root beyond it.
+    for (int x : {left - 5, right + 5}) EXPECT_TRUE(near(screen->pixel(x, mid_y), 0x000000)) << x;
+    EXPECT_TRUE(near(screen->pixel(2, mid_y), 0xFFFFFF));
+    EXPECT_GT(dark_pixels(*screen, left, right, top + h / 2 - h / 10, top + h / 2 + h / 10), 300);
+
+    // Closing ends the run cleanly: status 2 after a failed start, not a signal.
+    int status = app.stop();
+    EXPECT_TRUE(WIFEXITED(status)) << "llyfr did not exit by itself";
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+    }
+}
