@@ -5,6 +5,7 @@
 // game and settings windows, which are library symbols and so their own picture.
 
 #include "book/buttons/PageButton.hpp"
+#include "platform/text/TextField.hpp"
 
 namespace llyfr::book {
 
@@ -16,6 +17,11 @@ public:
 
     void enableBtn() override;
     void disableBtn() override;
+
+    // The labels the symbol's artwork places (the windows write their yes and no texts into
+    // btn_txt); null when the picture has none.
+    TextField* btn_txt() const { return dynamic_cast<TextField*>(child_by_name("btn_txt")); }
+    TextField* right_txt() const { return dynamic_cast<TextField*>(child_by_name("right_txt")); }
 };
 
 }  // namespace llyfr::book

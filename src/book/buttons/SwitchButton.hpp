@@ -8,6 +8,7 @@
 
 #include "platform/core/Connection.hpp"
 #include "platform/display/Clip.hpp"
+#include "platform/text/TextField.hpp"
 
 namespace llyfr::book {
 
@@ -31,6 +32,9 @@ public:
     void cleanUp() { disableBtn(); }
 
     const std::string& current_pos() const { return _current_pos; }
+    // The two labels the symbol's artwork places; null when the picture has none.
+    TextField* btn_txt_left() const { return dynamic_cast<TextField*>(child_by_name("btn_txt_left")); }
+    TextField* btn_txt_right() const { return dynamic_cast<TextField*>(child_by_name("btn_txt_right")); }
     bool enabled() const { return _listeners.live_count() > 0; }
 
 private:

@@ -90,6 +90,11 @@ TEST_F(BasicButtonTest, WithoutAFaceItLogsAndIsItsOwnPicture) {
     timeline->total_frames = 2;
     auto own = std::make_shared<BasicButton>(timeline);
     test::fill_square(*own, 50);
+    auto label = std::make_shared<TextField>();
+    label->set_name("btn_txt");
+    own->add_child(label);
+    EXPECT_EQ(own->btn_txt(), label.get());
+    EXPECT_EQ(own->right_txt(), nullptr);
     own->set_position(500, 0);
     page->add_child(own);
     own->set_the_mc(nullptr);
@@ -102,7 +107,7 @@ TEST_F(BasicButtonTest, WithoutAFaceItLogsAndIsItsOwnPicture) {
     input.press({510, 10});
     platform.step();
     EXPECT_EQ(own->current_frame(), 2);
-    input.release({510, 10});
+    input.release({510, 10});  // the label is not a target of its own
     platform.step();
     EXPECT_EQ(own->current_frame(), 1);
     EXPECT_EQ(raised, 1);
