@@ -1,0 +1,93 @@
+// llyfr-check on the built sample book: clean as built, and each planted fault is reported.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "support/TempFolder.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
+
+std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+struct Check {
+    int status = -1;
+    std::string out;
+};
+
+Check check(const llyfr::test::TempFolder& tmp, const std::string& book) {
+    std::string out = tmp / "check.txt";
+    std::string cmd = std::string("'") + LLYFR_BIN_DIR + "/llyfr-check' '" + book + "' > '" + out + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read(out)};
+}
+
+// The lines of a report, without its closing count.
+std::vector<std::string> problems(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream s(out);
+    for (std::string l; std::getline(s, l);)
+        if (!l.empty() && l.rfind("llyfr-check:", 0) != 0) lines.push_back(l);
+    return lines;
+}
+
+}  // namespace
+
+TEST(BookCheck, TheBuiltBookIsClean) {
+    llyfr::test::TempFolder tmp;
+    Check c = check(tmp, BOOK);
+    EXPECT_EQ(c.status, 0) << c.out;
+    // The intro hands over to the title with "appear", the book's own name for an instant
+    // change, which the checker mentions as a warning; nothing else may be said.
+    for (const std::string& line : problems(c.out))
+        EXPECT_TRUE(line.find("swf/intro/intro_") == 0 && line.find("\"appear\"") != std::string::npos) << line;
+}
+
+TEST(BookCheck, PlantedFaultsAreEachReported) {
+    llyfr::test::TempFolder tmp;
+    std::string copy = tmp / "book";
+    fs::copy(BOOK, copy, fs::copy_options::recursive);
+
+    // A narration file gone.
+    fs::remove(copy + "/audio/cy/story_2_1.mp3");
+    // An object the bundle does not have.
+    std::string story_3 = copy + "/swf/story/story_3_en.xml";
+    std::string text = read(story_3);
+    ASSERT_NE(text.find("\"scene.frog\""), std::string::npos);
+    write(story_3, std::regex_replace(text, std::regex("\"scene\\.frog\""), "\"scene.frogg\""));
+    // Word times that go back: the second word before the first.
+    std::string story_5 = copy + "/swf/story/story_5_cy.xml";
+    text = read(story_5);
+    std::smatch m;
+    std::regex first_two("highlight_stamps=\"([^:]*):(\\d+),([^:]*):(\\d+),");
+    ASSERT_TRUE(std::regex_search(text, m, first_two));
+    std::string swapped = "highlight_stamps=\"" + m[1].str() + ":" + m[4].str() + "," + m[3].str() + ":" + m[2].str() + ",";
+    write(story_5, text.replace(size_t(m.position(0)), size_t(m.length(0)), swapped));
+
+    Check c = check(tmp, copy);
+    EXPECT_NE(c.status, 0);
+    auto reported = [&](const std::string& file, const std::string& piece) {
+        for (const std::string& line : problems(c.out))
+            if (line.find(file) != std::string::npos && line.find(piece) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(reported("story_2_cy.xml", "story_2_1.mp3")) << c.out;
+    EXPECT_TRUE(reported("story_3_en.xml", "scene.frogg")) << c.out;
+    EXPECT_TRUE(reported("story_5_cy.xml", "highlight_stamps")) << c.out;
+}
