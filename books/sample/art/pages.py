@@ -425,8 +425,8 @@ def story_6(ctx):
     ctx.put("SunFace", "sun", x=920, y=120, scale=0.8)
 
     creatures.sandcastle(b)
-    hider(ctx, "Sandcastle", {"x": -100, "y": -20, "rotation": 80}, 36, wobble(36, 3),
-          [(10, {"x": -150, "y": -120, "rotation": 120}), (20, {"x": -160, "y": -80, "rotation": 260}), (30, {"x": -100, "y": -20, "rotation": 440}),
+    hider(ctx, "Sandcastle", {"x": 122, "y": -16, "rotation": -70}, 36, wobble(36, 3),
+          [(10, {"x": 150, "y": -120, "rotation": -120}), (20, {"x": 160, "y": -80, "rotation": -260}), (30, {"x": 122, "y": -16, "rotation": -430}),
            (36, {})])
     ctx.put("SeedBtn", "seed_btn", x=800, y=630)
 
@@ -573,8 +573,8 @@ def story_8(ctx):
     ctx.put("Cat", "cat", x=230, y=480, scale=0.85)
 
     creatures.basket(b)
-    hider(ctx, "Basket", {"x": 30, "y": -100, "rotation": -30}, 36, wobble(36, 4),
-          [(10, {"y": -190, "rotation": 10}), (20, {"y": -180, "rotation": 150}), (30, {"y": -100, "rotation": 330}), (36, {})],
+    hider(ctx, "Basket", {"x": 30, "y": -118, "rotation": -30}, 36, wobble(36, 4),
+          [(10, {"y": -190, "rotation": 10}), (20, {"y": -180, "rotation": 150}), (30, {"y": -118, "rotation": 330}), (36, {})],
           bone_behind=True, extra=lambda s: s.layer("cloth").place(1, "Cloth"))
     ctx.put("SeedBtn", "seed_btn", x=700, y=640, scale=0.9)
 
@@ -673,9 +673,9 @@ def story_10(ctx):
     l.place(1, "DorrikAsleep")
     l.key(2).move([(8, {"rotation": -3}), (16, {"rotation": 3}), (24, {"rotation": 0}), (30, {})])
     ctx.put("DorrikBed", "dorrik", x=470, y=600)
-    hider(ctx, "Blanket", {"x": -70, "y": -40, "rotation": -30}, 40,
+    hider(ctx, "Blanket", {"x": -116, "y": -22, "rotation": -20}, 40,
           [(10, {"scale_y": 0.5, "y": -8}), (30, {"scale_y": 0.5, "y": -8}), (40, {"scale_y": 1, "y": 0})],
-          [(14, {"x": -140, "y": -90, "rotation": 10}), (24, {"x": -150, "y": -60, "rotation": 120}), (34, {"x": -70, "y": -40, "rotation": 330}),
+          [(14, {"x": -140, "y": -90, "rotation": 10}), (24, {"x": -150, "y": -60, "rotation": 120}), (34, {"x": -116, "y": -22, "rotation": 340}),
            (40, {})], bone_behind=True)
     ctx.put("SeedBtn", "seed_btn", x=680, y=640)
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""One PNG contact sheet of the built sample book: every page, with its texts in Welsh and
-English under its picture, for a grown-up to look over.
+"""One PNG contact sheet of the built sample book, for a grown-up to look over: every page in
+Welsh and in English as the player shows it, side by side.
 
   sheet.py --bin build/bin --book build/books/sample --out build/book-sheet.png
 
-The pictures are the pages' bundles drawn by llyfr-thumb (the intro well into its
-animation, the others on their first frame).
+The player reads the book headless, as a child who taps "listen" would hear it, and takes a
+picture of each page while its first block is being read (so the word marks show). The intro
+is taken in the middle of its animation.
 """
 import argparse
 import os
@@ -15,20 +16,38 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-PAGES = ["swf/intro/intro", "swf/story/title"] + ["swf/story/story_%d" % k for k in range(1, 11)] + ["swf/story/end"]
+STORY = ["swf/story/story_%d" % k for k in range(1, 11)] + ["swf/story/end"]
+LISTEN, LANGUAGE, FORWARD = "tap 250 660", "tap 512 715", "tap 980 382"
 
 
-def plain(html):
-    text = re.sub(r"<br\s*/?>", " / ", html or "")
-    text = re.sub(r"<[^>]+>", "", text)
-    return text.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").strip()
+def reading_ends(book, page, lang):
+    """Seconds each block's reading lasts, from the end time of its word times."""
+    root = ET.parse(os.path.join(book, page + "_" + lang + ".xml")).getroot()
+    ends = []
+    for v in root.iter("voice_over"):
+        m = re.search(r"undefined:(\d+)", v.get("highlight_stamps", ""))
+        ends.append(int(m.group(1)) / 1000.0 if m else 4.0)
+    return ends
 
 
-def texts(book, page, lang):
-    path = os.path.join(book, page + "_" + lang + ".xml")
-    root = ET.parse(path).getroot()
-    t = root.find("texts")
-    return [plain(e.text) for e in t] if t is not None else []
+def script(book, lang):
+    lines = ["wait 2", "shot intro", "wait 3"]
+    if lang == "en":
+        lines += [LANGUAGE, "wait 2"]
+    lines += ["shot title", LISTEN, "wait 3"]
+    for page in STORY:
+        name = os.path.basename(page)
+        blocks = reading_ends(book, page, lang)
+        for k, seconds in enumerate(blocks):
+            if k == 0:
+                lines += ["wait %.1f" % (1.0 + seconds * 0.45), "shot " + name, "wait %.1f" % (seconds * 0.55 + 0.8)]
+            else:
+                lines.append("wait %.1f" % (1.0 + seconds + 0.8))
+            lines.append(FORWARD)
+        if page != STORY[-1]:
+            lines += [FORWARD, "wait 2"]
+    lines.append("quit")
+    return "\n".join(lines) + "\n"
 
 
 def main():
@@ -37,22 +56,25 @@ def main():
     ap.add_argument("--book", required=True)
     ap.add_argument("--out", required=True)
     a = ap.parse_args()
+    order = ["intro", "title"] + [os.path.basename(p) for p in STORY]
     with tempfile.TemporaryDirectory() as tmp:
+        for lang in ("cy", "en"):
+            path = os.path.join(tmp, lang + ".txt")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(script(a.book, lang))
+            subprocess.run([os.path.join(a.bin, "llyfr"), "--headless", "--book", a.book,
+                            "--data-dir", os.path.join(tmp, "data_" + lang), "--script", path,
+                            "--shots", os.path.join(tmp, lang)], check=True, stdout=subprocess.DEVNULL)
         tiles = []
-        for page in PAGES:
-            name = page.replace("/", "_")
-            png = os.path.join(tmp, name + ".png")
-            ticks = ["--ticks", "80"] if page.endswith("intro") else []
-            subprocess.run([os.path.join(a.bin, "llyfr-thumb"), "--size", "512x384"] + ticks +
-                           [os.path.join(a.book, page + ".llb"), png], check=True)
-            label = os.path.basename(page)
+        for name in order:
             for lang in ("cy", "en"):
-                for i, t in enumerate(texts(a.book, page, lang), start=1):
-                    label += "\n%s %d: %s" % (lang, i, t)
-            tiles += ["-label", label, png]
+                shot = os.path.join(tmp, lang, name + ".png")
+                if not os.path.exists(shot):
+                    sys.exit("the player took no picture of %s (%s)" % (name, lang))
+                tiles += ["-label", "%s (%s)" % (name, lang), shot]
         os.makedirs(os.path.dirname(os.path.abspath(a.out)), exist_ok=True)
-        subprocess.run(["montage", "-font", "Andika", "-pointsize", "13", "-background", "#fbf1dc"] + tiles +
-                       ["-tile", "3x", "-geometry", "512x384+10+10", a.out], check=True)
+        subprocess.run(["montage", "-font", "Andika", "-pointsize", "18", "-background", "#fbf1dc"] + tiles +
+                       ["-tile", "4x", "-geometry", "480x360+8+8", a.out], check=True)
     print("book sheet: " + a.out)
 
 
