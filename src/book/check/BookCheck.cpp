@@ -203,11 +203,9 @@ void BookCheck::check_entries(const Page& page, const PageDescription& d) {
         auto chars = split_characters(HtmlText::plain(HtmlText::parse(d.texts()[i].text).runs));
         size_t words = word_count(word_boundaries(chars));
         StampCheck stamps = check_stamps(v.highlight_stamps, words, sound_ms);
-        for (auto& p : stamps.problems) {
-            // A count that does not fit the words only shifts the marks; the rest breaks them.
-            bool count_only = p.message.find(" words; want one per word") != std::string::npos;
-            _messages.push_back({file, v.line, "voice_over highlight_stamps: " + p.message, count_only});
-        }
+        // A count that does not fit the words is an error too: with fewer times the words
+        // left over flash by one a tick, with more the marks end before the reading does.
+        for (auto& p : stamps.problems) error(file, v.line, "voice_over highlight_stamps: " + p.message);
     }
 
     if (!page.root) return;  // the bundle's own message has been given

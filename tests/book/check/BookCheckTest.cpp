@@ -118,7 +118,7 @@ TEST(BookCheck, WhatEachEntryNamesIsLookedForInTheBundleAndTheBook) {
          ":5: voice_over highlight_stamps: the end 5000 ms lies after the end of the narration (1000 ms)"},
         {"<texts><text>one two</text></texts>\n<voice_overs>\n<voice_over object_path=\"audio/story_1_1_cy.wav\" "
          "highlight_stamps=\"one:10,undefined:600\"/>\n</voice_overs>\n",
-         ":5: warning: voice_over highlight_stamps: 2 times for 2 words; want one per word and the end"},
+         ":5: voice_over highlight_stamps: 2 times for 2 words; want one per word and the end"},
         {"<texts><text>one</text></texts>\n<anims>\n<anim object_path=\"scene\" trigger=\"text3,0,gotoAndPlay(2)\"/>\n</anims>\n",
          ":5: warning: anim trigger: the page has 1 text blocks, so \"text3\" never begins"},
     };
