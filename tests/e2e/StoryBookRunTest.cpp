@@ -1,0 +1,302 @@
+// Whole runs of bin/llyfr on the small story book of tests/data/books/story: text steps by
+// arrows, drags and keys with their timed animations and narration, the marked word on screen
+// in Welsh and English, page turns both ways, and the title and end pages.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "book/shell/GlobalVars.hpp"
+#include "book/text/HighlightStamps.hpp"
+#include "e2e/RunProgram.hpp"
+#include "platform/render/Png.hpp"
+#include "platform/store/KeyValueStore.hpp"
+#include "platform/text/TextField.hpp"
+#include "support/TempFolder.hpp"
+
+using namespace llyfr;
+using namespace llyfr::test;
+using json = nlohmann::json;
+
+namespace {
+
+const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
+const std::string BOOK = std::string(LLYFR_TEST_DATA) + "/books/story";
+constexpr double TICK = 1.0 / 30;
+
+struct BookRun {
+    TempFolder dir;
+    ProgramResult result;
+    std::vector<json> trace;
+
+    // Settings as a reader left them in an earlier run.
+    void seed(const std::string& language, bool young_reader) {
+        auto store = KeyValueStore::open(dir / "data", book::GlobalVars::STORE_NAME);
+        store->set("language", language);
+        store->set("swipe_control", young_reader);
+        store->set("text_voiceover", true);
+        store->set("text_hightlight", true);
+    }
+    void go(const std::string& start, const std::string& script) {
+        dir.write("script.txt", script);
+        result = run_program(LLYFR,
+                             {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", start, "--script",
+                              dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
+                             {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        std::ifstream in(dir / "trace.jsonl");
+        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
+    }
+    std::vector<json> events(const std::string& kind) const {
+        std::vector<json> out;
+        for (auto& e : trace)
+            if (e["event"] == kind) out.push_back(e);
+        return out;
+    }
+    std::vector<std::string> steps() const {
+        std::vector<std::string> out;
+        for (auto& e : events("text_step")) out.push_back(e["step"]);
+        return out;
+    }
+    std::vector<json> narrations() const {
+        std::vector<json> out;
+        for (auto& e : events("sound_play"))
+            if (e["channel"] == "narration") out.push_back(e);
+        return out;
+    }
+    // Times of the script commands that start with `prefix`, in order.
+    std::vector<double> command_times(const std::string& prefix) const {
+        std::vector<double> out;
+        for (auto& e : events("script"))
+            if (e["command"].get<std::string>().rfind(prefix, 0) == 0) out.push_back(e["t"]);
+        return out;
+    }
+    Image shot(const std::string& name) const {
+        auto img = read_png(dir / ("shots/" + name + ".png"));
+        EXPECT_TRUE(img) << name;
+        return img ? *img : Image();
+    }
+};
+
+uint32_t rgb(const Image& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+
+bool yellowish(uint32_t p) {
+    int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r > 235 && g > 235 && b > 150 && b < 205;
+}
+
+// The marked word on screen: behind word `k` of the first block's text the marking colour
+// shows, and behind no other character. The field is laid out here as the library's block
+// lays it out (Andika 30 px, 940 x 80, at 40, 12 inside a block at y 660).
+void expect_marked_word(const Image& img, const std::string& html, size_t k) {
+    TextField tf;
+    TextFormat format;
+    format.face = "Andika";
+    format.size = 30;
+    tf.set_format(format);
+    tf.set_multiline(true);
+    tf.set_word_wrap(true);
+    tf.set_size(940, 80);
+    tf.set_html_text(html);
+    const double ox = 40, oy = 672;
+    auto span = book::word_span(book::word_boundaries(book::split_characters(tf.text())), k);
+    ASSERT_TRUE(span);
+    std::vector<Rect> marked;
+    for (size_t i = span->first; i <= span->second; ++i) {
+        Rect b = *tf.char_boundaries(i);
+        marked.push_back({b.x + ox, b.y + oy, b.width, b.height});
+    }
+    for (size_t i = 0; i < tf.length(); ++i) {
+        auto box = tf.char_boundaries(i);
+        if (!box) continue;
+        Rect r{box->x + ox, box->y + oy, box->width, box->height};
+        const bool is_marked = i >= span->first && i <= span->second;
+        int yellow = 0, white = 0;
+        for (int y = int(r.y); y < int(r.bottom()); ++y)
+            for (int x = int(r.x); x < int(r.right()); ++x) {
+                bool in_mark = std::any_of(marked.begin(), marked.end(), [&](const Rect& m) {
+                    return m.contains({x + 0.5, y + 0.5});
+                });
+                if (!is_marked && in_mark) continue;
+                yellow += yellowish(rgb(img, x, y));
+                white += rgb(img, x, y) == 0xFFFFFF;
+            }
+        if (is_marked) {
+            EXPECT_GT(yellow, 0) << "character " << i << " of " << html;
+            EXPECT_EQ(white, 0) << "character " << i << " of " << html;
+        } else {
+            EXPECT_EQ(yellow, 0) << "character " << i << " of " << html;
+        }
+    }
+}
+
+// The first story page's scene shows which frame it is on: red before its first timed event,
+// green after the first block's, blue after the second's, magenta after the third's.
+uint32_t marker(const Image& img) { return rgb(img, 60, 60); }
+constexpr uint32_t RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF, MAGENTA = 0xFF00FF;
+
+}  // namespace
+
+TEST(StoryBookRun, ArrowsStepTheBlocksWithTheirTimedEventsAndNarration) {
+    BookRun run;
+    run.go("swf/story/story_1",
+           "wait 1.8\n"
+           "shot word\n"
+           "drag 700 300 300 300 0.5\n"  // the young reader's pages do not drag
+           "wait 0.3\n"
+           "tap 1010 380\n"
+           "wait 0.2\n"
+           "shot text2_early\n"
+           "wait 0.3\n"
+           "shot text2_late\n"
+           "wait 1.0\n"
+           "tap 1010 380\n"
+           "wait 1.5\n"
+           "tap 1010 380\n"
+           "wait 0.2\n"
+           "tap 1010 380\n"
+           "wait 1.5\n");
+
+    EXPECT_EQ(run.steps(), (std::vector<std::string>{"swipe0", "swipe1", "swipe2", "swipe3", "swipe0"}));
+    auto step_times = run.events("text_step");
+    auto narr = run.narrations();
+    ASSERT_GE(narr.size(), 3u);
+    const char* files[3] = {"audio/cy/story_1_1.mp3", "audio/cy/story_1_2.mp3", "audio/cy/story_1_3.mp3"};
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(narr[s]["file"], files[s]);
+        double delay = narr[s]["t"].get<double>() - step_times[s]["t"].get<double>();
+        EXPECT_GE(delay, 1.0 - 1e-6) << "narration " << s;
+        EXPECT_LE(delay, 1.0 + 2 * TICK) << "narration " << s;
+    }
+
+    // The drag changed nothing; each arrow that found a narration playing stopped it at its
+    // release (a tap releases in its second tick).
+    auto taps = run.command_times("tap");
+    std::vector<double> cut;
+    for (auto& e : run.events("sound_stop"))
+        if (e["channel"] == "narration" && !e["ended"].get<bool>()) cut.push_back(e["t"]);
+    ASSERT_EQ(cut.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(cut[i], taps[i] + 2 * TICK, TICK / 2) << "tap " << i;
+
+    // Timed events: the first block's at 500 ms, the second's at 300 ms after its step.
+    EXPECT_EQ(marker(run.shot("word")), GREEN);
+    EXPECT_EQ(marker(run.shot("text2_early")), GREEN);
+    EXPECT_EQ(marker(run.shot("text2_late")), BLUE);
+    expect_marked_word(run.shot("word"), "Mae <b>Dorrik</b> yn cysgu.", 1);
+
+    // Past the last block the page turns right: the slide takes its second, then the next page.
+    auto views = run.events("page_view");
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(views[2]["path"], "/tulka_eBook/swf/story/story_2");
+    EXPECT_NEAR(views[2]["t"].get<double>(), taps[3] + 2 * TICK, TICK / 2);
+    auto shown = run.events("page_shown");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1]["path"], "swf/story/story_2");
+    EXPECT_GE(shown[1]["t"].get<double>() - views[2]["t"].get<double>(), 1.0);
+}
+
+TEST(StoryBookRun, TheMarkedWordInEnglish) {
+    BookRun run;
+    run.seed("en", true);
+    run.go("swf/story/story_1", "wait 2.1\nshot word\n");
+    auto marks = run.events("word_mark");
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks.back()["index"], 2);
+    expect_marked_word(run.shot("word"), "Dorrik is <b>asleep</b> now.", 2);
+}
+
+TEST(StoryBookRun, DragsStepWithoutStepEventsAndAPageReachedBackStartsOnItsLastBlock) {
+    BookRun run;
+    run.seed("cy", false);
+    run.go("swf/story/story_1",
+           "wait 0.5\n"
+           "drag 800 300 750 300 0.5\n"  // short and slow: springs back
+           "wait 1.3\n"
+           "drag 900 300 550 300 1\n"  // 350 px: block 2
+           "wait 1.3\n"
+           "drag 700 300 620 300 0.1\n"  // 80 px in three ticks: block 3
+           "wait 1.3\n"
+           "drag 300 300 360 300 1\n"  // a short back swipe still brings block 2 in
+           "wait 1.3\n"
+           "key Space\n"
+           "wait 0.2\n"
+           "key Right\n"
+           "key Right\n"
+           "key Right\n"  // past the last block: the next page
+           "wait 1.5\n"
+           "key Left\n"  // back before its only block: this page again, from the left
+           "wait 2.5\n");
+
+    // Drags announce no steps: only the start, the keys and the pages arrived at do.
+    EXPECT_EQ(run.steps(), (std::vector<std::string>{"swipe0", "swipe2", "swipe3", "swipe0", "swipe2"}));
+    // A narration follows each block that stays current for a second. The first drag began
+    // before the first narration was due and put it off to a second after its release.
+    std::vector<std::string> files;
+    for (auto& n : run.narrations()) files.push_back(n["file"]);
+    EXPECT_EQ(files, (std::vector<std::string>{
+                         "audio/cy/story_1_1.mp3",                            // block 1 sprang back
+                         "audio/cy/story_1_2.mp3", "audio/cy/story_1_3.mp3",  // the two steps
+                         "audio/cy/story_1_2.mp3", "audio/cy/story_1_2.mp3",  // back in, then Space
+                         "audio/cy/story_1_3.mp3",                            // back from the next page
+                     }));
+    // A recognised swipe stops the narration that plays (block 1's, when the long drag begins).
+    double long_drag = run.command_times("drag 900")[0];
+    bool cut = false;
+    for (auto& e : run.events("sound_stop"))
+        cut = cut || (e["channel"] == "narration" && !e["ended"].get<bool>() && e["t"] > long_drag &&
+                      e["t"] < long_drag + 4 * TICK);
+    EXPECT_TRUE(cut);
+    auto views = run.events("page_view");
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[2]["path"], "/tulka_eBook/swf/story/story_2");
+    EXPECT_EQ(views[3]["path"], "/tulka_eBook/swf/story/story_1");
+    // Space restarts at once.
+    auto space = run.command_times("key Space");
+    EXPECT_NEAR(run.narrations()[4]["t"].get<double>(), space[0] + TICK, 1.5 * TICK);
+    // The block dragged back in is the one narrated and marked.
+    bool block2_marked = false;
+    for (auto& m : run.events("word_mark"))
+        block2_marked = block2_marked || (m["field"] == "swipe_2.bubble_txt" && m["t"] > space[0] - 1);
+    EXPECT_TRUE(block2_marked);
+}
+
+TEST(StoryBookRun, TitleListenWaitsForTheTitleAndReadSilencesTheBook) {
+    BookRun listen;
+    listen.go("swf/story/title", "wait 0.3\ntap 300 550\nwait 2.5\n");
+    auto music = listen.events("sound_play");
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music[0]["file"], "audio/cy/title.mp3");
+    auto views = listen.events("page_view");
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(views[2]["path"], "/tulka_eBook/swf/story/story_1");
+    EXPECT_GE(views[2]["t"].get<double>(), music[0]["t"].get<double>() + 1.5 - TICK) << "after the title's end";
+
+    BookRun read;
+    read.go("swf/story/title", "wait 0.3\ntap 700 550\nwait 2.5\n");
+    views = read.events("page_view");
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_NEAR(views[2]["t"].get<double>(), 0.3 + 2 * TICK, TICK);
+    auto narr = read.narrations();
+    ASSERT_EQ(narr.size(), 1u);
+    EXPECT_EQ(narr[0]["volume"], 0.0);
+    auto marks = read.events("word_mark");
+    ASSERT_FALSE(marks.empty());
+    for (auto& m : marks) EXPECT_EQ(m["shown"], false);
+}
+
+TEST(StoryBookRun, TheEndPageLeadsToTheBonesPageOrBackToTheStart) {
+    BookRun bones;
+    bones.go("swf/story/end", "wait 0.3\ntap 300 550\nwait 1.5\n");
+    auto views = bones.events("page_view");
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(views[2]["path"], "/tulka_eBook/swf/story/bones");
+
+    BookRun start;
+    start.go("swf/story/end", "wait 0.3\ntap 700 550\nwait 0.5\n");
+    auto shown = start.events("page_shown");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1]["path"], "swf/story/story_1");
+    EXPECT_LT(shown[1]["t"].get<double>() - 0.3, 0.3) << "no slide";
+}
