@@ -6,7 +6,7 @@
 
 namespace llyfr::narrate {
 
-std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vector<WordEvent>& events) {
+std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vector<WordEvent>& events, int end_ms) {
     std::vector<int> times(words.size(), -1);
     for (const WordEvent& e : events) {
         // The word this event falls in: the last one that begins at or before it.
@@ -15,6 +15,23 @@ std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vect
         if (it == words.begin()) continue;
         size_t w = size_t(std::distance(words.begin(), it)) - 1;
         if (times[w] < 0) times[w] = e.ms;
+    }
+    // Spread the words without a time over the gap they stand in, by character position.
+    for (size_t w = 0; w < times.size(); ++w) {
+        if (times[w] >= 0) continue;
+        size_t next = w;
+        while (next < times.size() && times[next] < 0) ++next;
+        double from_t = w > 0 ? times[w - 1] : 0;
+        double from_pos = w > 0 ? double(words[w - 1].begin) : 0;
+        double to_t = next < times.size() ? times[next] : end_ms;
+        double to_pos = next < times.size() ? double(words[next].begin) : double(words.back().end) + 1;
+        for (size_t k = w; k < next; ++k) {
+            if (to_t > from_t && to_pos > from_pos)
+                times[k] = int(from_t + (to_t - from_t) * (double(words[k].begin) - from_pos) / (to_pos - from_pos));
+            else
+                times[k] = int(from_t);
+        }
+        w = next;
     }
     int previous = 0;
     for (int& t : times) {

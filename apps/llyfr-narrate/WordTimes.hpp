@@ -16,9 +16,12 @@ struct WordEvent {
 };
 
 // One time per word, in milliseconds, each at least 1 and above the one before (the player
-// drops times of 0 and marks words strictly in turn). A word the synthesiser gave no event of
-// its own (punctuation alone, an empty word) follows the word before it by 1 ms.
-std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vector<WordEvent>& events);
+// drops times of 0 and marks words strictly in turn). Words the synthesiser gave no event of
+// their own (it folds short words such as "the" into their neighbour; punctuation alone; an
+// empty word) share the time between the words around them by their place in the text, the
+// last ones up to `end_ms` (when given, else they follow the word before by 1 ms).
+std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vector<WordEvent>& events,
+                            int end_ms = 0);
 
 // The synthesiser reports a word that follows a pause at the start of the pause. Moves each
 // time that falls on silence forward to where the sound begins (before the next word's time),

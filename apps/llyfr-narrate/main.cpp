@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     if (!error.empty()) return std::fprintf(stderr, "llyfr-narrate: %s\n", error.c_str()), 1;
 
     int length_ms = int(int64_t(speech.samples.size()) * 1000 / speech.sample_rate);
-    std::vector<int> times = word_times(words, speech.words);
+    std::vector<int> times = word_times(words, speech.words, speech.speech_end_ms);
     align_to_speech(times, speech.samples, speech.sample_rate);
     // The reading ends a little after the last audible sound, never past the file's end.
     int end_ms = std::min(length_ms, speech.speech_end_ms + 40);

@@ -73,11 +73,22 @@ TEST(WordTimes, EachWordTakesTheFirstEventInsideIt) {
     EXPECT_EQ(word_times(words, events), (std::vector<int>{1, 276, 1591}));
 }
 
-TEST(WordTimes, WordsWithoutEventsFollowTheWordBefore) {
-    auto words = block_words("Hop \u2014 hop");
-    std::vector<WordEvent> events = {{0, 120}, {6, 900}};
-    EXPECT_EQ(word_times(words, events), (std::vector<int>{120, 121, 900}));
-    EXPECT_EQ(word_times(block_words("a b"), {}), (std::vector<int>{1, 2}));
+TEST(WordTimes, WordsWithoutEventsShareTheGapTheyStandIn) {
+    struct Case {
+        const char* plain;
+        std::vector<WordEvent> events;
+        int end;
+        std::vector<int> times;
+    } cases[] = {
+        // "the" folded into "in": it comes between "in" and "house" by its place.
+        {"in the house.", {{0, 480}, {7, 760}}, 1200, {480, 600, 760}},
+        {"Hop \u2014 hop", {{0, 120}, {6, 900}}, 1300, {120, 640, 900}},
+        // Trailing words without events run on to the end of the speech.
+        {"un dau tri", {{0, 100}}, 1000, {100, 345, 672}},
+        // Without an end, they follow the word before.
+        {"a b", {}, 0, {1, 2}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(word_times(block_words(c.plain), c.events, c.end), c.times) << c.plain;
 }
 
 TEST(WordTimes, StampsReadBackAsOneTimePerWordAndTheEnd) {
