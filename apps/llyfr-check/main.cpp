@@ -26,7 +26,10 @@ int main(int argc, char** argv) {
     llyfr::book::BookCheck check(book);
     check.run();
     for (auto& m : check.messages()) std::printf("%s\n", m.text().c_str());
-    std::fprintf(stderr, "llyfr-check: %zu error%s, %zu warning%s\n", check.error_count(),
-                 check.error_count() == 1 ? "" : "s", check.warning_count(), check.warning_count() == 1 ? "" : "s");
+    // A clean book says nothing, like a compiler.
+    if (!check.messages().empty())
+        std::fprintf(stderr, "llyfr-check: %zu error%s, %zu warning%s\n", check.error_count(),
+                     check.error_count() == 1 ? "" : "s", check.warning_count(),
+                     check.warning_count() == 1 ? "" : "s");
     return check.error_count() > 0 ? 1 : 0;
 }

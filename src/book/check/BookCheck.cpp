@@ -44,10 +44,6 @@ std::string quote(const std::string& s) {
     return r;
 }
 
-bool is_transition(const std::string& t) {
-    return t == "instant" || t == "fade_in" || t == "slide_left" || t == "slide_right";
-}
-
 // How many text blocks the text layer shows: one to three entries, else none.
 size_t shown_blocks(const PageDescription& d) {
     size_t n = d.texts().size();
@@ -305,7 +301,7 @@ void BookCheck::check_entries(const Page& page, const PageDescription& d) {
                 break;
             case ButtonActionSpec::ChangePage:
                 check_target(act.path, b.line, "button action change_page");
-                if (!is_transition(act.transition))
+                if (!is_expected_transition(act.transition))
                     warn(file, b.line, "button action: transition " + quote(act.transition) + " acts as \"instant\"");
                 break;
             case ButtonActionSpec::None:

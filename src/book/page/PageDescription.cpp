@@ -92,10 +92,6 @@ bool is_block_name(std::string_view s) {
     return std::all_of(s.begin() + 4, s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
-bool is_transition(std::string_view t) {
-    return t == "instant" || t == "fade_in" || t == "slide_left" || t == "slide_right";
-}
-
 }  // namespace
 
 std::optional<int> whole_number(std::string_view text) {
@@ -336,7 +332,7 @@ private:
             return std::nullopt;
         }
         if (f.size() > 4) warn(el, attr, quote(text) + ": fields after the transition are ignored");
-        if (!is_transition(f[3]))
+        if (!is_expected_transition(f[3]))
             warn(el, attr, "transition \"" + f[3] + "\" acts as \"instant\"");
         return FramePageChange{FrameRef::parse(f[1]), f[2], f[3]};
     }
@@ -545,6 +541,10 @@ PageDescription PageDescription::parse(std::string_view xml_text, std::string so
         return d;
     }
     return read(doc, log_errors);
+}
+
+bool is_expected_transition(std::string_view t) {
+    return t == "instant" || t == "fade_in" || t == "slide_left" || t == "slide_right" || t == "appear";
 }
 
 }  // namespace llyfr::book

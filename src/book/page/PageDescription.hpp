@@ -47,6 +47,11 @@ struct FrameRef {
     bool operator==(const FrameRef&) const = default;
 };
 
+// Is this a transition an author may write without surprise? The four names of the page
+// loader, and "appear", the name the book data uses for a cut (it acts as "instant" like any
+// other name). Anything else also acts as "instant", which is worth a warning.
+bool is_expected_transition(std::string_view name);
+
 // Steps of the text layer. Step s is called "swipe" + s and is also the beginning of text
 // block "text" + (s + 1); steps 0 to 3 exist.
 inline constexpr int STEP_COUNT = 4;

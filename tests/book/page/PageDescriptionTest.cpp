@@ -46,9 +46,10 @@ TEST(PageDescription, ReadsEveryPartOfAWellFormedDescription) {
   <videos><video/><video/></videos>
 </settings>
 )~");
-    // Only the two values an author may not mean: "appear" and auto_play "false".
+    // Only the value an author may not mean: auto_play "false" ("appear" is the data's own
+    // name for a cut).
     EXPECT_EQ(d.error_count(), 0u);
-    EXPECT_EQ(d.problems().size(), 2u);
+    EXPECT_EQ(d.problems().size(), 1u);
 
     auto& p = d.page();
     EXPECT_EQ(p.line, 2);
@@ -172,7 +173,7 @@ TEST(PageDescription, ValuesOutsideTheGrammarAreReportedWithTheirElementLineAndA
         {R"~(onClick="tap")~", "onClick", "unknown value", false},
         {R"~(onClick="change_page:10:swf/story/story_2")~", "onClick", "needs change_page:frame:page path:transition", false},
         {R"~(action="goto_page:10:swf/a:instant")~", "action", "unknown verb", false},
-        {R"~(action="change_page:10:swf/a:appear")~", "action", "acts as \"instant\"", true},
+        {R"~(action="change_page:10:swf/a:dissolve")~", "action", "acts as \"instant\"", true},
         {R"~(gotoAndStop="10")~", "gotoAndStop", "needs two frames", false},
         {R"~(stop="1::5")~", "stop", "empty frame", false},
         {R"~(auto_play="false")~", "auto_play", "has no effect", true},

@@ -53,10 +53,7 @@ TEST(BookCheck, TheBuiltBookIsClean) {
     llyfr::test::TempFolder tmp;
     Check c = check(tmp, BOOK);
     EXPECT_EQ(c.status, 0) << c.out;
-    // The intro hands over to the title with "appear", the book's own name for an instant
-    // change, which the checker mentions as a warning; nothing else may be said.
-    for (const std::string& line : problems(c.out))
-        EXPECT_TRUE(line.find("swf/intro/intro_") == 0 && line.find("\"appear\"") != std::string::npos) << line;
+    EXPECT_EQ(c.out, "") << "the built book checks silently";
 }
 
 TEST(BookCheck, PlantedFaultsAreEachReported) {

@@ -145,9 +145,7 @@ TEST_F(Book, DescriptionsReadCleanlyAndNameOnlyWhatTheirBundlesHave) {
         size_t blocks = 0;
         for (const char* lang : LANGS) {
             PageDescription d = description(page, lang);
-            // The intro's "appear" is the book's own name for an instant change.
-            for (auto& p : d.problems())
-                if (!p.warning || p.message.find("\"appear\"") == std::string::npos) ADD_FAILURE() << p.text();
+            for (auto& p : d.problems()) ADD_FAILURE() << p.text();
             EXPECT_TRUE(d.has_page()) << page;
             for (const AnimEntry& a : d.anims()) {
                 std::string where = d.source_name() + ":" + std::to_string(a.line);
