@@ -8,40 +8,22 @@
 #include <memory>
 #include <string>
 
-#include "book/shell/IAssetFileStream.hpp"
-#include "book/shell/LoadFailedEvent.hpp"
-#include "platform/core/Connection.hpp"
-#include "platform/core/Event.hpp"
+#include "book/shell/BundleStream.hpp"
 #include "platform/display/Clip.hpp"
-
-namespace llyfr {
-class Platform;
-class BundleLoader;
-}  // namespace llyfr
 
 namespace llyfr::book {
 
-class AssetFileStream : public EventDispatcher, public IAssetFileStream {
+class AssetFileStream : public BundleStream {
 public:
-    static constexpr const char* LOAD_COMPLETE = "load_complete";
-    static constexpr const char* LOAD_FAILED = LoadFailedEvent::LOAD_FAILED;
+    explicit AssetFileStream(Platform& platform) : BundleStream(platform, "AssetFileStream") {}
 
-    explicit AssetFileStream(Platform& platform);
-    ~AssetFileStream() override;
-
-    // `path`: the page path and ".llb", relative to the book folder. A folder of that name (a
-    // bundle being authored) is read as it is.
-    void loadAsset(const std::string& path) override;
     // The bundle's root clip; null before completion and after cleanUp.
     std::shared_ptr<Clip> getData() const { return response; }
     void cleanUp();
 
 private:
-    Platform& _platform;
-    std::unique_ptr<BundleLoader> asset_loader;
+    void on_loaded() override;
     std::shared_ptr<Clip> response;
-    ConnectionSet _listening;
-    std::shared_ptr<bool> _pending;  // a failure report on its way; dropped by cleanUp
 };
 
 }  // namespace llyfr::book

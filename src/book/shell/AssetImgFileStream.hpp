@@ -8,40 +8,22 @@
 #include <memory>
 #include <string>
 
-#include "book/shell/IAssetFileStream.hpp"
-#include "book/shell/LoadFailedEvent.hpp"
-#include "platform/core/Connection.hpp"
-#include "platform/core/Event.hpp"
+#include "book/shell/BundleStream.hpp"
 #include "platform/display/Bitmap.hpp"
-
-namespace llyfr {
-class Platform;
-class BundleLoader;
-}  // namespace llyfr
 
 namespace llyfr::book {
 
-class AssetImgFileStream : public EventDispatcher, public IAssetFileStream {
+class AssetImgFileStream : public BundleStream {
 public:
-    static constexpr const char* LOAD_COMPLETE = "load_complete";
-    static constexpr const char* LOAD_FAILED = LoadFailedEvent::LOAD_FAILED;
+    explicit AssetImgFileStream(Platform& platform) : BundleStream(platform, "AssetImgFileStream") {}
 
-    explicit AssetImgFileStream(Platform& platform);
-    ~AssetImgFileStream() override;
-
-    void loadAsset(const std::string& path) override;
     // The picture; null before completion and after cleanUp.
     std::shared_ptr<Bitmap> getData() const { return response; }
     void cleanUp();
 
 private:
-    void take_picture();
-
-    Platform& _platform;
-    std::unique_ptr<BundleLoader> asset_loader;
+    void on_loaded() override;
     std::shared_ptr<Bitmap> response;
-    ConnectionSet _listening;
-    std::shared_ptr<bool> _pending;
 };
 
 }  // namespace llyfr::book

@@ -6,7 +6,6 @@
 #include "book/navigation/PageLoader.hpp"
 #include "book/navigation/RefreshPageEvent.hpp"
 #include "book/navigation/VoiceoverEvent.hpp"
-#include "book/shell/BundleRead.hpp"
 #include "book/shell/GlobalVars.hpp"
 #include "book/shell/XMLFileStream.hpp"
 #include "platform/Platform.hpp"
@@ -68,7 +67,7 @@ void Main::load_library() {
     _library = std::make_unique<BundleLoader>(_platform);
     if (!book.is_file(LIBRARY_PATH) && !book.is_folder(LIBRARY_PATH)) {
         log_line("Main: [load_library] the book has no " + std::string(LIBRARY_PATH) + "; nothing is drawn by name");
-    } else if (auto error = start_bundle_read(_platform, *_library, LIBRARY_PATH)) {
+    } else if (auto error = _library->load_from_book(LIBRARY_PATH)) {
         log_line("Main: [load_library] " + *error);
     }
     if (!_library->loading()) {

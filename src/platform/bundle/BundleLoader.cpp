@@ -1,5 +1,7 @@
 #include "platform/bundle/BundleLoader.hpp"
 
+#include "platform/files/BookFiles.hpp"
+
 #include "platform/Platform.hpp"
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/audio/SoundLibrary.hpp"
@@ -111,6 +113,20 @@ void BundleLoader::unload() {
         // page turn that unloads.
         _platform.scheduler().run_in_background([bundle = std::move(_bundle)]() mutable { bundle.reset(); }, [] {});
     }
+}
+
+std::optional<std::string> BundleLoader::load_from_book(const std::string& path) {
+    BookFiles& book = _platform.book_files();
+    if (book.is_folder(path)) {
+        auto folder = book.folder(path);
+        if (!folder) return folder.error();
+        load_source(*folder, path);
+        return std::nullopt;
+    }
+    auto bytes = book.read(path);
+    if (!bytes) return bytes.error();
+    load_bytes(std::make_shared<const Bytes>(std::move(*bytes)), path);
+    return std::nullopt;
 }
 
 }  // namespace llyfr

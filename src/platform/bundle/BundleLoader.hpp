@@ -6,6 +6,7 @@
 // where a name already defined keeps its first definition. One loader serves one load.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Event.hpp"
@@ -41,6 +42,10 @@ public:
     // A bundle folder, or any source holding bundle.json and its files.
     void load_source(FileSourcePtr source, std::string name);
 
+    // Reads the bundle at `path` of the installed book (a zip file, or a folder while it is
+    // being authored) and starts decoding it. Nothing when decoding started; otherwise why the
+    // bundle cannot be read (no event follows then).
+    std::optional<std::string> load_from_book(const std::string& path);
     bool loading() const { return _loading; }
     // Null until "complete", and after unload.
     const std::shared_ptr<LoadedBundle>& bundle() const { return _bundle; }
