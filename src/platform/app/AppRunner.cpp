@@ -1,5 +1,6 @@
 #include "platform/app/AppRunner.hpp"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,12 +12,35 @@
 #include "platform/app/MessageScreen.hpp"
 #include "platform/app/Script.hpp"
 #include "platform/app/ScriptPlayer.hpp"
+#include "platform/files/DataFiles.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/render/Png.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/render/Window.hpp"
 
 namespace llyfr {
+
+namespace {
+// A book's settings live under its own id: the name of its folder (or zip, without ".zip"),
+// with anything but letters, digits, "-", "_" and "." made "_".
+std::string book_id(const std::string& book_dir) {
+    std::string name = book_dir;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    if (auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    if (name.size() > 4 && name.ends_with(".zip")) name.resize(name.size() - 4);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') c = '_';
+    if (name.empty() || name == "." || name == "..") name = "book";
+    return name;
+}
+
+// Saved pictures: $XDG_PICTURES_DIR is not read (it lives in a shell-syntax file); the usual
+// ~/Pictures is, with our own folder in it.
+std::string default_pictures_dir() {
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/Pictures/llyfr";
+}
+}  // namespace
 
 namespace {
 
@@ -86,8 +110,8 @@ int AppRunner::prepare() {
     pc.ticks_per_second = _options.fps;
     pc.seed = _options.seed;
     pc.book_dir = _options.book_dir;
-    pc.data_dir = _options.data_dir;
-    pc.pictures_dir = _options.pictures_dir;
+    pc.data_dir = _options.data_dir.empty() ? DataFiles::default_root(book_id(_options.book_dir)) : _options.data_dir;
+    pc.pictures_dir = _options.pictures_dir.empty() ? default_pictures_dir() : _options.pictures_dir;
     _platform = std::make_unique<Platform>(pc);
 
     if (!_options.trace_file.empty() && !_platform->trace().open(_options.trace_file)) {

@@ -193,3 +193,48 @@ TEST(AppRunner, BadScriptOrFoldersStopBeforeTheRun) {
     EXPECT_EQ(AppRunner(bad_shots, factory).run(), 2);
     EXPECT_FALSE(started);
 }
+
+TEST(AppRunner, SettingsAndPicturesDefaultToTheUsersFoldersPerBook) {
+    TempDir dir;
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    setenv("HOME", (dir / "home").c_str(), 1);
+    struct Case {
+        const char* book;
+        const char* id;
+    } cases[] = {{"/books/sample", "sample"}, {"/books/sample/", "sample"}, {"/x/Llyfr Dorrik.zip", "Llyfr_Dorrik"}};
+    for (auto& k : cases) {
+        RunOptions o = headless(dir, "quit\n");
+        o.book_dir = k.book;
+        std::string data, pictures;
+        struct Probe final : AppContent {
+            std::string *d, *p;
+            void start(AppHost& host) override {
+                *d = host.platform().config().data_dir;
+                *p = host.platform().config().pictures_dir;
+            }
+        };
+        AppRunner runner(o, [&] {
+            auto c = std::make_unique<Probe>();
+            c->d = &data;
+            c->p = &pictures;
+            return c;
+        });
+        EXPECT_EQ(runner.run(), 0);
+        EXPECT_EQ(data, dir / "data" + "/llyfr/" + k.id) << k.book;
+        EXPECT_EQ(pictures, dir / "home" + "/Pictures/llyfr");
+    }
+    RunOptions given = headless(dir, "quit\n");
+    given.data_dir = dir / "mine";
+    std::string data;
+    struct Probe final : AppContent {
+        std::string* d;
+        void start(AppHost& host) override { *d = host.platform().config().data_dir; }
+    };
+    AppRunner runner(given, [&] {
+        auto c = std::make_unique<Probe>();
+        c->d = &data;
+        return c;
+    });
+    runner.run();
+    EXPECT_EQ(data, dir / "mine");
+}
