@@ -128,9 +128,9 @@ void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes, XmlDocu
         });
         _arrows_on = true;
     }
-    // Hidden where there is nothing to step to. The design hides the forward arrow of a page
-    // without a right neighbour from the start, which would leave its later blocks unreachable
-    // with the arrows; the arrows' own rule only hides it once the last block is passed.
+    // Hidden where there is nothing to step to. The forward arrow of a page without a right
+    // neighbour stays until its last block is passed: hidden from the start, it would leave the
+    // later blocks unreachable with the arrows.
     update_arrows();
 
     _keys = stage.add_event_listener(key::DOWN, [this](Event& e) {

@@ -67,7 +67,7 @@ public:
     EventDispatcher& operator=(const EventDispatcher&) = delete;
 
     Connection add_event_listener(std::string type, Listener listener);
-    // Removes every listener of one type (used where the design says "stop listening").
+    // Removes every listener of one type (a component that stops listening to a kind of event).
     void remove_event_listeners(std::string_view type);
     void remove_all_event_listeners();
     bool has_event_listener(std::string_view type) const;

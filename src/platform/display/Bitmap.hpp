@@ -18,7 +18,7 @@ public:
 
     const std::shared_ptr<Image>& image() const { return _image; }
     void set_image(std::shared_ptr<Image> image) { _image = std::move(image); }
-    // Frees the pixels (the design's "dispose").
+    // Frees the pixels; the bitmap then shows nothing.
     void dispose() { _image.reset(); }
     bool smoothing() const { return _smoothing; }
     void set_smoothing(bool v) { _smoothing = v; }
