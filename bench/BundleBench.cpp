@@ -1,6 +1,7 @@
 // Bundle loading and symbols created by name.
 //   BM_LoadBundle: a 2 MB bundle of 50 symbols and 20 SVG pictures, from zip bytes to the
 //     "complete" event (goal: under 30 ms on one core).
+//   BM_LoadSampleStoryPage: the same for a page of the sample book, as artwork really is.
 //   BM_CreateByName: a fresh instance of an exported symbol of three layers (goal: under 20 us).
 
 #include <benchmark/benchmark.h>
@@ -96,6 +97,29 @@ void BM_LoadBundle(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(b.zip->size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_LoadBundle)->Unit(benchmark::kMillisecond);
+
+// A real page: the sample book's largest story page (18 SVG pictures, a few sounds).
+void BM_LoadSampleStoryPage(benchmark::State& state) {
+    Log::set_stderr_enabled(false);
+    std::string path = std::string(LLYFR_BIN_DIR) + "/../books/sample/swf/story/story_2.llb";
+    auto bytes = read_whole_file(path, 64 << 20);
+    if (!bytes) {
+        state.SkipWithError("the sample book is not built (cmake --build build --target sample-book)");
+        return;
+    }
+    auto zip = std::make_shared<const Bytes>(std::move(*bytes));
+    Platform platform;
+    for (auto _ : state) {
+        BundleLoader loader(platform);
+        bool done = false;
+        loader.add_event_listener(BundleLoader::COMPLETE, [&](Event&) { done = true; });
+        loader.load_bytes(zip, "story_2.llb");
+        while (!done) platform.step();
+        benchmark::DoNotOptimize(loader.bundle());
+    }
+    state.counters["KB"] = static_cast<double>(zip->size()) / 1024.0;
+}
+BENCHMARK(BM_LoadSampleStoryPage)->Unit(benchmark::kMillisecond);
 
 // The share of the load that is SVG parsing (librsvg plus the safety scan).
 void BM_ParseSvgs(benchmark::State& state) {
