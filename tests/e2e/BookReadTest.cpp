@@ -28,13 +28,6 @@ namespace {
 
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Block {
     std::string sound;  // relative to the book
     double seconds = 0;
@@ -53,7 +46,7 @@ std::vector<Page> story(const std::string& lang) {
     std::vector<Page> pages;
     for (auto& path : paths) {
         std::string rel = path + "_" + lang + ".xml";
-        PageDescription d = PageDescription::parse(read(BOOK + "/" + rel), rel, false);
+        PageDescription d = PageDescription::parse(llyfr::test::read_file(BOOK + "/" + rel), rel, false);
         Page page{path, {}};
         for (size_t k = 0; k < d.voice_overs().size() && k < d.texts().size(); ++k) {
             Block b;
@@ -143,7 +136,7 @@ void read_book_in(const std::string& lang) {
     std::string current, last_language;
     std::set<std::string> played;
     std::map<std::string, std::set<int>> marked;  // page + field -> word indices
-    std::istringstream lines(read(trace));
+    std::istringstream lines(llyfr::test::read_file(trace));
     for (std::string line; std::getline(lines, line);) {
         TraceLine t = parse_line(line);
         if (t.event == "page_shown") {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempFolder.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,24 +26,7 @@ namespace {
 const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
 constexpr uint32_t MESSAGE_BACKGROUND = 0xF7F4EE;  // the message screen's colour
 
-class TempDir {
-public:
-    TempDir() {
-        static int n = 0;
-        path = fs::temp_directory_path() / ("llyfr-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-    fs::path path;
-};
-
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using TempDir = llyfr::test::TempFolder;
 
 // No display, and the log file kept inside the test's folder.
 std::map<std::string, std::optional<std::string>> headless_env(const TempDir& dir) {
@@ -83,7 +68,7 @@ TEST(LlyfrRun, WithoutABookItShowsTheMessageAndExitsTwo) {
     EXPECT_TRUE(near(shot->pixel(5, 5), MESSAGE_BACKGROUND, 0));
     EXPECT_GT(dark_pixels(*shot, 0, 1024, 334, 434), 500);  // the message, in the middle
     EXPECT_EQ(dark_pixels(*shot, 0, 1024, 0, 300), 0);
-    EXPECT_NE(read(dir / "t.jsonl").find("No book found at"), std::string::npos);
+    EXPECT_NE(llyfr::test::read_file(dir / "t.jsonl").find("No book found at"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "state/llyfr/llyfr.log"));
 }
 
@@ -109,9 +94,9 @@ TEST(LlyfrRun, TwoHeadlessRunsGiveTheSameBytes) {
         EXPECT_EQ(r.exit_code, 2) << r.err;
     }
     for (auto name : {"shots/end.png", "t.jsonl"}) {
-        std::string a = read(one / name);
+        std::string a = llyfr::test::read_file(one / name);
         EXPECT_FALSE(a.empty()) << name;
-        EXPECT_EQ(a, read(two / name)) << name;
+        EXPECT_EQ(a, llyfr::test::read_file(two / name)) << name;
     }
 }
 

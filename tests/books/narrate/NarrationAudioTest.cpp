@@ -16,13 +16,6 @@ using namespace llyfr;
 
 namespace {
 
-std::string read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The times of "word:ms,...,undefined:ms", in order (the last one is the end).
 std::vector<int> times_of(const std::string& stamps) {
     std::vector<int> out;
@@ -78,7 +71,7 @@ Spoken narrate(const test::TempFolder& tmp, const std::string& lang, const std::
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     SoundLoad load = SoundLoader::load_file(mp3);
     EXPECT_TRUE(load.ok()) << load.error;
-    return {times_of(read(stamps)), load.sound};
+    return {times_of(llyfr::test::read_file(stamps)), load.sound};
 }
 
 }  // namespace

@@ -17,13 +17,6 @@ namespace {
 
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 struct Check {
@@ -35,7 +28,7 @@ Check check(const llyfr::test::TempFolder& tmp, const std::string& book) {
     std::string out = tmp / "check.txt";
     std::string cmd = std::string("'") + LLYFR_BIN_DIR + "/llyfr-check' '" + book + "' > '" + out + "' 2>&1";
     int rc = std::system(cmd.c_str());
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read(out)};
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, llyfr::test::read_file(out)};
 }
 
 // The lines of a report, without its closing count.
@@ -65,12 +58,12 @@ TEST(BookCheck, PlantedFaultsAreEachReported) {
     fs::remove(copy + "/audio/cy/story_2_1.mp3");
     // An object the bundle does not have.
     std::string story_3 = copy + "/swf/story/story_3_en.xml";
-    std::string text = read(story_3);
+    std::string text = llyfr::test::read_file(story_3);
     ASSERT_NE(text.find("\"scene.frog\""), std::string::npos);
     write(story_3, std::regex_replace(text, std::regex("\"scene\\.frog\""), "\"scene.frogg\""));
     // Word times that go back: the second word before the first.
     std::string story_5 = copy + "/swf/story/story_5_cy.xml";
-    text = read(story_5);
+    text = llyfr::test::read_file(story_5);
     std::smatch m;
     std::regex first_two("highlight_stamps=\"([^:]*):(\\d+),([^:]*):(\\d+),");
     ASSERT_TRUE(std::regex_search(text, m, first_two));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempFolder.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,16 +35,9 @@ namespace {
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 const char* LANGS[] = {"cy", "en"};
 
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 XmlDocument xml(const std::string& rel) {
     XmlError error;
-    XmlDocument doc = XmlDocument::parse(read(BOOK + "/" + rel), rel, &error);
+    XmlDocument doc = XmlDocument::parse(llyfr::test::read_file(BOOK + "/" + rel), rel, &error);
     EXPECT_TRUE(doc.valid()) << error.where();
     return doc;
 }
@@ -75,7 +70,7 @@ protected:
 
     static std::shared_ptr<BundleLoader> load(const std::string& rel) {
         auto loader = std::make_shared<BundleLoader>(*platform);
-        auto bytes = read(BOOK + "/" + rel);
+        auto bytes = llyfr::test::read_file(BOOK + "/" + rel);
         loader->load_bytes(std::make_shared<const Bytes>(bytes.begin(), bytes.end()), rel);
         for (int i = 0; i < 100 && loader->loading(); ++i) platform->step();
         EXPECT_TRUE(loader->bundle()) << rel << " did not load";
@@ -90,7 +85,7 @@ protected:
 
     static PageDescription description(const std::string& page, const std::string& lang) {
         std::string rel = page + "_" + lang + ".xml";
-        return PageDescription::parse(read(BOOK + "/" + rel), rel, false);
+        return PageDescription::parse(llyfr::test::read_file(BOOK + "/" + rel), rel, false);
     }
 
     static inline std::unique_ptr<Platform> platform;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempFolder.hpp"
+
 #include <fstream>
 #include <sstream>
 
@@ -17,13 +19,6 @@ using namespace llyfr::book;
 namespace {
 
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
-
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct BookPage {
     test::TempFolder data;
@@ -41,7 +36,7 @@ struct BookPage {
         store = std::make_unique<GlobalVars>(*platform);
         store->init();
         loader = std::make_unique<BundleLoader>(*platform);
-        std::string bytes = read(BOOK + "/" + path + ".llb");
+        std::string bytes = llyfr::test::read_file(BOOK + "/" + path + ".llb");
         loader->load_bytes(std::make_shared<const Bytes>(bytes.begin(), bytes.end()), path + ".llb");
         std::string failure;
         auto failed = loader->add_event_listener(BundleLoader::FAILED,
@@ -56,7 +51,7 @@ struct BookPage {
         PageContext ctx;
         ctx.asset_swf = root;
         std::string rel = path + "_" + lang + ".xml";
-        ctx.page_xml = XmlDocument::parse(read(BOOK + "/" + rel), rel);
+        ctx.page_xml = XmlDocument::parse(llyfr::test::read_file(BOOK + "/" + rel), rel);
         ctx.language = lang;
         ctx.global_vars = store.get();
         page = std::make_shared<test::TestPage>(*platform);

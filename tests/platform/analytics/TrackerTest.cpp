@@ -13,6 +13,7 @@
 #include "platform/net/Http.hpp"
 #include "support/LogCapture.hpp"
 #include "support/LocalHttpServer.hpp"
+#include "support/TempFolder.hpp"
 
 using namespace llyfr;
 using llyfr::test::LocalHttpServer;
@@ -20,20 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("llyfr-analytics-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-};
+using TempDir = llyfr::test::TempFolder;
 
 std::vector<std::string> names(const std::vector<PageView>& views) {
     std::vector<std::string> out;
@@ -85,7 +73,7 @@ struct AnalyticsFixture : ::testing::Test {
 
     std::unique_ptr<Tracker> tracker(std::string endpoint = {}, std::string site = "7") {
         TrackerSettings s;
-        s.data_dir = dir.path.string();
+        s.data_dir = dir.path();
         s.endpoint = std::move(endpoint);
         s.site_id = std::move(site);
         s.wall_clock = [this] { return 1.7e9 + platform.scheduler().now(); };
@@ -117,7 +105,7 @@ TEST_F(AnalyticsFixture, EveryViewGoesToTheTraceAndTheOutboxInOrderAndSurvivesTh
     EXPECT_NE(lines[1].find("\"event\":\"page_view\""), std::string::npos) << lines[1];
     EXPECT_NE(lines[1].find("\"path\":\"/tulka_eBook/swf/intro/intro\""), std::string::npos) << lines[1];
 
-    auto outbox = Outbox::open(dir.path.string());
+    auto outbox = Outbox::open(dir.path());
     auto kept = outbox->all();
     EXPECT_EQ(names(kept), VIEWS);
     EXPECT_LT(kept.front().time, kept.back().time);
@@ -129,7 +117,7 @@ TEST_F(AnalyticsFixture, EveryViewGoesToTheTraceAndTheOutboxInOrderAndSurvivesTh
 
 TEST_F(AnalyticsFixture, AnUnusableDataFolderKeepsViewsInMemory) {
     test::LogCapture log;
-    auto blocker = dir.path / "not_a_folder";
+    auto blocker = fs::path(dir.path()) / "not_a_folder";
     std::ofstream(blocker) << "x";
     auto outbox = Outbox::open(blocker.string());
     EXPECT_FALSE(outbox->persistent());
@@ -187,7 +175,7 @@ TEST_F(AnalyticsFixture, ADownOrHangingServerNeverSlowsTheRunAndLosesNothing) {
         SCOPED_TRACE(endpoint);
         TempDir own;
         TrackerSettings s;
-        s.data_dir = own.path.string();
+        s.data_dir = own.path();
         s.endpoint = endpoint;
         s.site_id = "1";
         Tracker t(platform.scheduler(), platform.trace(), &http, s);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempFolder.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,24 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        static int n = 0;
-        path = fs::temp_directory_path() / ("llyfr-app-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-    fs::path path;
-};
-
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using TempDir = llyfr::test::TempFolder;
 
 void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -116,7 +101,7 @@ TEST(AppRunner, ScriptTapsWhatIsDrawnAndShotsShowIt) {
     EXPECT_EQ(shot_pixel(dir, "after.png", 10, 10), 0xFFFFFFFFu);  // the screen's white
     EXPECT_TRUE(fs::exists(dir / "shots/end.png"));
 
-    std::string trace = read(dir / "trace.jsonl");
+    std::string trace = llyfr::test::read_file(dir / "trace.jsonl");
     EXPECT_NE(trace.find(R"({"tick":0,"t":0.0,"event":"script","line":2,"command":"tap 125 125"})"), std::string::npos)
         << trace;
     EXPECT_NE(trace.find(R"("event":"shot","file":"after.png")"), std::string::npos) << trace;
@@ -130,7 +115,7 @@ TEST(AppRunner, SameScriptTwiceGivesTheSameBytes) {
         ASSERT_EQ(runner.run(), 0);
     }
     for (auto name : {"shots/a.png", "shots/b.png", "shots/end.png", "trace.jsonl"}) {
-        std::string a = read(one / name), b = read(two / name);
+        std::string a = llyfr::test::read_file(one / name), b = llyfr::test::read_file(two / name);
         EXPECT_FALSE(a.empty()) << name;
         EXPECT_EQ(a, b) << name;
     }
@@ -162,7 +147,7 @@ TEST(AppRunner, FailedStartUpShowsTheMessageAndExitsTwo) {
         EXPECT_FALSE(fs::exists(dir / "shots/never.png")) << later;
         // The end picture is the message screen.
         EXPECT_EQ(shot_pixel(dir, "end.png", 5, 5), 0xFF000000u | MessageScreen::BACKGROUND) << later;
-        std::string trace = read(dir / "trace.jsonl");
+        std::string trace = llyfr::test::read_file(dir / "trace.jsonl");
         EXPECT_NE(trace.find(later ? "Broken settings" : "No book found at /nowhere"), std::string::npos) << trace;
         if (later) {
             EXPECT_NE(trace.find(R"({"tick":15,)"), std::string::npos) << trace;
