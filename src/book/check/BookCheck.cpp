@@ -13,6 +13,7 @@
 #include "platform/files/BookFiles.hpp"
 #include "platform/files/ZipSource.hpp"
 #include "platform/text/HtmlText.hpp"
+#include "platform/text/TextField.hpp"
 
 namespace llyfr::book {
 
@@ -94,6 +95,7 @@ void BookCheck::run() {
     for (auto& category : catalogue.page_array)
         for (auto& path : category) add(path, lines.count(path) ? lines[path] : 0);
 
+    check_library();
     for (auto& [path, line] : pages) check_page(path, SETTINGS, line);
 }
 
@@ -102,30 +104,30 @@ bool BookCheck::page_exists(const std::string& page_path) const {
     return _book.is_file(bundle) || _book.is_folder(bundle);
 }
 
-std::shared_ptr<Clip> BookCheck::load_bundle(const std::string& page_path, const std::string& from_file, int from_line) {
-    std::string name = page_path + BUNDLE_EXTENSION;
+std::shared_ptr<DecodedBundle> BookCheck::decode(const std::string& name, const std::string& what,
+                                                 const std::string& from_file, int from_line) {
     Result<std::shared_ptr<DecodedBundle>> decoded = Result<std::shared_ptr<DecodedBundle>>::failure("");
     if (_book.is_folder(name)) {
         auto folder = _book.folder(name);
         if (!folder) {
-            error(from_file, from_line, "page " + quote(page_path) + ": " + folder.error());
+            error(from_file, from_line, what + ": " + folder.error());
             return nullptr;
         }
         decoded = decode_bundle(**folder, name);
     } else if (_book.is_file(name)) {
         auto bytes = _book.read(name);
         if (!bytes) {
-            error(from_file, from_line, "page " + quote(page_path) + ": " + bytes.error());
+            error(from_file, from_line, what + ": " + bytes.error());
             return nullptr;
         }
         auto zip = ZipSource::open_bytes(std::make_shared<const Bytes>(std::move(*bytes)), name);
         if (!zip) {
-            error(from_file, from_line, "page " + quote(page_path) + ": " + zip.error());
+            error(from_file, from_line, what + ": " + zip.error());
             return nullptr;
         }
         decoded = decode_bundle(**zip, name);
     } else {
-        error(from_file, from_line, "page " + quote(page_path) + ": its bundle " + name + " is missing");
+        error(from_file, from_line, what + ": its bundle " + name + " is missing");
         return nullptr;
     }
     if (!decoded) {
@@ -133,7 +135,71 @@ std::shared_ptr<Clip> BookCheck::load_bundle(const std::string& page_path, const
         return nullptr;
     }
     for (auto& note : (*decoded)->notes) error("", 0, note);
-    return (*decoded)->root()->create_clip();
+    return *decoded;
+}
+
+std::shared_ptr<Clip> BookCheck::load_bundle(const std::string& page_path, const std::string& from_file, int from_line) {
+    auto decoded = decode(page_path + BUNDLE_EXTENSION, "page " + quote(page_path), from_file, from_line);
+    return decoded ? decoded->root()->create_clip() : nullptr;
+}
+
+// [SECTION] the artwork library
+
+namespace {
+// What the runtime reaches inside a symbol it creates by name: a dotted path, and whether it
+// must be a clip of at least two frames or a text field.
+struct Part {
+    const char* path;
+    enum Kind { Any, TwoFrames, Text } kind = Any;
+};
+struct NamedSymbol {
+    const char* name;
+    const char* user;  // who creates it, for the message
+    std::vector<Part> parts;
+};
+}  // namespace
+
+void BookCheck::check_library() {
+    const std::string file = std::string(LIBRARY) + "/bundle.json";
+    auto decoded = decode(LIBRARY, "the artwork library", LIBRARY, 0);
+    if (!decoded) return;
+    std::map<std::string, const SymbolFactory*> exported;
+    for (auto& [as, symbol] : decoded->manifest.exports) {
+        auto it = decoded->manifest.symbol_index.find(symbol);
+        if (it != decoded->manifest.symbol_index.end()) exported.emplace(as, decoded->symbols[static_cast<size_t>(it->second)].get());
+    }
+    const NamedSymbol wanted[] = {
+        {"Main", "the book's root", {{"black_bars"}}},
+        {"PageSwipeControl", "the text layer",
+         {{"swipe_1", Part::TwoFrames}, {"swipe_1.bubble_txt", Part::Text}, {"swipe_1.highlight_sprite"},
+          {"swipe_2", Part::TwoFrames}, {"swipe_2.bubble_txt", Part::Text}, {"swipe_2.highlight_sprite"},
+          {"swipe_3", Part::TwoFrames}, {"swipe_3.bubble_txt", Part::Text}, {"swipe_3.highlight_sprite"}}},
+        {"TurnPageBtn", "the page's arrows", {}},
+        {"DorrikBoneSticker", "the bone-found sticker", {}},
+    };
+    for (const NamedSymbol& w : wanted) {
+        auto it = exported.find(w.name);
+        if (it == exported.end() || !it->second) {
+            error(file, 0, "exports no " + quote(w.name) + " (" + w.user + ")");
+            continue;
+        }
+        auto clip = it->second->create_clip();
+        if (std::string(w.name) == "DorrikBoneSticker" && clip->total_frames() < 2)
+            error(file, 0, quote(w.name) + " has one frame; its found animation starts at frame 2");
+        for (const Part& part : w.parts) {
+            DisplayObject* o = clip->find(part.path);
+            std::string where = quote(std::string(w.name) + "." + part.path);
+            if (!o) {
+                error(file, 0, quote(w.name) + " has no " + quote(part.path) + " (" + w.user + " reaches it)");
+            } else if (part.kind == Part::TwoFrames) {
+                auto* c = dynamic_cast<Clip*>(o);
+                if (!c || c->total_frames() < 2)
+                    error(file, 0, where + " needs two frames: the current block's look and the look of one to come");
+            } else if (part.kind == Part::Text && !dynamic_cast<TextField*>(o)) {
+                error(file, 0, where + " must be a text field");
+            }
+        }
+    }
 }
 
 void BookCheck::check_page(const std::string& page_path, const std::string& from_file, int from_line) {

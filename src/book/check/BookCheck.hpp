@@ -19,6 +19,7 @@
 namespace llyfr {
 class BookFiles;
 class Clip;
+struct DecodedBundle;
 }  // namespace llyfr
 
 namespace llyfr::book {
@@ -37,11 +38,14 @@ public:
     static constexpr const char* SETTINGS = "xml/settings.xml";
     static constexpr const char* BUNDLE_EXTENSION = ".llb";
     static constexpr const char* LANGUAGES[2] = {"cy", "en"};
+    static constexpr const char* LIBRARY = "library.llb";
 
     explicit BookCheck(const BookFiles& book) : _book(book) {}
 
-    // The catalogue's pages and the start page.
+    // The artwork library, then the catalogue's pages and the start page.
     void run();
+    // The drawn parts the runtime creates by name from library.llb.
+    void check_library();
     // One page, both languages. `from_file`/`from_line` say where the page is named.
     void check_page(const std::string& page_path, const std::string& from_file, int from_line);
 
@@ -54,6 +58,9 @@ private:
     void error(std::string file, int line, std::string message) { _messages.push_back({std::move(file), line, std::move(message), false}); }
     void warn(std::string file, int line, std::string message) { _messages.push_back({std::move(file), line, std::move(message), true}); }
     std::shared_ptr<Clip> load_bundle(const std::string& page_path, const std::string& from_file, int from_line);
+    // Decodes the bundle file or folder `name`; problems are reported as about `what`.
+    std::shared_ptr<DecodedBundle> decode(const std::string& name, const std::string& what, const std::string& from_file,
+                                          int from_line);
     void check_description(const Page& page, const PageDescription& d);
     void check_entries(const Page& page, const PageDescription& d);
     bool page_exists(const std::string& page_path) const;

@@ -52,7 +52,9 @@ struct ToolRun {
 };
 ToolRun run_tool(const std::string& dir) {
     ToolRun r;
-    std::string cmd = "'" + std::string(LLYFR_BIN_DIR) + "/llyfr-check' '" + dir + "' 2>/dev/null";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about some chains of operator+.
+    std::string cmd = "'";
+    cmd.append(LLYFR_BIN_DIR).append("/llyfr-check' '").append(dir).append("' 2>/dev/null");
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[512];
@@ -176,4 +178,33 @@ TEST(BookCheck, TheSampleBookPasses) {
     BookCheck check(book);
     check.run();
     EXPECT_EQ(check.error_count(), 0u) << (check.messages().empty() ? "" : check.messages()[0].text());
+}
+
+TEST(BookCheck, TheLibraryHasThePartsTheRuntimeCreatesByName) {
+    BookCopy book;
+    book.story_1("");
+    EXPECT_EQ(book.check(), std::vector<std::string>{}) << "the planted book's library is complete";
+
+    // Break it: no sticker, a text layer whose second block has no text field and one frame.
+    std::ifstream in(book.tmp / "library.llb/bundle.json");
+    std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto cut = [&](const std::string& what, const std::string& with) {
+        auto at = json.find(what);
+        ASSERT_NE(at, std::string::npos) << what;
+        std::string out;
+        out.reserve(json.size() + with.size());
+        out.append(json, 0, at).append(with).append(json, at + what.size());
+        json.swap(out);
+    };
+    cut("\"TurnPageBtn\",\n  \"DorrikBoneSticker\"", "\"TurnPageBtn\"");
+    cut("\"name\": \"swipe_2\"", "\"name\": \"swipe_two\"");
+    book.write("library.llb/bundle.json", json);
+    EXPECT_EQ(book.check(), (std::vector<std::string>{
+                                "library.llb/bundle.json: \"PageSwipeControl\" has no \"swipe_2\" (the text layer reaches it)",
+                                "library.llb/bundle.json: \"PageSwipeControl\" has no \"swipe_2.bubble_txt\" (the text layer reaches it)",
+                                "library.llb/bundle.json: \"PageSwipeControl\" has no \"swipe_2.highlight_sprite\" (the text layer reaches it)",
+                                "library.llb/bundle.json: exports no \"DorrikBoneSticker\" (the bone-found sticker)"}));
+
+    book.remove("library.llb");
+    EXPECT_EQ(book.check(), std::vector<std::string>{"library.llb: the artwork library: its bundle library.llb is missing"});
 }
