@@ -38,6 +38,8 @@ public:
     const std::shared_ptr<const std::vector<uint8_t>>& bytes() const { return _bytes; }
 
 private:
+    // A sound read from its source while it plays; the caller says where from.
+    static std::shared_ptr<Sound> streamed(std::string name, int sample_rate, int channels, int64_t frames);
     Sound() = default;
     std::string _name;
     int _rate = 0;

@@ -77,35 +77,34 @@ void TextField::set_format(const TextFormat& f) {
     changed_layout();
 }
 
-void TextField::set_font(std::string face, double size) {
+// Changes one part of the field's format and lays the text out again if that changed anything.
+template <class F> void TextField::change_format(F&& change) {
     TextFormat f = _format;
-    f.face = std::move(face);
-    f.size = size;
+    change(f);
     set_format(f);
+}
+
+void TextField::set_font(std::string face, double size) {
+    change_format([&](TextFormat& f) {
+        f.face = std::move(face);
+        f.size = size;
+    });
 }
 
 void TextField::set_font_size(double size) {
-    TextFormat f = _format;
-    f.size = size;
-    set_format(f);
+    change_format([&](TextFormat& f) { f.size = size; });
 }
 
 void TextField::set_bold(bool v) {
-    TextFormat f = _format;
-    f.bold = v;
-    set_format(f);
+    change_format([&](TextFormat& f) { f.bold = v; });
 }
 
 void TextField::set_italic(bool v) {
-    TextFormat f = _format;
-    f.italic = v;
-    set_format(f);
+    change_format([&](TextFormat& f) { f.italic = v; });
 }
 
 void TextField::set_align(TextAlign a) {
-    TextFormat f = _format;
-    f.align = a;
-    set_format(f);
+    change_format([&](TextFormat& f) { f.align = a; });
 }
 
 void TextField::set_word_wrap(bool v) {

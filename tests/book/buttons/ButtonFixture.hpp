@@ -12,6 +12,7 @@
 #include "platform/display/Clip.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/input/PointerEvent.hpp"
+#include "support/Touch.hpp"
 
 namespace llyfr::test {
 
@@ -48,11 +49,7 @@ struct ButtonFixture : ::testing::Test {
         }
     }
 
-    void tap(Point p) {
-        input.press(p);
-        input.release(p);
-        platform.step();
-    }
+    void tap(Point p) { test::quick_tap(platform, p); }
     bool page_heard_anything() const { return !reached.empty(); }
 };
 

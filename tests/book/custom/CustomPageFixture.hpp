@@ -19,6 +19,7 @@
 #include "platform/audio/SoundLoader.hpp"
 #include "support/SilentWav.hpp"
 #include "support/TempFolder.hpp"
+#include "support/Touch.hpp"
 #include "book/page/SwipeParts.hpp"
 
 namespace llyfr::test {
@@ -88,17 +89,8 @@ struct CustomPageFixture {
         });
         page->init(ctx);
     }
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) platform.step();
-    }
-    void tap(const Clip& c) {
-        Point p{c.x() + 50, c.y() + 30};
-        platform.input().move(p);
-        platform.input().press(p);
-        step();
-        platform.input().release(p);
-        step();
-    }
+    void step(int n = 1) { test::ticks(platform, n); }
+    void tap(const Clip& c) { test::tap(platform, {c.x() + 50, c.y() + 30}); }
     std::vector<nlohmann::json> plays(const std::string& channel) {
         std::vector<nlohmann::json> out;
         for (auto& line : platform.trace().captured()) {

@@ -12,6 +12,7 @@
 #include "platform/input/PointerEvent.hpp"
 #include "support/LogCapture.hpp"
 #include "support/TempFolder.hpp"
+#include "support/Touch.hpp"
 #include "SwipeParts.hpp"
 
 using namespace llyfr;
@@ -80,16 +81,8 @@ struct Fixture {
         platform.stage().add_child(page);
         page->init(ctx);
     }
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) platform.step();
-    }
-    void tap(Point p) {
-        platform.input().move(p);
-        platform.input().press(p);
-        step();
-        platform.input().release(p);
-        step();
-    }
+    void step(int n = 1) { test::ticks(platform, n); }
+    void tap(Point p) { test::tap(platform, p); }
     void drag(double x0, double x1, int ticks) {
         platform.input().move({x0, 300});
         platform.input().press({x0, 300});

@@ -22,6 +22,7 @@
 #include "platform/input/PointerEvent.hpp"
 #include "support/LogCapture.hpp"
 #include "support/TempFolder.hpp"
+#include "support/Touch.hpp"
 
 namespace llyfr::test {
 
@@ -176,16 +177,10 @@ struct BinderFixture : ::testing::Test {
     }
 
     PageAssetSetup& binder() { return page->asset_control; }
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) platform->step();
-    }
+    void step(int n = 1) { test::ticks(*platform, n); }
     void run(Seconds s) { platform->run_for(s); }
     void swipe(int s) { binder().swipe_event("swipe" + std::to_string(s), "swipe0", "swipe1", "swipe2", "swipe3"); }
-    void tap(Point p) {
-        platform->input().press(p);
-        platform->input().release(p);
-        step();
-    }
+    void tap(Point p) { test::quick_tap(*platform, p); }
     size_t store_writes(const std::string& key) const {
         size_t n = 0;
         for (auto& l : platform->trace().captured())

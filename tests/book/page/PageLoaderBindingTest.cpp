@@ -4,6 +4,7 @@
 #include "book/navigation/PageLoader.hpp"
 #include "book/shell/AppContext.hpp"
 #include "platform/files/BookFiles.hpp"
+#include "support/Touch.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -72,11 +73,7 @@ struct LoaderBindingTest : ::testing::Test {
         ASSERT_FALSE(loader->busy());
     }
     TestPage* shown() { return dynamic_cast<TestPage*>(loader->current_page.get()); }
-    void tap(Point p) {
-        platform->input().press(p);
-        platform->input().release(p);
-        platform->step();
-    }
+    void tap(Point p) { test::quick_tap(*platform, p); }
 };
 
 }  // namespace

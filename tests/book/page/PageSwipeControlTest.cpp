@@ -12,6 +12,7 @@
 #include "platform/text/TextField.hpp"
 #include "support/SilentWav.hpp"
 #include "support/TempFolder.hpp"
+#include "support/Touch.hpp"
 #include "SwipeParts.hpp"
 
 using namespace llyfr;
@@ -116,16 +117,8 @@ struct Fixture {
         page->add_child(control);
     }
 
-    void step(int ticks = 1) {
-        for (int i = 0; i < ticks; ++i) platform.step();
-    }
-    void tap(Point p) {
-        platform.input().move(p);
-        platform.input().press(p);
-        step();
-        platform.input().release(p);
-        step();
-    }
+    void step(int ticks = 1) { test::ticks(platform, ticks); }
+    void tap(Point p) { test::tap(platform, p); }
     void forward() { tap({1010, 380}); }
     void back() { tap({10, 380}); }
     // As a script's drag: press, one move a tick, the last together with the release.
