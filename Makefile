@@ -9,7 +9,11 @@ GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Un
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all setup configure build run test bench asan fuzz book-sheet clean
+.PHONY: all setup configure build run test bench asan fuzz book-sheet format format-check clean
+
+# Debian's clang-format 14 (scripts/setup installs it): one version, so the layout never flips.
+CLANG_FORMAT ?= $(shell command -v clang-format-14 || command -v clang-format)
+FORMAT_FILES = git ls-files -- '*.cpp' '*.hpp' '*.h' '*.cc'
 
 all: build
 
@@ -47,6 +51,16 @@ fuzz: setup
 # A contact sheet of every page of the sample book with its Welsh and English texts.
 book-sheet: build
 	python3 books/sample/tools/sheet.py --bin $(BUILD)/bin --book $(BUILD)/books/sample --out $(BUILD)/book-sheet.png
+
+format: setup
+	@$(FORMAT_FILES) | xargs -r $(CLANG_FORMAT) -i
+
+# Lists the files whose layout differs from .clang-format's and fails when there is one.
+format-check: setup
+	@bad=$$($(FORMAT_FILES) | while read -r f; do \
+	  $(CLANG_FORMAT) "$$f" | cmp -s - "$$f" || echo "$$f"; done); \
+	if [ -n "$$bad" ]; then echo "format-check: these files differ from .clang-format (make format):"; \
+	  echo "$$bad"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,7 +1,6 @@
 // Decoding a minute of music: whole (what short sounds get) and opened for streaming (what
 // long music gets). Goal for the whole decode of 60 s of 44.1 kHz stereo MP3: under 150 ms.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,8 +17,10 @@ const std::string& minute_mp3() {
         auto dir = std::filesystem::temp_directory_path();
         std::string wav = (dir / ("llyfr-bench-" + std::to_string(getpid()) + ".wav")).string();
         std::string mp3 = (dir / ("llyfr-bench-" + std::to_string(getpid()) + ".mp3")).string();
-        std::string cmd = "sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 60 sine 220-880 sine 330 vol 0.5 2>/dev/null"
-                          " && lame --quiet -b 128 '" + wav + "' '" + mp3 + "'";
+        std::string cmd = "sox -n -r 44100 -c 2 -b 16 '" + wav +
+                          "' synth 60 sine 220-880 sine 330 vol 0.5 2>/dev/null"
+                          " && lame --quiet -b 128 '" +
+                          wav + "' '" + mp3 + "'";
         int rc = std::system(cmd.c_str());
         std::filesystem::remove(wav);
         return rc == 0 ? mp3 : std::string();

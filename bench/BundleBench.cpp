@@ -30,7 +30,8 @@ std::string svg_of(int index, size_t bytes) {
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\">\n";
     char buf[256];
     while (s.size() < bytes) {
-        std::snprintf(buf, sizeof buf, "<path d=\"M%.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f L%.1f %.1f Z\" fill=\"#%06x\"/>\n",
+        std::snprintf(buf, sizeof buf,
+                      "<path d=\"M%.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f L%.1f %.1f Z\" fill=\"#%06x\"/>\n",
                       d(rng), d(rng), d(rng), d(rng), d(rng), d(rng), d(rng), d(rng), d(rng), d(rng),
                       static_cast<unsigned>(rng() & 0xFFFFFF));
         s += buf;
@@ -48,24 +49,35 @@ struct BenchBundle {
         std::string leaves, symbols;
         for (int i = 0; i < 20; ++i) {
             std::ofstream(dir / ("src.llb/art/p" + std::to_string(i) + ".svg")) << svg_of(i, 100 * 1024);
-            leaves += std::string(i ? "," : "") + "\"p" + std::to_string(i) + "\": {\"svg\": \"art/p" + std::to_string(i) + ".svg\"}";
+            leaves += std::string(i ? "," : "") + "\"p" + std::to_string(i) + "\": {\"svg\": \"art/p" +
+                      std::to_string(i) + ".svg\"}";
         }
-        leaves += ",\"dot\": {\"shape\": [{\"circle\": [0, 0, 10], \"fill\": \"#ff8800\"}, {\"rect\": [0, 0, 30, 5], \"stroke\": \"#000000\"}]}";
+        leaves +=
+            ",\"dot\": {\"shape\": [{\"circle\": [0, 0, 10], \"fill\": \"#ff8800\"}, {\"rect\": [0, 0, 30, "
+            "5], \"stroke\": \"#000000\"}]}";
         // 48 symbols with a picture, a dot and a tween each; "Thing" and the root make 50.
         for (int i = 0; i < 48; ++i) {
-            symbols += "\"S" + std::to_string(i) + "\": {\"frames\": 40, \"labels\": [{\"name\": \"end\", \"frame\": 40}], \"stops\": [40], \"layers\": [" +
-                       "{\"keys\": [{\"frame\": 1, \"leaf\": \"p" + std::to_string(i % 20) + "\", \"name\": \"art\"}]}," +
-                       "{\"keys\": [{\"frame\": 1, \"leaf\": \"dot\", \"name\": \"dot\", \"tween\": true, \"ease\": \"quad_out\"}, {\"frame\": 40, \"x\": 300, \"rotation\": 180}]}]},";
+            symbols += "\"S" + std::to_string(i) +
+                       "\": {\"frames\": 40, \"labels\": [{\"name\": \"end\", \"frame\": 40}], \"stops\": "
+                       "[40], \"layers\": [" +
+                       "{\"keys\": [{\"frame\": 1, \"leaf\": \"p" + std::to_string(i % 20) +
+                       "\", \"name\": \"art\"}]}," +
+                       "{\"keys\": [{\"frame\": 1, \"leaf\": \"dot\", \"name\": \"dot\", \"tween\": true, "
+                       "\"ease\": \"quad_out\"}, {\"frame\": 40, \"x\": 300, \"rotation\": 180}]}]},";
         }
-        symbols += "\"Thing\": {\"frames\": 10, \"layers\": [{\"keys\": [{\"frame\": 1, \"leaf\": \"p0\"}]}, "
-                   "{\"keys\": [{\"frame\": 1, \"leaf\": \"dot\", \"name\": \"a\"}]}, {\"keys\": [{\"frame\": 1, \"leaf\": \"dot\", \"name\": \"b\", \"x\": 40}]}]},";
+        symbols +=
+            "\"Thing\": {\"frames\": 10, \"layers\": [{\"keys\": [{\"frame\": 1, \"leaf\": \"p0\"}]}, "
+            "{\"keys\": [{\"frame\": 1, \"leaf\": \"dot\", \"name\": \"a\"}]}, {\"keys\": [{\"frame\": 1, "
+            "\"leaf\": \"dot\", \"name\": \"b\", \"x\": 40}]}]},";
         symbols += "\"Root\": {\"layers\": [";
         for (int i = 0; i < 48; ++i)
-            symbols += std::string(i ? "," : "") + "{\"keys\": [{\"frame\": 1, \"symbol\": \"S" + std::to_string(i) + "\", \"name\": \"s" +
-                       std::to_string(i) + "\", \"x\": " + std::to_string(i * 20) + "}]}";
+            symbols += std::string(i ? "," : "") + "{\"keys\": [{\"frame\": 1, \"symbol\": \"S" +
+                       std::to_string(i) + "\", \"name\": \"s" + std::to_string(i) +
+                       "\", \"x\": " + std::to_string(i * 20) + "}]}";
         symbols += "]}";
         std::ofstream(dir / "src.llb/bundle.json")
-            << "{\"format\": 1, \"root\": \"Root\", \"exports\": [\"Thing\"], \"leaves\": {" << leaves << "}, \"symbols\": {" << symbols << "}}";
+            << "{\"format\": 1, \"root\": \"Root\", \"exports\": [\"Thing\"], \"leaves\": {" << leaves
+            << "}, \"symbols\": {" << symbols << "}}";
         auto report = pack_bundle((dir / "src.llb").string(), (dir / "out.llb").string());
         if (!report.ok()) std::fprintf(stderr, "bench bundle: %s\n", report.problems.front().c_str());
         auto bytes = read_whole_file((dir / "out.llb").string(), 64 << 20);
@@ -129,7 +141,9 @@ void BM_ParseSvgs(benchmark::State& state) {
     std::vector<Bytes> files;
     for (int i = 0; i < 20; ++i) files.push_back(*src.read("art/p" + std::to_string(i) + ".svg"));
     for (auto _ : state)
-        for (auto& f : files) benchmark::DoNotOptimize(SvgDocument::parse(std::span<const uint8_t>(f.data(), f.size()), "p.svg"));
+        for (auto& f : files)
+            benchmark::DoNotOptimize(
+                SvgDocument::parse(std::span<const uint8_t>(f.data(), f.size()), "p.svg"));
 }
 BENCHMARK(BM_ParseSvgs)->Unit(benchmark::kMillisecond);
 

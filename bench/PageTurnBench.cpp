@@ -5,15 +5,16 @@
 // resident set.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <vector>
-#include <unistd.h>
 
 #include "book/navigation/PageLoader.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
-#include "book/shell/AppContext.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/AppContext.hpp"
+#include "book/settings/GlobalVars.hpp"
+#include "book/shell/BookPageTypes.hpp"
 #include "platform/Platform.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "platform/log/Log.hpp"

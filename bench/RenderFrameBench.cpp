@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
-#include <cmath>
 #include <string>
 
 #include "platform/display/Bitmap.hpp"
@@ -40,24 +40,28 @@ std::shared_ptr<Image> picture() {
 // A small character: gradient body, eyes, a mouth, a few strokes, about 15 elements.
 std::shared_ptr<SvgDocument> creature(int i) {
     char hue[8];
-    std::snprintf(hue, sizeof hue, "#%02x%02x%02x", 60 + i * 17 % 180, 120 + i * 29 % 120, 200 - i * 13 % 150);
-    std::string svg = std::string(R"s(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="120">)s") +
-                      R"s(<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">)s" + R"s(<stop offset="0" stop-color=")s" +
-                      hue + R"s("/><stop offset="1" stop-color="#223344"/></linearGradient></defs>)s" +
-                      R"s(<ellipse cx="60" cy="70" rx="45" ry="40" fill="url(#g)" stroke="#111" stroke-width="3"/>)s" +
-                      R"s(<circle cx="42" cy="55" r="12" fill="#fff"/><circle cx="78" cy="55" r="12" fill="#fff"/>)s" +
-                      R"s(<circle cx="45" cy="57" r="5" fill="#000"/><circle cx="75" cy="57" r="5" fill="#000"/>)s" +
-                      R"s(<path d="M40 85 Q60 100 80 85" fill="none" stroke="#300" stroke-width="4" stroke-linecap="round"/>)s" +
-                      R"s(<path d="M30 35 L20 10 L45 30 Z" fill=")s" + hue + R"s(" stroke="#111" stroke-width="2"/>)s" +
-                      R"s(<path d="M90 35 L100 10 L75 30 Z" fill=")s" + hue + R"s(" stroke="#111" stroke-width="2"/>)s" +
-                      R"s(<rect x="35" y="105" width="15" height="12" rx="4" fill="#553"/>)s" +
-                      R"s(<rect x="70" y="105" width="15" height="12" rx="4" fill="#553"/></svg>)s";
+    std::snprintf(hue, sizeof hue, "#%02x%02x%02x", 60 + i * 17 % 180, 120 + i * 29 % 120,
+                  200 - i * 13 % 150);
+    std::string svg =
+        std::string(R"s(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="120">)s") +
+        R"s(<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">)s" +
+        R"s(<stop offset="0" stop-color=")s" + hue +
+        R"s("/><stop offset="1" stop-color="#223344"/></linearGradient></defs>)s" +
+        R"s(<ellipse cx="60" cy="70" rx="45" ry="40" fill="url(#g)" stroke="#111" stroke-width="3"/>)s" +
+        R"s(<circle cx="42" cy="55" r="12" fill="#fff"/><circle cx="78" cy="55" r="12" fill="#fff"/>)s" +
+        R"s(<circle cx="45" cy="57" r="5" fill="#000"/><circle cx="75" cy="57" r="5" fill="#000"/>)s" +
+        R"s(<path d="M40 85 Q60 100 80 85" fill="none" stroke="#300" stroke-width="4" stroke-linecap="round"/>)s" +
+        R"s(<path d="M30 35 L20 10 L45 30 Z" fill=")s" + hue + R"s(" stroke="#111" stroke-width="2"/>)s" +
+        R"s(<path d="M90 35 L100 10 L75 30 Z" fill=")s" + hue + R"s(" stroke="#111" stroke-width="2"/>)s" +
+        R"s(<rect x="35" y="105" width="15" height="12" rx="4" fill="#553"/>)s" +
+        R"s(<rect x="70" y="105" width="15" height="12" rx="4" fill="#553"/></svg>)s";
     return SvgDocument::parse(std::string_view(svg), "creature");
 }
 
 std::string words(int n, int offset) {
-    static const char* pool[] = {"Mae'r", "ci", "bach", "yn", "rhedeg", "dros", "y", "bryn", "gwyrdd", "a'r",
-                                 "haul", "yn", "gwenu", "ar", "bawb", "sy'n", "chwarae", "ger", "yr", "afon"};
+    static const char* pool[] = {"Mae'r", "ci",     "bach",    "yn",   "rhedeg", "dros",  "y",
+                                 "bryn",  "gwyrdd", "a'r",     "haul", "yn",     "gwenu", "ar",
+                                 "bawb",  "sy'n",   "chwarae", "ger",  "yr",     "afon"};
     std::string s;
     for (int i = 0; i < n; ++i) {
         if (i) s += ' ';
@@ -98,7 +102,8 @@ struct BusyPage {
         ++frame;
         for (size_t i = 0; i < clips.size(); ++i) {
             double t = frame * 0.05 + i;
-            clips[i]->set_position(40 + (i % 10) * 95 + 20 * std::sin(t), 30 + (i / 10) * 120 + 15 * std::cos(t));
+            clips[i]->set_position(40 + (i % 10) * 95 + 20 * std::sin(t),
+                                   30 + (i / 10) * 120 + 15 * std::cos(t));
             if (i % 3 == 1) clips[i]->set_rotation(std::fmod(frame * 3.0 + i * 10, 360));
         }
     }
@@ -125,8 +130,9 @@ static void BM_FloorFullFramePaint(benchmark::State& state) {
         Renderer::draw_into(screen, floor.stage);
         benchmark::DoNotOptimize(screen.data());
     }
-    state.counters["ms_a_frame"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                                   double(std::max<int64_t>(1, state.iterations()));
+    state.counters["ms_a_frame"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+        double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_FloorFullFramePaint)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,6 @@
 // first "page_shown".
 
 #include <benchmark/benchmark.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -14,6 +13,7 @@
 
 #include "book/navigation/PageLoader.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
+#include "book/shell/BookPageTypes.hpp"
 #include "book/shell/Main.hpp"
 #include "platform/Platform.hpp"
 #include "platform/log/Log.hpp"
@@ -41,7 +41,9 @@ static void BM_ProcessStartToFirstPage(benchmark::State& state) {
     Scratch s;
     std::string llyfr = (fs::path(LLYFR_BIN_DIR) / "llyfr").string();
     std::ofstream(s.dir / "script.txt") << "wait 0.1\nquit\n";
-    std::vector<std::string> args = {llyfr, "--headless", "--book", BOOK, "--script", (s.dir / "script.txt").string(),
+    std::vector<std::string> args = {llyfr,        "--headless",
+                                     "--book",     BOOK,
+                                     "--script",   (s.dir / "script.txt").string(),
                                      "--data-dir", (s.dir / "data").string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

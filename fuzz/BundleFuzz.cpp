@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         std::vector<ManifestProblem> problems;
         Manifest m = parse_manifest(text, problems);
-        if (problems.empty()) check_manifest(m, text, [](const std::string& f) { return f.size() % 2 == 0; }, problems);
+        if (problems.empty())
+            check_manifest(
+                m, text, [](const std::string& f) { return f.size() % 2 == 0; }, problems);
         for (auto& p : problems) (void)format_problem("bundle.json", p);
     }
     auto bytes = std::make_shared<const Bytes>(data, data + size);

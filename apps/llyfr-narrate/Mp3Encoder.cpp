@@ -51,7 +51,8 @@ std::string encode_mp3(const std::vector<int16_t>& mono, int sample_rate, const 
     std::string wav = path + ".tmp.wav";
     if (!write_wav(wav, mono, sample_rate)) return "cannot write " + wav;
     std::string quality = std::to_string(vbr_quality);
-    std::vector<std::string> args = {"lame", "--quiet", "-m", "m", "-V", quality, "--noreplaygain", wav, path};
+    std::vector<std::string> args = {"lame",  "--quiet",        "-m", "m", "-V",
+                                     quality, "--noreplaygain", wav,  path};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -34,8 +34,10 @@ int last_audible_ms(const std::vector<int16_t>& samples, int rate) {
 
 Speaker::Speaker() {
     _sample_rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
-    if (_sample_rate <= 0) _sample_rate = 0;
-    else espeak_SetSynthCallback(on_samples);
+    if (_sample_rate <= 0)
+        _sample_rate = 0;
+    else
+        espeak_SetSynthCallback(on_samples);
 }
 
 Speaker::~Speaker() {
@@ -57,8 +59,8 @@ Speech Speaker::speak(const std::string& text, const Voice& voice, std::string& 
     espeak_SetParameter(espeakPITCH, voice.pitch, 0);
     espeak_SetParameter(espeakWORDGAP, voice.word_gap, 0);
     g_current = &speech;
-    espeak_ERROR r = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                  nullptr, nullptr);
+    espeak_ERROR r =
+        espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     if (r == EE_OK) r = espeak_Synchronize();
     g_current = nullptr;
     if (r != EE_OK) {

@@ -19,10 +19,10 @@ struct Speech {
 };
 
 struct Voice {
-    std::string name;   // espeak voice name ("cy", "en"), optionally with a variant ("en+f3")
-    int rate = 140;     // words per minute; slower than the default for young listeners
-    int pitch = 50;     // 0..100
-    int word_gap = 0;   // extra pause between words, in units of 10 ms
+    std::string name;  // espeak voice name ("cy", "en"), optionally with a variant ("en+f3")
+    int rate = 140;    // words per minute; slower than the default for young listeners
+    int pitch = 50;    // 0..100
+    int word_gap = 0;  // extra pause between words, in units of 10 ms
 };
 
 class Speaker {

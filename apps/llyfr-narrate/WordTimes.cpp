@@ -6,7 +6,8 @@
 
 namespace llyfr::narrate {
 
-std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vector<WordEvent>& events, int end_ms) {
+std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vector<WordEvent>& events,
+                            int end_ms) {
     std::vector<int> times(words.size(), -1);
     for (const WordEvent& e : events) {
         // The word this event falls in: the last one that begins at or before it.
@@ -27,7 +28,8 @@ std::vector<int> word_times(const std::vector<BlockWord>& words, const std::vect
         double to_pos = next < times.size() ? double(words[next].begin) : double(words.back().end) + 1;
         for (size_t k = w; k < next; ++k) {
             if (to_t > from_t && to_pos > from_pos)
-                times[k] = int(from_t + (to_t - from_t) * (double(words[k].begin) - from_pos) / (to_pos - from_pos));
+                times[k] =
+                    int(from_t + (to_t - from_t) * (double(words[k].begin) - from_pos) / (to_pos - from_pos));
             else
                 times[k] = int(from_t);
         }
@@ -78,7 +80,8 @@ bool reads_as_number(const std::string& token) {
     char c = token[i];
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.') return true;
     std::string rest;
-    for (size_t j = i; j < token.size(); ++j) rest += char(std::tolower(static_cast<unsigned char>(token[j])));
+    for (size_t j = i; j < token.size(); ++j)
+        rest += char(std::tolower(static_cast<unsigned char>(token[j])));
     return rest.starts_with("inf") || rest.starts_with("nan");
 }
 
@@ -93,7 +96,8 @@ std::string label(const std::string& word) {
     size_t start = 0;
     for (;;) {
         size_t comma = clean.find(',', start);
-        std::string piece = clean.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string piece =
+            clean.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (reads_as_number(piece)) out += '~';
         out += piece;
         if (comma == std::string::npos) break;

@@ -23,11 +23,12 @@ using namespace llyfr::narrate;
 namespace {
 
 int usage(const char* why) {
-    std::fprintf(stderr,
-                 "llyfr-narrate: %s\n"
-                 "usage: llyfr-narrate --lang cy|en (--text HTML | --text-file FILE) --out FILE.mp3\n"
-                 "                     [--stamps FILE] [--voice NAME] [--rate WPM] [--pitch 0-100] [--gap N]\n",
-                 why);
+    std::fprintf(
+        stderr,
+        "llyfr-narrate: %s\n"
+        "usage: llyfr-narrate --lang cy|en (--text HTML | --text-file FILE) --out FILE.mp3\n"
+        "                     [--stamps FILE] [--voice NAME] [--rate WPM] [--pitch 0-100] [--gap N]\n",
+        why);
     return 2;
 }
 
@@ -60,18 +61,27 @@ int main(int argc, char** argv) {
         const char* v = nullptr;
         if (a == "--help" || a == "-h") return usage("speaks a text block into an MP3 with word times"), 0;
         if (!(v = value())) return usage(("missing value after " + a).c_str());
-        if (a == "--lang") lang = v;
-        else if (a == "--text") html = v, have_text = true;
+        if (a == "--lang")
+            lang = v;
+        else if (a == "--text")
+            html = v, have_text = true;
         else if (a == "--text-file") {
             if (!read_file(v, html)) return std::fprintf(stderr, "llyfr-narrate: cannot read %s\n", v), 1;
             have_text = true;
-        } else if (a == "--out") out = v;
-        else if (a == "--stamps") stamps_path = v;
-        else if (a == "--voice") voice.name = v;
-        else if (a == "--rate") { if (!parse_int(v, voice.rate)) return usage("--rate takes words per minute"); }
-        else if (a == "--pitch") { if (!parse_int(v, voice.pitch) || voice.pitch > 100) return usage("--pitch takes 0 to 100"); }
-        else if (a == "--gap") { if (!parse_int(v, voice.word_gap)) return usage("--gap takes a count of 10 ms"); }
-        else return usage(("unknown option " + a).c_str());
+        } else if (a == "--out")
+            out = v;
+        else if (a == "--stamps")
+            stamps_path = v;
+        else if (a == "--voice")
+            voice.name = v;
+        else if (a == "--rate") {
+            if (!parse_int(v, voice.rate)) return usage("--rate takes words per minute");
+        } else if (a == "--pitch") {
+            if (!parse_int(v, voice.pitch) || voice.pitch > 100) return usage("--pitch takes 0 to 100");
+        } else if (a == "--gap") {
+            if (!parse_int(v, voice.word_gap)) return usage("--gap takes a count of 10 ms");
+        } else
+            return usage(("unknown option " + a).c_str());
     }
     if (lang != "cy" && lang != "en") return usage("--lang must be cy or en");
     if (!have_text) return usage("give the block's text with --text or --text-file");

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     if (!check_only && argc != 3) return usage();
     std::string src = check_only ? argv[2] : argv[1];
     while (src.size() > 1 && src.back() == '/') src.pop_back();
-    llyfr::PackReport report = check_only ? llyfr::check_bundle_folder(src) : llyfr::pack_bundle(src, argv[2]);
+    llyfr::PackReport report =
+        check_only ? llyfr::check_bundle_folder(src) : llyfr::pack_bundle(src, argv[2]);
     for (auto& p : report.problems) std::fprintf(stderr, "%s\n", p.c_str());
     if (!report.ok()) return 1;
     if (!check_only) std::printf("%s: %zu files packed into %s\n", src.c_str(), report.files, argv[2]);

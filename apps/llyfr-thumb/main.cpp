@@ -30,7 +30,8 @@ namespace {
 int usage(const char* why) {
     std::fprintf(stderr,
                  "llyfr-thumb: %s\n"
-                 "usage: llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] [--clear] BUNDLE.llb OUT.png\n",
+                 "usage: llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] [--clear] "
+                 "BUNDLE.llb OUT.png\n",
                  why);
     return 2;
 }
@@ -110,15 +111,20 @@ int main(int argc, char** argv) {
     std::shared_ptr<Clip> root = loader->bundle()->root();
     if (!symbol.empty()) {
         root = loader->bundle()->create(symbol);
-        if (!root) return std::fprintf(stderr, "llyfr-thumb: %s has no symbol %s\n", bundle_path.c_str(), symbol.c_str()), 1;
+        if (!root)
+            return std::fprintf(stderr, "llyfr-thumb: %s has no symbol %s\n", bundle_path.c_str(),
+                                symbol.c_str()),
+                   1;
     }
     if (ticks > 0) {
         platform.stage().add_child(root);
         for (int i = 0; i < ticks; ++i) platform.step();
     }
     Image picture(width, height, clear ? Color::transparent() : Color::white());
-    Renderer::draw_into(picture, *root,
-                        Matrix::scaling(double(width) / Stage::DESIGN_WIDTH, double(height) / Stage::DESIGN_HEIGHT));
-    if (!write_png(picture, out)) return std::fprintf(stderr, "llyfr-thumb: cannot write %s\n", out.c_str()), 1;
+    Renderer::draw_into(
+        picture, *root,
+        Matrix::scaling(double(width) / Stage::DESIGN_WIDTH, double(height) / Stage::DESIGN_HEIGHT));
+    if (!write_png(picture, out))
+        return std::fprintf(stderr, "llyfr-thumb: cannot write %s\n", out.c_str()), 1;
     return 0;
 }

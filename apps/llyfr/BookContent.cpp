@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "book/shell/BookPageTypes.hpp"
 #include "platform/Platform.hpp"
 #include "platform/app/AppHost.hpp"
 #include "platform/app/RunOptions.hpp"

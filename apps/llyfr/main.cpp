@@ -29,9 +29,12 @@ std::string default_book_dir(const char* argv0) {
 std::string log_file_path() {
     const char* state = std::getenv("XDG_STATE_HOME");
     fs::path base;
-    if (state && *state) base = state;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local" / "state";
-    else return {};
+    if (state && *state)
+        base = state;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "state";
+    else
+        return {};
     return (base / "llyfr" / "llyfr.log").string();
 }
 
@@ -45,7 +48,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.outcome == llyfr::RunOptions::Parsed::Error) {
-        std::fprintf(stderr, "llyfr: %s\n%s", parsed.error.c_str(), llyfr::RunOptions::usage("llyfr").c_str());
+        std::fprintf(stderr, "llyfr: %s\n%s", parsed.error.c_str(),
+                     llyfr::RunOptions::usage("llyfr").c_str());
         return 2;
     }
     llyfr::RunOptions options = parsed.options;

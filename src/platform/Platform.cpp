@@ -33,7 +33,8 @@ Platform::Platform(PlatformConfig config) : _config(config), _random(config.seed
     }
     if (!_audio) _audio = std::make_unique<NullAudioEngine>(*_scheduler, _trace.get());
     _sounds = std::make_unique<SoundLibrary>();
-    _book_files = _config.book_dir.empty() ? std::make_unique<BookFiles>() : std::make_unique<BookFiles>(_config.book_dir);
+    _book_files = _config.book_dir.empty() ? std::make_unique<BookFiles>()
+                                           : std::make_unique<BookFiles>(_config.book_dir);
     _data_files = std::make_unique<DataFiles>(_config.data_dir);
     _symbols = std::make_unique<SymbolSpace>();
     _frames = _scheduler->add_phase_hook(TickPhase::Frames, [this] { advance_clips(*_stage); });

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/analytics/Tracker.hpp"
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/audio/SoundLibrary.hpp"
-#include "platform/analytics/Tracker.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/input/InputRouter.hpp"

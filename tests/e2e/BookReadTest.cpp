@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "book/page/PageDescription.hpp"
+#include "book/description/PageDescription.hpp"
 #include "book/text/HighlightStamps.hpp"
+#include "e2e/RunProgram.hpp"
 #include "platform/audio/SoundLoader.hpp"
 #include "platform/text/HtmlText.hpp"
-#include "e2e/RunProgram.hpp"
 #include "support/TempFolder.hpp"
 
 using namespace llyfr;
@@ -72,13 +72,16 @@ std::string script_for(const std::vector<Page>& pages, bool switch_to_english) {
     std::ostringstream s;
     s << "wait 5\n";  // the intro, then the title
     if (switch_to_english) s << TAP_LANGUAGE << "\nwait 2\n";
-    double title = SoundLoader::load_file(BOOK + std::string("/audio/") + (switch_to_english ? "en" : "cy") + "/title.mp3")
-                       .sound->length_ms() / 1000.0;
+    double title = SoundLoader::load_file(BOOK + std::string("/audio/") + (switch_to_english ? "en" : "cy") +
+                                          "/title.mp3")
+                       .sound->length_ms() /
+                   1000.0;
     s << TAP_LISTEN << "\nwait " << std::ceil(title + 2) << "\n";
     for (const Page& p : pages) {
         // Each block is read a second after it becomes current; one more press after the last
         // block turns the page.
-        for (const Block& b : p.blocks) s << "wait " << std::ceil((1.0 + b.seconds + 0.8) * 10) / 10 << "\n" << TAP_FORWARD << "\n";
+        for (const Block& b : p.blocks)
+            s << "wait " << std::ceil((1.0 + b.seconds + 0.8) * 10) / 10 << "\n" << TAP_FORWARD << "\n";
         if (&p != &pages.back()) s << TAP_FORWARD << "\nwait 2\n";
     }
     s << "quit\n";
@@ -94,7 +97,9 @@ struct TraceLine {
 TraceLine parse_line(const std::string& line) {
     TraceLine t;
     size_t i = 0;
-    auto skip = [&] { while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '{' || line[i] == '}')) ++i; };
+    auto skip = [&] {
+        while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '{' || line[i] == '}')) ++i;
+    };
     auto string_at = [&] {
         std::string out;
         ++i;
@@ -111,7 +116,8 @@ TraceLine parse_line(const std::string& line) {
         std::string key = string_at();
         ++i;  // ':'
         std::string value;
-        if (i < line.size() && line[i] == '"') value = string_at();
+        if (i < line.size() && line[i] == '"')
+            value = string_at();
         else {
             while (i < line.size() && line[i] != ',' && line[i] != '}') value += line[i++];
         }
@@ -126,10 +132,10 @@ void read_book_in(const std::string& lang) {
     std::vector<Page> pages = story(lang);
     std::string script = tmp.write("read.txt", script_for(pages, lang == "en"));
     std::string trace = tmp / "trace.jsonl";
-    test::ProgramResult run = test::run_program(std::string(LLYFR_BIN_DIR) + "/llyfr",
-                                                {"--headless", "--book", BOOK, "--data-dir", tmp / "data", "--script",
-                                                 script, "--trace", trace},
-                                                {}, std::chrono::seconds(240));
+    test::ProgramResult run = test::run_program(
+        std::string(LLYFR_BIN_DIR) + "/llyfr",
+        {"--headless", "--book", BOOK, "--data-dir", tmp / "data", "--script", script, "--trace", trace}, {},
+        std::chrono::seconds(240));
     ASSERT_EQ(run.exit_code, 0) << run.err;
 
     std::vector<std::string> shown;
@@ -145,7 +151,8 @@ void read_book_in(const std::string& lang) {
                 EXPECT_EQ(t.fields["language"], lang) << line;
             }
             // The same page in the other language is a page of its own.
-            if (shown.empty() || shown.back() != current || t.fields["language"] != last_language) shown.push_back(current);
+            if (shown.empty() || shown.back() != current || t.fields["language"] != last_language)
+                shown.push_back(current);
             last_language = t.fields["language"];
         } else if (t.event == "sound_play") {
             played.insert(t.fields["file"]);

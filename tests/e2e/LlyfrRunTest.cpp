@@ -1,13 +1,10 @@
 // Whole runs of bin/llyfr: the command line, the message screen, scripts, and a real window.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include "support/TempFolder.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +13,7 @@
 
 #include "e2e/RunProgram.hpp"
 #include "platform/render/Png.hpp"
+#include "support/TempFolder.hpp"
 
 using namespace llyfr;
 using namespace llyfr::test;
@@ -56,7 +54,8 @@ int dark_pixels(const Image& img, int x0, int x1, int y0, int y1) {
 TEST(LlyfrRun, WithoutABookItShowsTheMessageAndExitsTwo) {
     TempDir dir;
     std::string book = dir / "nobook";
-    auto r = run_program(LLYFR, {"--headless", "--book", book, "--shots", dir / "shots", "--trace", dir / "t.jsonl"},
+    auto r = run_program(LLYFR,
+                         {"--headless", "--book", book, "--shots", dir / "shots", "--trace", dir / "t.jsonl"},
                          headless_env(dir));
     EXPECT_EQ(r.exit_code, 2) << r.err;
     EXPECT_NE(r.err.find("No book found at " + book), std::string::npos) << r.err;
@@ -74,11 +73,13 @@ TEST(LlyfrRun, WithoutABookItShowsTheMessageAndExitsTwo) {
 
 TEST(LlyfrRun, DefaultBookIsTheBuiltSampleBook) {
     std::string sample = std::string(LLYFR_BUILD_DIR) + "/books/sample";
-    if (fs::exists(sample + "/xml/settings.xml")) GTEST_SKIP() << "the sample book is built; this checks its absence";
+    if (fs::exists(sample + "/xml/settings.xml"))
+        GTEST_SKIP() << "the sample book is built; this checks its absence";
     TempDir dir;
     auto r = run_program(LLYFR, {"--headless"}, headless_env(dir));
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_NE(r.err.find("No book found at " + fs::path(sample).lexically_normal().string()), std::string::npos)
+    EXPECT_NE(r.err.find("No book found at " + fs::path(sample).lexically_normal().string()),
+              std::string::npos)
         << r.err;
 }
 
@@ -88,8 +89,8 @@ TEST(LlyfrRun, TwoHeadlessRunsGiveTheSameBytes) {
     std::ofstream(shared / "script.txt") << "wait 1\ntap 512 384\nshot screen\n";
     for (auto* d : {&one, &two}) {
         auto r = run_program(LLYFR,
-                             {"--headless", "--book", shared / "nobook", "--script", shared / "script.txt", "--shots",
-                              *d / "shots", "--trace", *d / "t.jsonl", "--seed", "7"},
+                             {"--headless", "--book", shared / "nobook", "--script", shared / "script.txt",
+                              "--shots", *d / "shots", "--trace", *d / "t.jsonl", "--seed", "7"},
                              headless_env(*d));
         EXPECT_EQ(r.exit_code, 2) << r.err;
     }
@@ -103,8 +104,8 @@ TEST(LlyfrRun, TwoHeadlessRunsGiveTheSameBytes) {
 TEST(LlyfrRun, CommandLineAndScriptMistakesExitTwoBeforeTheRun) {
     TempDir dir;
     std::ofstream(dir / "bad.txt") << "# fine\nwait 1\ntapp 10 10\n";
-    auto bad_script = run_program(LLYFR, {"--headless", "--script", dir / "bad.txt", "--shots", dir / "shots"},
-                                  headless_env(dir));
+    auto bad_script = run_program(
+        LLYFR, {"--headless", "--script", dir / "bad.txt", "--shots", dir / "shots"}, headless_env(dir));
     EXPECT_EQ(bad_script.exit_code, 2);
     EXPECT_EQ(bad_script.err, dir / "bad.txt" + ":3: unknown command \"tapp\"\n");
     EXPECT_FALSE(fs::exists(dir / "shots/end.png"));
@@ -122,7 +123,8 @@ TEST(LlyfrRun, CommandLineAndScriptMistakesExitTwoBeforeTheRun) {
 // A real window on a virtual X display: the message screen shows letterboxed inside it.
 TEST(LlyfrWindow, OpensUnderXvfbAndShowsTheMessageLetterboxed) {
     std::string xvfb = find_on_path("Xvfb"), import = find_on_path("import");
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it); no window test here";
+    if (xvfb.empty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it); no window test here";
     if (import.empty()) GTEST_SKIP() << "ImageMagick's import is not installed (scripts/setup installs it)";
     TempDir dir;
 
@@ -130,8 +132,8 @@ TEST(LlyfrWindow, OpensUnderXvfbAndShowsTheMessageLetterboxed) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    Child server(xvfb, {"-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                        "-wr", "-noreset"});
+    Child server(xvfb, {"-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24", "-nolisten",
+                        "tcp", "-wr", "-noreset"});
     close(fds[1]);
     ASSERT_TRUE(server.running());
     std::string number;
@@ -156,8 +158,8 @@ TEST(LlyfrWindow, OpensUnderXvfbAndShowsTheMessageLetterboxed) {
     std::optional<Image> screen;
     for (int i = 0; i < 60; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        auto grab = run_program(import, {"-display", display, "-window", "root", "png:" + dir / "root.png"}, env,
-                                std::chrono::seconds(20));
+        auto grab = run_program(import, {"-display", display, "-window", "root", "png:" + dir / "root.png"},
+                                env, std::chrono::seconds(20));
         if (grab.exit_code != 0) continue;
         screen = read_png(dir / "root.png");
         if (screen && near(screen->pixel(640, 200), MESSAGE_BACKGROUND)) break;

@@ -38,8 +38,9 @@ std::vector<nlohmann::json> trace_of(const std::string& path, const std::string&
 
 TEST(NavBookRun, StartsTheBookAndOpensTheStartPathInstead) {
     TempFolder dir;
-    auto plain = run_program(LLYFR, {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--trace", dir / "a.jsonl"},
-                             headless(dir));
+    auto plain = run_program(
+        LLYFR, {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--trace", dir / "a.jsonl"},
+        headless(dir));
     EXPECT_EQ(plain.exit_code, 0) << plain.err;
     auto views = trace_of(dir / "a.jsonl", "page_view");
     ASSERT_EQ(views.size(), 2u);
@@ -51,8 +52,9 @@ TEST(NavBookRun, StartsTheBookAndOpensTheStartPathInstead) {
     EXPECT_EQ(shown[0]["language"], "cy");
     EXPECT_TRUE(fs::exists(dir / "data/analytics.sqlite")) << "page views wait in the data folder";
 
-    auto started = run_program(LLYFR, {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start",
-                                       "swf/story/page_2", "--trace", dir / "b.jsonl"},
+    auto started = run_program(LLYFR,
+                               {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start",
+                                "swf/story/page_2", "--trace", dir / "b.jsonl"},
                                headless(dir));
     EXPECT_EQ(started.exit_code, 0) << started.err;
     views = trace_of(dir / "b.jsonl", "page_view");
@@ -64,8 +66,10 @@ TEST(NavBookRun, StartsTheBookAndOpensTheStartPathInstead) {
 TEST(NavBookRun, AMalformedConfigurationShowsTheFileAndLineAndExitsTwo) {
     TempFolder dir;
     fs::copy(BOOK, dir / "book", fs::copy_options::recursive);
-    std::ofstream(dir / "book/xml/settings.xml") << "<settings>\n  <start_page path='swf/intro/intro'>\n</settings>\n";
-    auto r = run_program(LLYFR, {"--headless", "--book", dir / "book", "--data-dir", dir / "data"}, headless(dir));
+    std::ofstream(dir / "book/xml/settings.xml")
+        << "<settings>\n  <start_page path='swf/intro/intro'>\n</settings>\n";
+    auto r =
+        run_program(LLYFR, {"--headless", "--book", dir / "book", "--data-dir", dir / "data"}, headless(dir));
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("xml/settings.xml:3"), std::string::npos) << r.err;
 }
@@ -81,8 +85,9 @@ TEST(NavBookRun, ABookInOneZipRunsAsItsFolderDoes) {
         entries.push_back({fs::relative(e.path(), BOOK).generic_string(), bytes.str(), std::nullopt});
     }
     dir.write("book.zip", write_zip(entries));
-    auto r = run_program(LLYFR, {"--headless", "--book", dir / "book.zip", "--data-dir", dir / "data", "--start",
-                                 "swf/story/page_1", "--trace", dir / "t.jsonl"},
+    auto r = run_program(LLYFR,
+                         {"--headless", "--book", dir / "book.zip", "--data-dir", dir / "data", "--start",
+                          "swf/story/page_1", "--trace", dir / "t.jsonl"},
                          headless(dir));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     auto shown = trace_of(dir / "t.jsonl", "page_shown");

@@ -26,8 +26,10 @@ std::vector<std::string> make_env(const std::map<std::string, std::optional<std:
         if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
     for (auto& [k, v] : changes) {
-        if (v) vars[k] = *v;
-        else vars.erase(k);
+        if (v)
+            vars[k] = *v;
+        else
+            vars.erase(k);
     }
     std::vector<std::string> out;
     for (auto& [k, v] : vars) out.push_back(k + "=" + v);
@@ -42,7 +44,8 @@ std::vector<char*> pointers(std::vector<std::string>& v) {
 }
 
 pid_t spawn(const std::string& path, const std::vector<std::string>& args,
-            const std::map<std::string, std::optional<std::string>>& env, posix_spawn_file_actions_t* actions) {
+            const std::map<std::string, std::optional<std::string>>& env,
+            posix_spawn_file_actions_t* actions) {
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), args.begin(), args.end());
     auto envs = make_env(env);
@@ -82,7 +85,8 @@ ProgramResult run_program(const std::string& path, const std::vector<std::string
     int open_fds = 2;
     char buf[8192];
     while (open_fds > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             r.timed_out = true;
             kill(pid, SIGKILL);

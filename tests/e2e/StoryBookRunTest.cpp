@@ -8,7 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "book/text/HighlightStamps.hpp"
 #include "e2e/RunProgram.hpp"
 #include "platform/render/Png.hpp"
@@ -41,10 +41,13 @@ struct BookRun {
     }
     void go(const std::string& start, const std::string& script) {
         dir.write("script.txt", script);
-        result = run_program(LLYFR,
-                             {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", start, "--script",
-                              dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
-                             {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}});
+        result = run_program(
+            LLYFR,
+            {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", start, "--script",
+             dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
+            {{"DISPLAY", std::nullopt},
+             {"WAYLAND_DISPLAY", std::nullopt},
+             {"XDG_STATE_HOME", dir / "state"}});
         ASSERT_EQ(result.exit_code, 0) << result.err;
         std::ifstream in(dir / "trace.jsonl");
         for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
@@ -271,7 +274,8 @@ TEST(StoryBookRun, TitleListenWaitsForTheTitleAndReadSilencesTheBook) {
     auto views = listen.events("page_view");
     ASSERT_EQ(views.size(), 3u);
     EXPECT_EQ(views[2]["path"], "/tulka_eBook/swf/story/story_1");
-    EXPECT_GE(views[2]["t"].get<double>(), music[0]["t"].get<double>() + 1.5 - TICK) << "after the title's end";
+    EXPECT_GE(views[2]["t"].get<double>(), music[0]["t"].get<double>() + 1.5 - TICK)
+        << "after the title's end";
 
     BookRun read;
     read.go("swf/story/title", "wait 0.3\ntap 700 550\nwait 2.5\n");

@@ -11,10 +11,11 @@ namespace llyfr::test {
 
 class LogCapture {
 public:
-    LogCapture() : _scope([this](std::string_view line) {
-        std::lock_guard lock(_mutex);
-        _lines.emplace_back(line);
-    }) {}
+    LogCapture()
+        : _scope([this](std::string_view line) {
+              std::lock_guard lock(_mutex);
+              _lines.emplace_back(line);
+          }) {}
     std::vector<std::string> lines() const {
         std::lock_guard lock(_mutex);
         return _lines;

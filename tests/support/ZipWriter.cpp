@@ -32,7 +32,8 @@ std::vector<uint8_t> write_zip(const std::vector<ZipEntry>& entries) {
             // One final stored block: 0x01, length, its complement, the bytes.
             uint32_t n = static_cast<uint32_t>(e.data.size());
             body = std::string{1, static_cast<char>(n & 0xFF), static_cast<char>(n >> 8),
-                               static_cast<char>(~n & 0xFF), static_cast<char>((~n >> 8) & 0xFF)} + e.data;
+                               static_cast<char>(~n & 0xFF), static_cast<char>((~n >> 8) & 0xFF)} +
+                   e.data;
         }
         uint32_t method = deflated ? 8 : 0;
         uint32_t csize = static_cast<uint32_t>(body.size());

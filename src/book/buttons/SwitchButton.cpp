@@ -29,8 +29,10 @@ void SwitchButton::enableBtn() {
     _listeners += add_event_listener(pointer::TAP, [this](Event& e) {
         e.stop_propagation();
         auto* pe = e.as<PointerEvent>();
-        if (pe && pe->local_point(*this).x < 0) switch_left();
-        else switch_right();
+        if (pe && pe->local_point(*this).x < 0)
+            switch_left();
+        else
+            switch_right();
     });
 }
 

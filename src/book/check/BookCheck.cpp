@@ -26,7 +26,8 @@ std::string CheckMessage::text() const {
 }
 
 size_t BookCheck::error_count() const {
-    return static_cast<size_t>(std::count_if(_messages.begin(), _messages.end(), [](auto& m) { return !m.warning; }));
+    return static_cast<size_t>(
+        std::count_if(_messages.begin(), _messages.end(), [](auto& m) { return !m.warning; }));
 }
 
 struct BookCheck::Page {
@@ -62,8 +63,8 @@ void BookCheck::run() {
         return;
     }
     XmlError err;
-    auto settings = XmlDocument::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                       SETTINGS, &err);
+    auto settings = XmlDocument::parse(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), SETTINGS, &err);
     if (!settings) {
         error(SETTINGS, err.line, "not well-formed XML: " + err.message);
         return;
@@ -138,7 +139,8 @@ std::shared_ptr<DecodedBundle> BookCheck::decode(const std::string& name, const 
     return *decoded;
 }
 
-std::shared_ptr<Clip> BookCheck::load_bundle(const std::string& page_path, const std::string& from_file, int from_line) {
+std::shared_ptr<Clip> BookCheck::load_bundle(const std::string& page_path, const std::string& from_file,
+                                             int from_line) {
     auto decoded = decode(page_path + BUNDLE_EXTENSION, "page " + quote(page_path), from_file, from_line);
     return decoded ? decoded->root()->create_clip() : nullptr;
 }
@@ -166,14 +168,22 @@ void BookCheck::check_library() {
     std::map<std::string, const SymbolFactory*> exported;
     for (auto& [as, symbol] : decoded->manifest.exports) {
         auto it = decoded->manifest.symbol_index.find(symbol);
-        if (it != decoded->manifest.symbol_index.end()) exported.emplace(as, decoded->symbols[static_cast<size_t>(it->second)].get());
+        if (it != decoded->manifest.symbol_index.end())
+            exported.emplace(as, decoded->symbols[static_cast<size_t>(it->second)].get());
     }
     const NamedSymbol wanted[] = {
         {"Main", "the book's root", {{"black_bars"}}},
-        {"PageSwipeControl", "the text layer",
-         {{"swipe_1", Part::TwoFrames}, {"swipe_1.bubble_txt", Part::Text}, {"swipe_1.highlight_sprite"},
-          {"swipe_2", Part::TwoFrames}, {"swipe_2.bubble_txt", Part::Text}, {"swipe_2.highlight_sprite"},
-          {"swipe_3", Part::TwoFrames}, {"swipe_3.bubble_txt", Part::Text}, {"swipe_3.highlight_sprite"}}},
+        {"PageSwipeControl",
+         "the text layer",
+         {{"swipe_1", Part::TwoFrames},
+          {"swipe_1.bubble_txt", Part::Text},
+          {"swipe_1.highlight_sprite"},
+          {"swipe_2", Part::TwoFrames},
+          {"swipe_2.bubble_txt", Part::Text},
+          {"swipe_2.highlight_sprite"},
+          {"swipe_3", Part::TwoFrames},
+          {"swipe_3.bubble_txt", Part::Text},
+          {"swipe_3.highlight_sprite"}}},
         {"TurnPageBtn", "the page's arrows", {}},
         {"DorrikBoneSticker", "the bone-found sticker", {}},
     };
@@ -190,11 +200,13 @@ void BookCheck::check_library() {
             DisplayObject* o = clip->find(part.path);
             std::string where = quote(std::string(w.name) + "." + part.path);
             if (!o) {
-                error(file, 0, quote(w.name) + " has no " + quote(part.path) + " (" + w.user + " reaches it)");
+                error(file, 0,
+                      quote(w.name) + " has no " + quote(part.path) + " (" + w.user + " reaches it)");
             } else if (part.kind == Part::TwoFrames) {
                 auto* c = dynamic_cast<Clip*>(o);
                 if (!c || c->total_frames() < 2)
-                    error(file, 0, where + " needs two frames: the current block's look and the look of one to come");
+                    error(file, 0,
+                          where + " needs two frames: the current block's look and the look of one to come");
             } else if (part.kind == Part::Text && !dynamic_cast<TextField*>(o)) {
                 error(file, 0, where + " must be a text field");
             }
@@ -208,12 +220,14 @@ void BookCheck::check_page(const std::string& page_path, const std::string& from
         page.description = page_path + "_" + lang + ".xml";
         auto bytes = _book.read(page.description);
         if (!bytes) {
-            error(from_file, from_line, "page " + quote(page_path) + ": its description " + page.description +
-                                            " cannot be read: " + bytes.error());
+            error(from_file, from_line,
+                  "page " + quote(page_path) + ": its description " + page.description +
+                      " cannot be read: " + bytes.error());
             continue;
         }
-        auto d = PageDescription::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                        page.description, false);
+        auto d = PageDescription::parse(
+            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), page.description,
+            false);
         check_description(page, d);
     }
 }
@@ -243,22 +257,29 @@ void BookCheck::check_entries(const Page& page, const PageDescription& d) {
 
     size_t blocks = shown_blocks(d);
     if (d.texts().size() > 3)
-        warn(file, d.texts()[3].line, "text: only one to three text blocks are shown; with " +
-                                          std::to_string(d.texts().size()) + " none is");
+        warn(file, d.texts()[3].line,
+             "text: only one to three text blocks are shown; with " + std::to_string(d.texts().size()) +
+                 " none is");
     for (size_t i = 0; i < d.voice_overs().size(); ++i) {
         const VoiceOverEntry& v = d.voice_overs()[i];
         std::optional<double> sound_ms;
         if (!v.object_path.empty()) {
             if (!_book.is_file(v.object_path)) {
-                error(file, v.line, "voice_over object_path: the narration file " + quote(v.object_path) + " is missing");
+                error(file, v.line,
+                      "voice_over object_path: the narration file " + quote(v.object_path) + " is missing");
             } else if (auto bytes = _book.read(v.object_path)) {
                 SoundLoad load = SoundLoader::decode_bytes(v.object_path, std::move(*bytes));
-                if (load.ok()) sound_ms = load.sound->length_ms();
-                else error(file, v.line, "voice_over object_path: " + quote(v.object_path) + " cannot be played: " + load.error);
+                if (load.ok())
+                    sound_ms = load.sound->length_ms();
+                else
+                    error(file, v.line,
+                          "voice_over object_path: " + quote(v.object_path) +
+                              " cannot be played: " + load.error);
             }
         }
         if (i >= blocks) {
-            if (d.has_texts()) warn(file, v.line, "voice_over: there is no text block " + std::to_string(i + 1) + " for it");
+            if (d.has_texts())
+                warn(file, v.line, "voice_over: there is no text block " + std::to_string(i + 1) + " for it");
             continue;
         }
         // The words as the narration marks them: by the spaces of the block's plain text.
@@ -287,14 +308,17 @@ void BookCheck::check_entries(const Page& page, const PageDescription& d) {
                          const std::string& what, bool page_change = false) {
         if (ref.number) {
             if (*ref.number < 1 || *ref.number > clip.total_frames())
-                error(file, line, what + ": frame " + ref.text + " is outside the " + std::to_string(clip.total_frames()) +
-                                      " frames of " + quote(path));
+                error(file, line,
+                      what + ": frame " + ref.text + " is outside the " +
+                          std::to_string(clip.total_frames()) + " frames of " + quote(path));
             return;
         }
         if (clip.frame_of_label(ref.text)) return;
         if (page_change && ref.text.find('/') != std::string::npos)
-            warn(file, line, what + ": " + quote(ref.text) + " looks like a page path where a frame belongs "
-                                        "(change_page:frame:page path:transition); no page change happens");
+            warn(file, line,
+                 what + ": " + quote(ref.text) +
+                     " looks like a page path where a frame belongs "
+                     "(change_page:frame:page path:transition); no page change happens");
         else
             error(file, line, what + ": " + quote(path) + " has no frame label " + quote(ref.text));
     };
@@ -306,14 +330,16 @@ void BookCheck::check_entries(const Page& page, const PageDescription& d) {
     for (const AnimEntry& a : d.anims()) {
         if (a.object_path.empty()) continue;  // the reader has said so
         if (!root.find(a.object_path)) {
-            error(file, a.line, "anim object_path: " + quote(a.object_path) +
-                                    " names nothing in the bundle; this entry and the later anims entries are not bound");
+            error(file, a.line,
+                  "anim object_path: " + quote(a.object_path) +
+                      " names nothing in the bundle; this entry and the later anims entries are not bound");
             continue;
         }
         Clip* clip = find_clip(a.object_path, a.line, "anim object_path");
         if (!clip) continue;
         const std::string& path = a.object_path;
-        for (auto& [jump, attr] : {std::pair{a.goto_and_stop, "gotoAndStop"}, std::pair{a.goto_and_play, "gotoAndPlay"}}) {
+        for (auto& [jump, attr] :
+             {std::pair{a.goto_and_stop, "gotoAndStop"}, std::pair{a.goto_and_play, "gotoAndPlay"}}) {
             if (!jump) continue;
             check_ref(*clip, path, jump->at, a.line, std::string("anim ") + attr);
             check_ref(*clip, path, jump->to, a.line, std::string("anim ") + attr);
@@ -322,30 +348,36 @@ void BookCheck::check_entries(const Page& page, const PageDescription& d) {
         for (auto& t : a.trigger) {
             if (!t.is_goto_and_play() && !t.is_goto_and_stop()) continue;
             if (t.frame_number > clip->total_frames())
-                error(file, a.line, "anim trigger: frame " + t.frame + " is outside the " +
-                                        std::to_string(clip->total_frames()) + " frames of " + quote(path));
+                error(file, a.line,
+                      "anim trigger: frame " + t.frame + " is outside the " +
+                          std::to_string(clip->total_frames()) + " frames of " + quote(path));
             auto block = whole_number(std::string_view(t.swipe).substr(std::min<size_t>(4, t.swipe.size())));
             if (d.has_texts() && block && static_cast<size_t>(*block) > blocks + 1)
-                warn(file, a.line, "anim trigger: the page has " + std::to_string(blocks) + " text blocks, so " +
-                                       quote(t.swipe) + " never begins");
+                warn(file, a.line,
+                     "anim trigger: the page has " + std::to_string(blocks) + " text blocks, so " +
+                         quote(t.swipe) + " never begins");
         }
         if (a.on_event && a.on_event->frame > clip->total_frames())
-            error(file, a.line, "anim onEvent: frame " + std::to_string(a.on_event->frame) + " is outside the " +
-                                    std::to_string(clip->total_frames()) + " frames of " + quote(path));
-        for (auto& [change, attr] : {std::pair{a.click_change_page, "onClick"}, std::pair{a.action, "action"}}) {
+            error(file, a.line,
+                  "anim onEvent: frame " + std::to_string(a.on_event->frame) + " is outside the " +
+                      std::to_string(clip->total_frames()) + " frames of " + quote(path));
+        for (auto& [change, attr] :
+             {std::pair{a.click_change_page, "onClick"}, std::pair{a.action, "action"}}) {
             if (!change) continue;
             check_ref(*clip, path, change->frame, a.line, std::string("anim ") + attr, true);
             check_target(change->page_path, a.line, std::string("anim ") + attr);
         }
         if (a.dorrik_bone && !root.find(*a.dorrik_bone))
-            error(file, a.line, "anim dorrik_bone: " + quote(*a.dorrik_bone) + " names nothing in the bundle");
+            error(file, a.line,
+                  "anim dorrik_bone: " + quote(*a.dorrik_bone) + " names nothing in the bundle");
     }
 
     for (const ButtonEntry& b : d.buttons()) {
         if (b.kind == ButtonKind::Unknown) continue;  // the reader has said so
         if (!b.object_path.empty() && !root.find(b.object_path))
-            error(file, b.line, "button object_path: " + quote(b.object_path) +
-                                    " names nothing in the bundle: can't find a button movieclip");
+            error(file, b.line,
+                  "button object_path: " + quote(b.object_path) +
+                      " names nothing in the bundle: can't find a button movieclip");
         if (b.kind == ButtonKind::Movieclip || !b.parsed_action) continue;
         const ButtonActionSpec& act = *b.parsed_action;
         switch (act.kind) {
@@ -358,17 +390,20 @@ void BookCheck::check_entries(const Page& page, const PageDescription& d) {
             case ButtonActionSpec::PlaySound:
                 if (Clip* c = find_clip(act.path, b.line, "button action play_sound")) {
                     if (c->total_frames() < 2)
-                        error(file, b.line, "button action play_sound: " + quote(act.path) +
-                                                " has one frame; a sound clip plays from frame 2");
+                        error(file, b.line,
+                              "button action play_sound: " + quote(act.path) +
+                                  " has one frame; a sound clip plays from frame 2");
                     if (!c->frame_of_label("end_sound"))
-                        error(file, b.line, "button action play_sound: " + quote(act.path) +
-                                                " has no frame label \"end_sound\"");
+                        error(file, b.line,
+                              "button action play_sound: " + quote(act.path) +
+                                  " has no frame label \"end_sound\"");
                 }
                 break;
             case ButtonActionSpec::ChangePage:
                 check_target(act.path, b.line, "button action change_page");
                 if (!is_expected_transition(act.transition))
-                    warn(file, b.line, "button action: transition " + quote(act.transition) + " acts as \"instant\"");
+                    warn(file, b.line,
+                         "button action: transition " + quote(act.transition) + " acts as \"instant\"");
                 break;
             case ButtonActionSpec::None:
                 break;
@@ -376,9 +411,10 @@ void BookCheck::check_entries(const Page& page, const PageDescription& d) {
         if (b.condition.kind == ButtonCondition::TimelineCheck) {
             if (Clip* c = find_clip(b.condition.path, b.line, "button action_if tl_check"))
                 if (b.condition.frame < 1 || b.condition.frame > c->total_frames())
-                    error(file, b.line, "button action_if: frame " + std::to_string(b.condition.frame) +
-                                            " is outside the " + std::to_string(c->total_frames()) + " frames of " +
-                                            quote(b.condition.path) + "; the action never runs");
+                    error(file, b.line,
+                          "button action_if: frame " + std::to_string(b.condition.frame) +
+                              " is outside the " + std::to_string(c->total_frames()) + " frames of " +
+                              quote(b.condition.path) + "; the action never runs");
         }
     }
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "book/page/PageDescription.hpp"
+#include "book/description/PageDescription.hpp"
 
 namespace llyfr {
 class BookFiles;
@@ -55,12 +55,17 @@ public:
 
 private:
     struct Page;
-    void error(std::string file, int line, std::string message) { _messages.push_back({std::move(file), line, std::move(message), false}); }
-    void warn(std::string file, int line, std::string message) { _messages.push_back({std::move(file), line, std::move(message), true}); }
-    std::shared_ptr<Clip> load_bundle(const std::string& page_path, const std::string& from_file, int from_line);
+    void error(std::string file, int line, std::string message) {
+        _messages.push_back({std::move(file), line, std::move(message), false});
+    }
+    void warn(std::string file, int line, std::string message) {
+        _messages.push_back({std::move(file), line, std::move(message), true});
+    }
+    std::shared_ptr<Clip> load_bundle(const std::string& page_path, const std::string& from_file,
+                                      int from_line);
     // Decodes the bundle file or folder `name`; problems are reported as about `what`.
-    std::shared_ptr<DecodedBundle> decode(const std::string& name, const std::string& what, const std::string& from_file,
-                                          int from_line);
+    std::shared_ptr<DecodedBundle> decode(const std::string& name, const std::string& what,
+                                          const std::string& from_file, int from_line);
     void check_description(const Page& page, const PageDescription& d);
     void check_entries(const Page& page, const PageDescription& d);
     bool page_exists(const std::string& page_path) const;

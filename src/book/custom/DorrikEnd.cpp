@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "book/navigation/NewPageObject.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "platform/log/Log.hpp"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "book/navigation/NewPageObject.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "book/sound/SoundControl.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "platform/log/Log.hpp"

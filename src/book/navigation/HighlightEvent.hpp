@@ -16,7 +16,8 @@ public:
 
     HighlightEvent(std::string type, std::any event_object, std::string highlight_status, bool bubbles = true,
                    bool cancelable = false)
-        : Event(std::move(type), bubbles, cancelable), highlight_status(std::move(highlight_status)),
+        : Event(std::move(type), bubbles, cancelable),
+          highlight_status(std::move(highlight_status)),
           _event_object(std::move(event_object)) {}
 
     const std::any& get_event_object() const { return _event_object; }

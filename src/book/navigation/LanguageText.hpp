@@ -11,7 +11,9 @@ namespace llyfr::book {
 
 class LanguageText {
 public:
-    static std::string path(std::string_view language) { return "xml/language_" + std::string(language) + ".xml"; }
+    static std::string path(std::string_view language) {
+        return "xml/language_" + std::string(language) + ".xml";
+    }
     // Empty when the key is missing, as for the thumbnails' captions of the shipped book.
     static std::string get(const XmlDocument& language_file, std::string_view key) {
         return language_file.root().child(key).text();

@@ -12,8 +12,8 @@ public:
     static constexpr const char* NEW_PAGE = "new_page_event";
 
     // Pages and menus raise it travelling (bubbles = true) so that it reaches their holders.
-    explicit NewPageEvent(std::string type, NewPageObject event_object = NewPageObject(), bool bubbles = false,
-                          bool cancelable = false)
+    explicit NewPageEvent(std::string type, NewPageObject event_object = NewPageObject(),
+                          bool bubbles = false, bool cancelable = false)
         : Event(std::move(type), bubbles, cancelable), event_object(std::move(event_object)) {}
 
     NewPageObject event_object;

@@ -20,7 +20,9 @@ public:
 
     explicit NewPageObject(std::string page_path = "swf/story/story_1", std::string page_tran = INSTANT,
                            bool hide_toolbar = true, Seconds trans_speed = 1)
-        : page_path(std::move(page_path)), page_tran(std::move(page_tran)), hide_toolbar(hide_toolbar),
+        : page_path(std::move(page_path)),
+          page_tran(std::move(page_tran)),
+          hide_toolbar(hide_toolbar),
           trans_speed(trans_speed) {}
 
     // A page path, or one of the loader's keywords "page_back" and "refresh".

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "book/files/AssetFileStream.hpp"
+#include "book/files/XMLFileStream.hpp"
 #include "book/navigation/NewPageEvent.hpp"
 #include "book/navigation/NewPageObject.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
 #include "book/navigation/RefreshPageEvent.hpp"
-#include "book/shell/AppContext.hpp"
-#include "book/shell/AssetFileStream.hpp"
-#include "book/shell/GlobalVars.hpp"
-#include "book/shell/XMLFileStream.hpp"
+#include "book/settings/AppContext.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "book/sound/SoundControl.hpp"
 #include "platform/Platform.hpp"
 #include "platform/analytics/Tracker.hpp"
@@ -48,7 +48,9 @@ std::vector<std::string> split_music(const std::string& list) {
     return out;
 }
 
-bool is_slide(const std::string& t) { return t == NewPageObject::SLIDE_LEFT || t == NewPageObject::SLIDE_RIGHT; }
+bool is_slide(const std::string& t) {
+    return t == NewPageObject::SLIDE_LEFT || t == NewPageObject::SLIDE_RIGHT;
+}
 
 }  // namespace
 
@@ -200,9 +202,8 @@ void PageLoader::start_loading() {
     _phase = Phase::LoadingBundle;
     _stream_listeners.disconnect_all();
     loadingSWF = std::make_unique<AssetFileStream>(_platform);
-    _stream_listeners += loadingSWF->add_event_listener(AssetFileStream::LOAD_COMPLETE, [this](Event&) {
-        bundle_loaded();
-    });
+    _stream_listeners +=
+        loadingSWF->add_event_listener(AssetFileStream::LOAD_COMPLETE, [this](Event&) { bundle_loaded(); });
     _stream_listeners += loadingSWF->add_event_listener(AssetFileStream::LOAD_FAILED, [this](Event& e) {
         auto* f = e.as<LoadFailedEvent>();
         page_failed(f ? f->reason : "the bundle could not be loaded");
@@ -288,7 +289,8 @@ void PageLoader::create_page() {
     listen_to_page();
     start_music();
     _shown = Shown{_path_path, _load_language, _page_link, _play_voiceover};
-    _platform.trace().emit("page_shown", {{"path", _path_path}, {"type", resolved}, {"language", _load_language}});
+    _platform.trace().emit("page_shown",
+                           {{"path", _path_path}, {"type", resolved}, {"language", _load_language}});
 
     _phase = Phase::Idle;
     _recovering = false;
@@ -315,7 +317,8 @@ void PageLoader::listen_to_page() {
         loadPage(o.page_path, o.page_tran, o.hide_toolbar, true, o.trans_speed);
     });
     _page_listeners += _page_requests;
-    _page_listeners += page.add_event_listener(pointer::UP, [this](Event&) { dispatch_event(Event(HIDE_TOOLBAR)); });
+    _page_listeners +=
+        page.add_event_listener(pointer::UP, [this](Event&) { dispatch_event(Event(HIDE_TOOLBAR)); });
 }
 
 void PageLoader::start_music() {
@@ -377,7 +380,8 @@ void PageLoader::page_failed(const std::string& reason) {
 
 void PageLoader::show_message(const std::string& message) {
     if (_message && _message->parent() == this) remove_child(_message.get());
-    _message = std::make_shared<MessageScreen>(message, _platform.stage().stage_width(), _platform.stage().stage_height());
+    _message = std::make_shared<MessageScreen>(message, _platform.stage().stage_width(),
+                                               _platform.stage().stage_height());
     add_child(_message);
 }
 
@@ -387,16 +391,20 @@ void PageLoader::toggle_hightlight(HighlightEvent& event) {
     if (!current_page) return;
     auto* s = current_page->swipe_switches();
     if (!s) return;
-    if (event.highlight_status == HighlightEvent::HIGHTLIGHT_ON) s->highlights_on();
-    else s->highlights_off();
+    if (event.highlight_status == HighlightEvent::HIGHTLIGHT_ON)
+        s->highlights_on();
+    else
+        s->highlights_off();
 }
 
 void PageLoader::toggle_voiceover(VoiceoverEvent& event) {
     if (!current_page) return;
     auto* s = current_page->swipe_switches();
     if (!s) return;
-    if (event.voiceover_status == VoiceoverEvent::VOICEOVER_ON) s->voiceover_on();
-    else s->voiceover_off();
+    if (event.voiceover_status == VoiceoverEvent::VOICEOVER_ON)
+        s->voiceover_on();
+    else
+        s->voiceover_off();
 }
 
 void PageLoader::cleanUp() {

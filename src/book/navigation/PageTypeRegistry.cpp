@@ -2,7 +2,9 @@
 
 namespace llyfr::book {
 
-void PageTypeRegistry::add(std::string type, Factory factory) { _types[std::move(type)] = std::move(factory); }
+void PageTypeRegistry::add(std::string type, Factory factory) {
+    _types[std::move(type)] = std::move(factory);
+}
 
 std::string PageTypeRegistry::resolve(std::string_view type) const {
     if (has(type)) return std::string(type);

@@ -40,7 +40,4 @@ private:
     std::string _fallback;
 };
 
-// Registers the book's own page types (and the fallback) on a registry.
-void add_book_page_types(PageTypeRegistry& registry);
-
 }  // namespace llyfr::book

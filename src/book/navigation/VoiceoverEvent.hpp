@@ -16,7 +16,8 @@ public:
 
     VoiceoverEvent(std::string type, std::any event_object, std::string voiceover_status, bool bubbles = true,
                    bool cancelable = false)
-        : Event(std::move(type), bubbles, cancelable), voiceover_status(std::move(voiceover_status)),
+        : Event(std::move(type), bubbles, cancelable),
+          voiceover_status(std::move(voiceover_status)),
           _event_object(std::move(event_object)) {}
 
     const std::any& get_event_object() const { return _event_object; }

@@ -1,12 +1,12 @@
 #include "book/page/BasicPage.hpp"
 
+#include "book/description/PageDescription.hpp"
+#include "book/files/AssetImgFileStream.hpp"
 #include "book/navigation/NewPageEvent.hpp"
 #include "book/navigation/PageNodes.hpp"
 #include "book/navigation/RefreshPageEvent.hpp"
 #include "book/page/PageAssetSetup.hpp"
-#include "book/page/PageDescription.hpp"
-#include "book/shell/AssetImgFileStream.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "platform/Platform.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
 #include "platform/log/Log.hpp"
@@ -26,7 +26,8 @@ std::shared_ptr<const Timeline> swipe_timeline(Platform& platform) {
 
 BasicPage::BasicPage(Platform& platform)
     : swipe_control(std::make_shared<PageSwipeControl>(platform, swipe_timeline(platform))),
-      asset_control(std::make_unique<PageAssetSetup>(platform)), _platform(platform) {}
+      asset_control(std::make_unique<PageAssetSetup>(platform)),
+      _platform(platform) {}
 
 BasicPage::~BasicPage() = default;
 
@@ -74,7 +75,8 @@ void BasicPage::init(const PageContext& context) {
             asset_control->swipe_event(e.type(), PageSwipeControl::SWIPE_0, PageSwipeControl::SWIPE_1,
                                        PageSwipeControl::SWIPE_2, PageSwipeControl::SWIPE_3);
         });
-    swipe_control->init(stage, *this, _page_nodes, _page_xml, _global_vars, context.play_voiceover, context.trans);
+    swipe_control->init(stage, *this, _page_nodes, _page_xml, _global_vars, context.play_voiceover,
+                        context.trans);
     add_child(swipe_control);
 
     const int w = stage.stage_width(), h = stage.stage_height();
@@ -117,9 +119,8 @@ void BasicPage::load_preview(bool left) {
         preview_done(left);
     });
     // A neighbour that cannot be loaded stays white; the other side still gets its picture.
-    _loading += loadingSWF->add_event_listener(AssetImgFileStream::LOAD_FAILED, [this, left](Event&) {
-        preview_done(left);
-    });
+    _loading += loadingSWF->add_event_listener(AssetImgFileStream::LOAD_FAILED,
+                                               [this, left](Event&) { preview_done(left); });
     loadingSWF->loadAsset(*path + BUNDLE_EXTENSION);
 }
 
@@ -137,7 +138,8 @@ void BasicPage::preview_done(bool left) {
 
 void BasicPage::change_page(const std::string& path, const std::string& transition, bool hide_toolbar,
                             Seconds trans_speed) {
-    NewPageEvent request(NewPageEvent::NEW_PAGE, NewPageObject(path, transition, hide_toolbar, trans_speed), true);
+    NewPageEvent request(NewPageEvent::NEW_PAGE, NewPageObject(path, transition, hide_toolbar, trans_speed),
+                         true);
     dispatch_event(request);
 }
 

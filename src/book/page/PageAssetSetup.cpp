@@ -4,7 +4,7 @@
 #include "book/buttons/EmptyButton.hpp"
 #include "book/buttons/PlayOnClickButton.hpp"
 #include "book/navigation/RefreshPageEvent.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "platform/Platform.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "platform/log/Log.hpp"
@@ -46,7 +46,8 @@ bool PageAssetSetup::set_action(Clip& clip, const FrameRef& at, Clip::FrameActio
     auto frame = at.resolve(clip);
     if (!frame) {
         log_line(where(line) + "anim " + attribute + ": " + clip.describe() + " has no " +
-                 (at.is_label() ? "frame label \"" + at.text + "\"" : "frame " + at.text) + "; nothing set there");
+                 (at.is_label() ? "frame label \"" + at.text + "\"" : "frame " + at.text) +
+                 "; nothing set there");
         return false;
     }
     clip.set_frame_action(*frame, std::move(action));
@@ -55,7 +56,8 @@ bool PageAssetSetup::set_action(Clip& clip, const FrameRef& at, Clip::FrameActio
 }
 
 void PageAssetSetup::set_stop(Clip& clip, const FrameRef& at, int line, const char* attribute) {
-    set_action(clip, at, [](Clip& c) { c.stop(); }, line, attribute);
+    set_action(
+        clip, at, [](Clip& c) { c.stop(); }, line, attribute);
 }
 
 namespace {
@@ -63,8 +65,10 @@ namespace {
 void go_to(Clip& c, const FrameRef& to, bool play) {
     auto frame = to.resolve(c);
     if (!frame) return;
-    if (play) c.goto_and_play(*frame);
-    else c.goto_and_stop(*frame);
+    if (play)
+        c.goto_and_play(*frame);
+    else
+        c.goto_and_stop(*frame);
 }
 }  // namespace
 
@@ -100,14 +104,14 @@ void PageAssetSetup::init(Stage& the_stage, IOwningPage& page, std::shared_ptr<C
             // The reader has already said so for an entry without a path.
             if (!entry.object_path.empty())
                 log_line(where(entry.line) + "anim object_path: \"" + entry.object_path +
-                         "\" names nothing in the bundle; this entry and the " + std::to_string(anims.size() - i - 1) +
-                         " after it are not bound");
+                         "\" names nothing in the bundle; this entry and the " +
+                         std::to_string(anims.size() - i - 1) + " after it are not bound");
             break;
         }
         auto clip = std::dynamic_pointer_cast<Clip>(found);
         if (!clip) {
-            log_line(where(entry.line) + "anim object_path: \"" + entry.object_path + "\" is a " + found->kind() +
-                     ", not a clip; entry skipped");
+            log_line(where(entry.line) + "anim object_path: \"" + entry.object_path + "\" is a " +
+                     found->kind() + ", not a clip; entry skipped");
             continue;
         }
         bind_anim(entry, *clip, clip);
@@ -126,14 +130,17 @@ void PageAssetSetup::bind_anim(const AnimEntry& entry, Clip& clip, const std::sh
     // Each action is set on this entry's own clip with this entry's own values; it reaches
     // the clip through its argument, so it never keeps the clip alive.
     if (entry.goto_and_stop)
-        set_action(clip, entry.goto_and_stop->at, [to = entry.goto_and_stop->to](Clip& c) { go_to(c, to, false); }, line,
-                   "gotoAndStop");
+        set_action(
+            clip, entry.goto_and_stop->at, [to = entry.goto_and_stop->to](Clip& c) { go_to(c, to, false); },
+            line, "gotoAndStop");
     if (entry.goto_and_play)
-        set_action(clip, entry.goto_and_play->at, [to = entry.goto_and_play->to](Clip& c) { go_to(c, to, true); }, line,
-                   "gotoAndPlay");
+        set_action(
+            clip, entry.goto_and_play->at, [to = entry.goto_and_play->to](Clip& c) { go_to(c, to, true); },
+            line, "gotoAndPlay");
     for (auto& jump : {entry.goto_and_stop, entry.goto_and_play})
         if (jump && !jump->to.resolve(clip))
-            log_line(where(line) + "anim: " + clip.describe() + " has no frame \"" + jump->to.text + "\" to go to");
+            log_line(where(line) + "anim: " + clip.describe() + " has no frame \"" + jump->to.text +
+                     "\" to go to");
 
     for (const FrameRef& item : entry.stop) {
         if (item.number && *item.number == 1) clip.goto_and_stop(1);
@@ -167,14 +174,15 @@ void PageAssetSetup::bind_anim(const AnimEntry& entry, Clip& clip, const std::sh
             _listeners += clip.add_event_listener(pointer::TAP, [this](Event&) { on_change_lang(); });
             break;
         case ClickKind::ChangePage:
-            set_action(clip, entry.click_change_page->frame, page_change_action(*entry.click_change_page, true), line,
-                       "onClick");
+            set_action(clip, entry.click_change_page->frame,
+                       page_change_action(*entry.click_change_page, true), line, "onClick");
             break;
         case ClickKind::None:
             break;
     }
 
-    if (entry.action) set_action(clip, entry.action->frame, page_change_action(*entry.action, false), line, "action");
+    if (entry.action)
+        set_action(clip, entry.action->frame, page_change_action(*entry.action, false), line, "action");
 
     if (entry.dorrik_bone) bind_bone(entry, clip);
 }
@@ -196,26 +204,37 @@ void PageAssetSetup::bind_bone(const AnimEntry& entry, Clip& clip) {
     if (!bone_slot_in_store()) {
         // A page outside the story's numbering (the tester, position 0, a short store): the
         // bone still works on screen, but there is no slot to keep the find in.
-        log_line(where(entry.line) + "anim dorrik_bone: page " + std::to_string(_page_num) + " has bone slot " +
-                 std::to_string(slot) + ", outside the " + std::to_string(_global_vars->bone_array().size()) +
+        log_line(where(entry.line) + "anim dorrik_bone: page " + std::to_string(_page_num) +
+                 " has bone slot " + std::to_string(slot) + ", outside the " +
+                 std::to_string(_global_vars->bone_array().size()) +
                  " slots of the store; the find will not be kept");
         clip.set_property(BONE_PROPERTY, DORRIK_BONE);
         return;
     }
-    if (_global_vars->get_bone_array(slot)) bone->set_visible(false);
-    else clip.set_property(BONE_PROPERTY, DORRIK_BONE);
+    if (_global_vars->get_bone_array(slot))
+        bone->set_visible(false);
+    else
+        clip.set_property(BONE_PROPERTY, DORRIK_BONE);
 }
 
 void PageAssetSetup::bind_button(const ButtonEntry& entry) {
     std::shared_ptr<PageButton> button;
     switch (entry.kind) {
-        case ButtonKind::Basic: button = std::make_shared<BasicButton>(); break;
-        case ButtonKind::Movieclip: button = std::make_shared<EmptyButton>(); break;
-        case ButtonKind::AnimOnClick: button = std::make_shared<PlayOnClickButton>(_platform.scheduler()); break;
-        case ButtonKind::Unknown: return;  // the reader has logged it
+        case ButtonKind::Basic:
+            button = std::make_shared<BasicButton>();
+            break;
+        case ButtonKind::Movieclip:
+            button = std::make_shared<EmptyButton>();
+            break;
+        case ButtonKind::AnimOnClick:
+            button = std::make_shared<PlayOnClickButton>(_platform.scheduler());
+            break;
+        case ButtonKind::Unknown:
+            return;  // the reader has logged it
     }
     _asset_swf->add_child(button);
-    if (auto face = resolve(entry.object_path)) button->set_the_mc(face);
+    if (auto face = resolve(entry.object_path))
+        button->set_the_mc(face);
     else
         log_line(where(entry.line) + "button object_path: \"" + entry.object_path +
                  "\" names nothing in the bundle: can't find a button movieclip");
@@ -245,9 +264,12 @@ void PageAssetSetup::swipe_event(std::string_view type, std::string_view first, 
         if (!clip) continue;
         const std::string& verb = lists.action_vector[i];
         int frame = lists.frame_vector[i];
-        if (verb == "gotoAndPlay" && frame > 0) clip->goto_and_play(frame);
-        else if (verb == "gotoAndStop" && frame > 0) clip->goto_and_stop(frame);
-        else clip->play();
+        if (verb == "gotoAndPlay" && frame > 0)
+            clip->goto_and_play(frame);
+        else if (verb == "gotoAndStop" && frame > 0)
+            clip->goto_and_stop(frame);
+        else
+            clip->play();
     }
 }
 
@@ -257,12 +279,15 @@ void PageAssetSetup::start_triggers(const std::string& block) {
         if (t.event.swipe != block) continue;
         bool play = t.event.is_goto_and_play();
         if (!play && !t.event.is_goto_and_stop()) continue;
-        tween_vector += _platform.tweens().delayed_call(t.event.time / 1000.0, [anim = t.anim, play, frame = t.event.frame_number] {
-            auto clip = anim.lock();
-            if (!clip) return;
-            if (play) clip->goto_and_play(frame);
-            else clip->goto_and_stop(frame);
-        });
+        tween_vector += _platform.tweens().delayed_call(t.event.time / 1000.0,
+                                                        [anim = t.anim, play, frame = t.event.frame_number] {
+                                                            auto clip = anim.lock();
+                                                            if (!clip) return;
+                                                            if (play)
+                                                                clip->goto_and_play(frame);
+                                                            else
+                                                                clip->goto_and_stop(frame);
+                                                        });
     }
 }
 
@@ -290,7 +315,7 @@ void PageAssetSetup::on_play_tap(Clip& clip) {
 
 void PageAssetSetup::on_change_lang() {
     _global_vars->set_language(_global_vars->language() == GlobalVars::LANG_CY ? GlobalVars::LANG_EN
-                                                                                : GlobalVars::LANG_CY);
+                                                                               : GlobalVars::LANG_CY);
     RefreshPageEvent e(RefreshPageEvent::CHANGE_LANG, {}, false);
     dispatch_event(e);  // may end the page and this binder
 }
@@ -327,8 +352,10 @@ void PageAssetSetup::perform(const ButtonActionSpec& action) {
                          _page_xml.source_name());
                 return;
             }
-            if (action.from) go_to(*clip, *action.from, true);
-            else clip->play();
+            if (action.from)
+                go_to(*clip, *action.from, true);
+            else
+                clip->play();
             if (action.stop_at) {
                 auto frame = action.stop_at->resolve(*clip);
                 if (!frame) {
@@ -353,7 +380,8 @@ void PageAssetSetup::perform(const ButtonActionSpec& action) {
                 clip->set_frame_action(*end, [](Clip& c) { c.stop(); });
                 _frame_actions.emplace_back(clip, *end);
             } else {
-                log_line("PageAssetSetup: [button] play_sound: " + clip->describe() + " has no frame label \"end_sound\"");
+                log_line("PageAssetSetup: [button] play_sound: " + clip->describe() +
+                         " has no frame label \"end_sound\"");
             }
             return;
         }

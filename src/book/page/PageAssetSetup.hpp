@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "book/buttons/PageButton.hpp"
+#include "book/description/PageDescription.hpp"
 #include "book/page/IOwningPage.hpp"
-#include "book/page/PageDescription.hpp"
 #include "platform/core/Connection.hpp"
 #include "platform/core/Event.hpp"
 #include "platform/display/Clip.hpp"
@@ -49,11 +49,11 @@ public:
     // Binds everything. The page, the bundle root and the store must outlive the binder or its
     // cleanUp, whichever comes first. `page_num`: the page's position in its catalogue
     // category; its bone slot is page_num - 1.
-    void init(Stage& the_stage, IOwningPage& page, std::shared_ptr<Clip> asset_swf, const PageDescription& page_xml,
-              std::string language, GlobalVars& global_vars, int page_num);
+    void init(Stage& the_stage, IOwningPage& page, std::shared_ptr<Clip> asset_swf,
+              const PageDescription& page_xml, std::string language, GlobalVars& global_vars, int page_num);
     // A text step has begun: `type` is compared with the four step names in order.
-    void swipe_event(std::string_view type, std::string_view first, std::string_view second, std::string_view third,
-                     std::string_view fourth);
+    void swipe_event(std::string_view type, std::string_view first, std::string_view second,
+                     std::string_view third, std::string_view fourth);
     void cleanUp();
 
     // [SECTION] state, for the page and for tests
@@ -85,7 +85,7 @@ private:
     // The `onEvent` entries of one step, in description order.
     struct StepLists {
         std::vector<std::weak_ptr<Clip>> mc_vector;
-        std::vector<int> frame_vector;        // -1: no frame written
+        std::vector<int> frame_vector;  // -1: no frame written
         std::vector<std::string> action_vector;
     };
 
@@ -94,7 +94,8 @@ private:
     void bind_button(const ButtonEntry& entry);
     void bind_bone(const AnimEntry& entry, Clip& clip);
     // Sets a frame action at a frame reference; a label the clip lacks sets nothing (logged).
-    bool set_action(Clip& clip, const FrameRef& at, Clip::FrameAction action, int line, const char* attribute);
+    bool set_action(Clip& clip, const FrameRef& at, Clip::FrameAction action, int line,
+                    const char* attribute);
     void set_stop(Clip& clip, const FrameRef& at, int line, const char* attribute);
     void start_triggers(const std::string& block);
     void on_play_tap(Clip& clip);

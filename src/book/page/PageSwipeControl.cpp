@@ -5,7 +5,7 @@
 
 #include "book/navigation/NewPageObject.hpp"
 #include "book/navigation/PageNodes.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "book/sound/VoiceOverControl.hpp"
 #include "book/text/HighlightStamps.hpp"
 #include "platform/Platform.hpp"
@@ -15,12 +15,14 @@
 namespace llyfr::book {
 
 namespace {
-const char* const STEP_EVENTS[4] = {PageSwipeControl::SWIPE_0, PageSwipeControl::SWIPE_1, PageSwipeControl::SWIPE_2,
-                                    PageSwipeControl::SWIPE_3};
+const char* const STEP_EVENTS[4] = {PageSwipeControl::SWIPE_0, PageSwipeControl::SWIPE_1,
+                                    PageSwipeControl::SWIPE_2, PageSwipeControl::SWIPE_3};
 }  // namespace
 
 PageSwipeControl::PageSwipeControl(Platform& platform, std::shared_ptr<const Timeline> timeline)
-    : Clip(std::move(timeline)), sound_control(std::make_unique<VoiceOverControl>(platform)), _platform(platform) {
+    : Clip(std::move(timeline)),
+      sound_control(std::make_unique<VoiceOverControl>(platform)),
+      _platform(platform) {
     set_name("PageSwipeControl");
     auto find = [this](const char* name) {
         return std::dynamic_pointer_cast<Clip>(shared_child(child_by_name(name)));
@@ -36,10 +38,14 @@ PageSwipeControl::~PageSwipeControl() = default;
 
 Clip* PageSwipeControl::block(int k) const {
     switch (k) {
-        case 1: return swipe_1.get();
-        case 2: return swipe_2.get();
-        case 3: return swipe_3.get();
-        default: return nullptr;
+        case 1:
+            return swipe_1.get();
+        case 2:
+            return swipe_2.get();
+        case 3:
+            return swipe_3.get();
+        default:
+            return nullptr;
     }
 }
 
@@ -52,13 +58,15 @@ std::shared_ptr<Container> PageSwipeControl::highlight_sprite(int k) const {
     Clip* b = block(k);
     if (!b) return nullptr;
     auto* layer = b->child_by_name("highlight_sprite");
-    return layer && layer->as_container() ? std::static_pointer_cast<Container>(b->shared_child(layer)) : nullptr;
+    return layer && layer->as_container() ? std::static_pointer_cast<Container>(b->shared_child(layer))
+                                          : nullptr;
 }
 
 void PageSwipeControl::show_frames(int a, int b, int c) {
     int frames[3] = {a, b, c};
     for (int k = 1; k <= 3; ++k)
-        if (Clip* blk = block(k); blk && blk->total_frames() >= frames[k - 1]) blk->goto_and_stop(frames[k - 1]);
+        if (Clip* blk = block(k); blk && blk->total_frames() >= frames[k - 1])
+            blk->goto_and_stop(frames[k - 1]);
 }
 
 void PageSwipeControl::set_moving(DisplayObject* o) {
@@ -78,8 +86,8 @@ bool PageSwipeControl::has_right() { return page_nodes && is_page(page_nodes->ge
 
 // [SECTION] start
 
-void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes, XmlDocument xml, GlobalVars* global_vars,
-                            bool voiceover, std::string trans) {
+void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes, XmlDocument xml,
+                            GlobalVars* global_vars, bool voiceover, std::string trans) {
     _stage = &stage;
     page_swf = &page;
     page_nodes = nodes;
@@ -180,13 +188,15 @@ void PageSwipeControl::calc_current_object(int value, bool narration, bool event
             set_moving(swipe_3.get());
             show_frames(1, 1, 1);
             break;
-        default: break;
+        default:
+            break;
     }
     // Nothing is scheduled or raised once the page has been cleaned up: a step that asked for
     // another page returns here after the page loader has already torn this one down.
     if (!_cleaned) {
         if (s >= 0 && s <= 2 && narration)
-            voiceover_tween = _platform.scheduler().call_later(VOICEOVER_DELAY, [this, s] { check_voiceover(s, s + 1); });
+            voiceover_tween =
+                _platform.scheduler().call_later(VOICEOVER_DELAY, [this, s] { check_voiceover(s, s + 1); });
         if (s >= 0 && s <= 3 && event) {
             _platform.trace().emit("text_step", {{"step", STEP_EVENTS[s]}});
             dispatch_event(Event(STEP_EVENTS[s]));
@@ -215,7 +225,8 @@ void PageSwipeControl::check_voiceover(int number, int blk) {
                                     audible && play_voiceover ? 1 : 0, marks);
 }
 
-void PageSwipeControl::tween_x(const std::shared_ptr<DisplayObject>& o, double x, Seconds duration, Ease ease) {
+void PageSwipeControl::tween_x(const std::shared_ptr<DisplayObject>& o, double x, Seconds duration,
+                               Ease ease) {
     if (!o) return;
     TweenVars v;
     v.x = x;
@@ -235,7 +246,8 @@ void PageSwipeControl::page_left() {
         // book has always computed it: any distance hides the toolbar, none (the page was not
         // dragged) leaves it as it is. The slide itself keeps its default second.
         const bool hide_toolbar = std::abs(x) / 1000 != 0;
-        if (is_page(left) && page_swf) page_swf->change_page(*left, NewPageObject::SLIDE_LEFT, hide_toolbar, 1);
+        if (is_page(left) && page_swf)
+            page_swf->change_page(*left, NewPageObject::SLIDE_LEFT, hide_toolbar, 1);
         return;
     }
     tween_x(o, 0, std::abs(x) / 1000, Ease::BounceOut);
@@ -254,7 +266,8 @@ void PageSwipeControl::page_right() {
         auto right = page_nodes ? page_nodes->get_right_page() : std::nullopt;
         // As for a back turn: the distance figure stands in for the toolbar flag.
         const bool hide_toolbar = duration != 0;
-        if (is_page(right) && page_swf) page_swf->change_page(*right, NewPageObject::SLIDE_RIGHT, hide_toolbar, 1);
+        if (is_page(right) && page_swf)
+            page_swf->change_page(*right, NewPageObject::SLIDE_RIGHT, hide_toolbar, 1);
         return;
     }
     // A drag that began backwards on the first block and ended far forwards moves the page
@@ -285,7 +298,8 @@ void PageSwipeControl::arrow_forward() {
 
 void PageSwipeControl::update_arrows() {
     if (!page_swf || _cleaned) return;
-    if (Clip* left = page_swf->owner_btn_left()) left->set_visible(!(current_text == max_text - 1 && !has_left()));
+    if (Clip* left = page_swf->owner_btn_left())
+        left->set_visible(!(current_text == max_text - 1 && !has_left()));
     if (Clip* right = page_swf->owner_btn_right()) right->set_visible(!(current_text == 0 && !has_right()));
 }
 

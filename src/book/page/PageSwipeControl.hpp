@@ -22,8 +22,8 @@
 #include <memory>
 #include <string>
 
+#include "book/description/PageDescription.hpp"
 #include "book/navigation/IPageHolder.hpp"
-#include "book/page/PageDescription.hpp"
 #include "platform/core/Connection.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/tween/Tweener.hpp"
@@ -72,8 +72,8 @@ public:
         virtual Clip* owner_btn_left() = 0;
         virtual Clip* owner_btn_right() = 0;
         // Asks for another page (a travelling "new_page_event"). Seconds.
-        virtual void change_page(const std::string& path, const std::string& transition, bool hide_toolbar = true,
-                                 Seconds trans_speed = 1) = 0;
+        virtual void change_page(const std::string& path, const std::string& transition,
+                                 bool hide_toolbar = true, Seconds trans_speed = 1) = 0;
     };
 
     // `timeline`: the library symbol's; null makes a layer without blocks (logged by the caller).

@@ -1,13 +1,13 @@
 #include "book/shell/Main.hpp"
 
+#include "book/files/XMLFileStream.hpp"
 #include "book/navigation/HighlightEvent.hpp"
 #include "book/navigation/LanguageText.hpp"
 #include "book/navigation/NewPageEvent.hpp"
 #include "book/navigation/PageLoader.hpp"
 #include "book/navigation/RefreshPageEvent.hpp"
 #include "book/navigation/VoiceoverEvent.hpp"
-#include "book/shell/GlobalVars.hpp"
-#include "book/shell/XMLFileStream.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "platform/Platform.hpp"
 #include "platform/bundle/BundleLoader.hpp"
 #include "platform/bundle/LoadedBundle.hpp"
@@ -39,7 +39,8 @@ void Main::fail(const std::string& message) {
 
 void Main::start() {
     if (_options.device_maker.find("Android") != std::string::npos && _options.application)
-        _exit_listener = _options.application->add_event_listener(DEACTIVATE, [this](Event& e) { onExit(e); });
+        _exit_listener =
+            _options.application->add_event_listener(DEACTIVATE, [this](Event& e) { onExit(e); });
     // Rendering is always at full quality here; there is no lower mode to leave.
     _platform.audio().set_ambient_mode();
     tracker = &_platform.tracker();
@@ -66,7 +67,8 @@ void Main::load_library() {
     auto& book = _platform.book_files();
     _library = std::make_unique<BundleLoader>(_platform);
     if (!book.is_file(LIBRARY_PATH) && !book.is_folder(LIBRARY_PATH)) {
-        log_line("Main: [load_library] the book has no " + std::string(LIBRARY_PATH) + "; nothing is drawn by name");
+        log_line("Main: [load_library] the book has no " + std::string(LIBRARY_PATH) +
+                 "; nothing is drawn by name");
     } else if (auto error = _library->load_from_book(LIBRARY_PATH)) {
         log_line("Main: [load_library] " + *error);
     }
@@ -99,7 +101,8 @@ void Main::loadedXML() {
     for (auto& p : _problems) problems += (problems.empty() ? "" : "\n") + p;
     main_queue.reset();
     if (!settingsXML || !languageXML) {
-        fail("The book cannot start:\n" + (problems.empty() ? std::string("its start-up files cannot be read") : problems));
+        fail("The book cannot start:\n" +
+             (problems.empty() ? std::string("its start-up files cannot be read") : problems));
         return;
     }
     if (!settingsXML.root().child("start_page").has_attribute("path") && _options.start_path.empty()) {
@@ -130,7 +133,8 @@ void Main::setup_pages() {
 
     if (toolbar) {
         _wiring += toolbar->add_event_listener(NewPageEvent::NEW_PAGE, [this](Event& e) { newPage(e); });
-        _wiring += toolbar->add_event_listener(RefreshPageEvent::REFRESH_PAGE, [this](Event& e) { changeLanguage(e); });
+        _wiring += toolbar->add_event_listener(RefreshPageEvent::REFRESH_PAGE,
+                                               [this](Event& e) { changeLanguage(e); });
         _wiring += toolbar->add_event_listener(HighlightEvent::HIGHTLIGHT_CHANGE, [this](Event& e) {
             if (auto* h = e.as<HighlightEvent>()) page_control->toggle_hightlight(*h);
         });
@@ -138,7 +142,8 @@ void Main::setup_pages() {
             if (auto* v = e.as<VoiceoverEvent>()) page_control->toggle_voiceover(*v);
         });
     }
-    _wiring += page_control->add_event_listener(RefreshPageEvent::CHANGE_LANG, [this](Event& e) { changeLanguage(e); });
+    _wiring += page_control->add_event_listener(RefreshPageEvent::CHANGE_LANG,
+                                                [this](Event& e) { changeLanguage(e); });
     _running = true;
 
     std::string start = _options.start_path.empty() ? settingsXML.root().child("start_page").attribute("path")

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "book/shell/AppContext.hpp"
+#include "book/settings/AppContext.hpp"
 #include "platform/core/Connection.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/xml/Xml.hpp"

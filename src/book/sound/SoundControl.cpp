@@ -1,6 +1,6 @@
 #include "book/sound/SoundControl.hpp"
 
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "platform/Platform.hpp"
 #include "platform/audio/SoundLoader.hpp"
 #include "platform/files/BookFiles.hpp"

@@ -33,8 +33,8 @@ VoiceOverControl::~VoiceOverControl() {
 }
 
 void VoiceOverControl::setup_voice_over(const std::string& path, std::shared_ptr<Container> highlight,
-                                        std::shared_ptr<TextField> tf, std::vector<std::string> stamps, double volume,
-                                        bool marks_shown) {
+                                        std::shared_ptr<TextField> tf, std::vector<std::string> stamps,
+                                        double volume, bool marks_shown) {
     // The narration before this one no longer marks anything: its check would read the old
     // sound's position against the new words, and its pending end would clear the new marks.
     stop_marking();
@@ -53,8 +53,9 @@ void VoiceOverControl::setup_voice_over(const std::string& path, std::shared_ptr
     // mark a word on every tick without ever reaching its end.
     const bool marks = _stamp_array.size() >= 2;
     if (!marks)
-        log_line("VoiceOverControl: [setup_voice_over] " + path + " has " + std::to_string(_stamp_array.size()) +
-                 " word time" + (_stamp_array.size() == 1 ? "" : "s") + "; it plays without word marks");
+        log_line("VoiceOverControl: [setup_voice_over] " + path + " has " +
+                 std::to_string(_stamp_array.size()) + " word time" + (_stamp_array.size() == 1 ? "" : "s") +
+                 "; it plays without word marks");
 
     const uint64_t load = _next_load++;
     import_object = ImportObject{path, volume, load};

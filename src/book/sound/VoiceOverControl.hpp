@@ -55,8 +55,9 @@ public:
     // end). The layer is shown when `marks_shown`, else hidden. Replaces whatever narration was
     // set up before: its marks are cleared, its load abandoned, its marking stopped at once.
     // Fewer than two times: the narration plays without marks (logged).
-    void setup_voice_over(const std::string& path, std::shared_ptr<Container> highlight, std::shared_ptr<TextField> tf,
-                          std::vector<std::string> stamps, double volume = 1, bool marks_shown = true);
+    void setup_voice_over(const std::string& path, std::shared_ptr<Container> highlight,
+                          std::shared_ptr<TextField> tf, std::vector<std::string> stamps, double volume = 1,
+                          bool marks_shown = true);
     // Stops the narration, its marks, a load on its way, the marking and its scheduled end.
     void stop_voiceover();
     // At once, on the narration that plays and on one still loading.

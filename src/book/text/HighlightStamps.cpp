@@ -49,7 +49,8 @@ long long stamp_value(std::string_view piece) {
     std::string_view t = trimmed(piece);
     if (!reads_as_number(t)) return 0;
     double v = std::strtod(std::string(t).c_str(), nullptr);
-    if (!std::isfinite(v)) return v > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+    if (!std::isfinite(v))
+        return v > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
     v = std::trunc(v);
     if (v >= 9.2e18) return std::numeric_limits<long long>::max();
     if (v <= -9.2e18) return std::numeric_limits<long long>::min();
@@ -105,7 +106,9 @@ std::optional<std::pair<size_t, size_t>> word_span(const std::vector<size_t>& bo
 
 StampCheck check_stamps(std::string_view s, std::optional<size_t> words, std::optional<double> sound_ms) {
     StampCheck out;
-    auto problem = [&](size_t item, std::string message) { out.problems.push_back({item, std::move(message)}); };
+    auto problem = [&](size_t item, std::string message) {
+        out.problems.push_back({item, std::move(message)});
+    };
 
     size_t pos = 0;
     while (pos < s.size()) {
@@ -113,8 +116,8 @@ StampCheck check_stamps(std::string_view s, std::optional<size_t> words, std::op
         size_t colon = s.find(':', pos);
         if (colon == std::string_view::npos) {
             if (!trimmed(s.substr(pos)).empty())
-                problem(item, "item " + std::to_string(item + 1) + " \"" + std::string(trimmed(s.substr(pos))) +
-                                  "\" has no \":\" and time");
+                problem(item, "item " + std::to_string(item + 1) + " \"" +
+                                  std::string(trimmed(s.substr(pos))) + "\" has no \":\" and time");
             break;
         }
         std::string word(s.substr(pos, colon - pos));
@@ -123,15 +126,18 @@ StampCheck check_stamps(std::string_view s, std::optional<size_t> words, std::op
         size_t digits_at = i;
         while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
         if (i == digits_at) {
-            problem(item, "item " + std::to_string(item + 1) + " (\"" + word + "\") has no time in milliseconds after \":\"");
+            problem(item, "item " + std::to_string(item + 1) + " (\"" + word +
+                              "\") has no time in milliseconds after \":\"");
             break;
         }
         std::string_view digits = s.substr(digits_at, i - digits_at);
-        long long ms = digits.size() > 15 ? std::numeric_limits<long long>::max() : std::stoll(std::string(digits));
+        long long ms =
+            digits.size() > 15 ? std::numeric_limits<long long>::max() : std::stoll(std::string(digits));
         out.items.push_back({std::move(word), ms});
         while (i < s.size() && is_blank(s[i])) ++i;
         if (i < s.size() && s[i] != ',') {
-            problem(item, "item " + std::to_string(item + 1) + ": expected \",\" after the time " + std::string(digits));
+            problem(item, "item " + std::to_string(item + 1) + ": expected \",\" after the time " +
+                              std::string(digits));
             break;
         }
         pos = i + 1;
@@ -156,8 +162,9 @@ StampCheck check_stamps(std::string_view s, std::optional<size_t> words, std::op
         bool same = kept.size() == out.items.size();
         for (size_t k = 0; same && k < kept.size(); ++k) same = stamp_value(kept[k]) == out.items[k].ms;
         if (!same)
-            problem(out.items.size(), "the player reads " + std::to_string(kept.size()) + " times here, not " +
-                                          std::to_string(out.items.size()) + ": a word reads as a number");
+            problem(out.items.size(), "the player reads " + std::to_string(kept.size()) +
+                                          " times here, not " + std::to_string(out.items.size()) +
+                                          ": a word reads as a number");
     }
     if (words && out.items.size() != *words + 1)
         problem(out.items.size(), std::to_string(out.items.size()) + " times for " + std::to_string(*words) +
@@ -165,7 +172,8 @@ StampCheck check_stamps(std::string_view s, std::optional<size_t> words, std::op
     if (sound_ms && out.items.back().ms > *sound_ms)
         problem(out.items.size() - 1, "the end " + std::to_string(out.items.back().ms) +
                                           " ms lies after the end of the narration (" +
-                                          std::to_string(static_cast<long long>(std::floor(*sound_ms))) + " ms)");
+                                          std::to_string(static_cast<long long>(std::floor(*sound_ms))) +
+                                          " ms)");
     return out;
 }
 

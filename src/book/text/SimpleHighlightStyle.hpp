@@ -19,7 +19,8 @@ public:
     static constexpr const char* MARKS_NAME = "highlight_marks";
 
     // `color`: 0xRRGGBB; `alpha`: 0 (invisible) to 1.
-    explicit SimpleHighlightStyle(uint32_t color = 0xED5813, double alpha = 0.8) : _color(color), _alpha(alpha) {}
+    explicit SimpleHighlightStyle(uint32_t color = 0xED5813, double alpha = 0.8)
+        : _color(color), _alpha(alpha) {}
 
     void create(Container* target, const std::optional<Rect>& rect) override;
     void clear(Container* target) override;

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "book/text/SimpleHighlightStyle.hpp"
+#include "platform/core/Utf8.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/text/TextField.hpp"
-#include "platform/core/Utf8.hpp"
 
 namespace llyfr::book {
 
@@ -35,7 +35,8 @@ Rect map_rect(const Rect& r, const DisplayObject& from, const DisplayObject& to)
 
 TextHighlighter::TextHighlighter(std::shared_ptr<TextField> tf, std::shared_ptr<Container> target,
                                  std::shared_ptr<IHighlightStyle> style)
-    : _tf(std::move(tf)), _style(style ? std::move(style) : std::make_shared<SimpleHighlightStyle>()),
+    : _tf(std::move(tf)),
+      _style(style ? std::move(style) : std::make_shared<SimpleHighlightStyle>()),
       _highlightTarget(std::move(target)) {}
 
 TextHighlighter::~TextHighlighter() = default;
@@ -69,7 +70,8 @@ void TextHighlighter::highlight(const std::regex& pattern, bool clear_first) {
     auto index_of = [&](size_t byte) {
         return static_cast<int>(std::lower_bound(offsets.begin(), offsets.end(), byte) - offsets.begin());
     };
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator();
+         ++it) {
         if (it->length(0) == 0) continue;
         size_t from = static_cast<size_t>(it->position(0));
         size_t to = from + static_cast<size_t>(it->length(0));

@@ -34,10 +34,14 @@ double unix_now() {
 
 }  // namespace
 
-MatomoSink::MatomoSink(Http& http, Scheduler& scheduler, Outbox& outbox, std::string endpoint, std::string site_id,
-                       std::string visitor_id)
-    : _http(http), _scheduler(scheduler), _outbox(outbox), _endpoint(std::move(endpoint)),
-      _site_id(std::move(site_id)), _visitor_id(std::move(visitor_id)) {}
+MatomoSink::MatomoSink(Http& http, Scheduler& scheduler, Outbox& outbox, std::string endpoint,
+                       std::string site_id, std::string visitor_id)
+    : _http(http),
+      _scheduler(scheduler),
+      _outbox(outbox),
+      _endpoint(std::move(endpoint)),
+      _site_id(std::move(site_id)),
+      _visitor_id(std::move(visitor_id)) {}
 
 MatomoSink::~MatomoSink() {
     _in_flight.disconnect();

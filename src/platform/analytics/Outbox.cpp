@@ -45,11 +45,13 @@ struct Outbox::Impl {
     bool pruned_logged = false;
 
     void prune() {
-        std::string sql = "DELETE FROM outbox WHERE id <= (SELECT MAX(id) FROM outbox) - " + std::to_string(MAX_VIEWS);
+        std::string sql =
+            "DELETE FROM outbox WHERE id <= (SELECT MAX(id) FROM outbox) - " + std::to_string(MAX_VIEWS);
         if (!exec(sql.c_str())) return;
         if (sqlite3_changes(db.get()) > 0 && !pruned_logged) {
             pruned_logged = true;
-            log_line("Outbox: more than " + std::to_string(MAX_VIEWS) + " page views wait; the oldest are dropped");
+            log_line("Outbox: more than " + std::to_string(MAX_VIEWS) +
+                     " page views wait; the oldest are dropped");
         }
     }
 
@@ -73,7 +75,8 @@ struct Outbox::Impl {
         sqlite3_busy_timeout(raw, 2000);
         // WAL with normal sync: a view survives the app being killed; a power cut may cost the
         // last few, which is an acceptable price for not syncing on every page turn.
-        if (path != ":memory:" && !impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")) return nullptr;
+        if (path != ":memory:" && !impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"))
+            return nullptr;
         if (!impl->exec("CREATE TABLE IF NOT EXISTS outbox(id INTEGER PRIMARY KEY AUTOINCREMENT,"
                         " time REAL NOT NULL, name TEXT NOT NULL);"
                         "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"))
@@ -82,7 +85,8 @@ struct Outbox::Impl {
     }
 };
 
-Outbox::Outbox(std::unique_ptr<Impl> impl, std::string path) : _impl(std::move(impl)), _path(std::move(path)) {}
+Outbox::Outbox(std::unique_ptr<Impl> impl, std::string path)
+    : _impl(std::move(impl)), _path(std::move(path)) {}
 Outbox::~Outbox() = default;
 
 std::unique_ptr<Outbox> Outbox::open(const std::string& folder) {
@@ -139,7 +143,10 @@ bool Outbox::remove(const std::vector<PageView>& views) {
     for (auto& v : views) {
         InUse use(_impl->prepare(_impl->erase, "DELETE FROM outbox WHERE id = ?"));
         auto* s = use.s;
-        if (!s) { ok = false; break; }
+        if (!s) {
+            ok = false;
+            break;
+        }
         sqlite3_bind_int64(s, 1, v.id);
         ok = ok && sqlite3_step(s) == SQLITE_DONE;
     }
@@ -166,7 +173,8 @@ std::string Outbox::visitor_id() {
     std::uniform_int_distribution<int> digit(0, 15);
     std::string id;
     for (int i = 0; i < 16; ++i) id += "0123456789abcdef"[digit(rd)];
-    InUse use(_impl->prepare(_impl->set_meta, "INSERT OR REPLACE INTO meta(key, value) VALUES('visitor_id', ?)"));
+    InUse use(
+        _impl->prepare(_impl->set_meta, "INSERT OR REPLACE INTO meta(key, value) VALUES('visitor_id', ?)"));
     if (use) {
         sqlite3_bind_text(use.s, 1, id.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_step(use.s);

@@ -110,7 +110,8 @@ int AppRunner::prepare() {
     pc.ticks_per_second = _options.fps;
     pc.seed = _options.seed;
     pc.book_dir = _options.book_dir;
-    pc.data_dir = _options.data_dir.empty() ? DataFiles::default_root(book_id(_options.book_dir)) : _options.data_dir;
+    pc.data_dir =
+        _options.data_dir.empty() ? DataFiles::default_root(book_id(_options.book_dir)) : _options.data_dir;
     pc.pictures_dir = _options.pictures_dir.empty() ? default_pictures_dir() : _options.pictures_dir;
     _platform = std::make_unique<Platform>(pc);
 
@@ -149,7 +150,8 @@ void AppRunner::loop() {
     long ticks = 0;
 
     using clock = std::chrono::steady_clock;
-    auto interval = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / _options.fps));
+    auto interval =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / _options.fps));
     auto next = clock::now();
     Image frame;
 
@@ -168,13 +170,17 @@ void AppRunner::loop() {
         if (_window) {
             _window->set_hand_cursor(p.input().hand_cursor());
             const Letterbox& box = _window->letterbox();
-            if (frame.width() != box.width || frame.height() != box.height) frame = Image(box.width, box.height);
-            Renderer::render_screen(p.stage(), frame, SCREEN_BACKGROUND, Matrix::scaling(box.scale_x(), box.scale_y()));
+            if (frame.width() != box.width || frame.height() != box.height)
+                frame = Image(box.width, box.height);
+            Renderer::render_screen(p.stage(), frame, SCREEN_BACKGROUND,
+                                    Matrix::scaling(box.scale_x(), box.scale_y()));
             _window->present(frame);
             next += interval;
             auto now = clock::now();
-            if (next > now) std::this_thread::sleep_until(next);
-            else if (now - next > 4 * interval) next = now;  // far behind: do not rush to catch up
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else if (now - next > 4 * interval)
+                next = now;  // far behind: do not rush to catch up
         }
     }
 }

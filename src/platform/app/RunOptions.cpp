@@ -32,10 +32,14 @@ RunOptions::Parsed RunOptions::parse(const std::vector<std::string>& args) {
     };
 
     std::map<std::string, std::string RunOptions::*> texts = {
-        {"--book", &RunOptions::book_dir},         {"--script", &RunOptions::script_file},
-        {"--shots", &RunOptions::shots_dir},       {"--trace", &RunOptions::trace_file},
-        {"--start", &RunOptions::start_path},      {"--data-dir", &RunOptions::data_dir},
-        {"--applist-server", &RunOptions::applist_server}, {"--store-probe", &RunOptions::store_probe},
+        {"--book", &RunOptions::book_dir},
+        {"--script", &RunOptions::script_file},
+        {"--shots", &RunOptions::shots_dir},
+        {"--trace", &RunOptions::trace_file},
+        {"--start", &RunOptions::start_path},
+        {"--data-dir", &RunOptions::data_dir},
+        {"--applist-server", &RunOptions::applist_server},
+        {"--store-probe", &RunOptions::store_probe},
         {"--pictures-dir", &RunOptions::pictures_dir},
     };
 
@@ -66,7 +70,8 @@ RunOptions::Parsed RunOptions::parse(const std::vector<std::string>& args) {
         if (value.empty()) return fail(arg + " needs a value");
         if (arg == "--fps") {
             if (!parse_double(value, o.fps) || !(o.fps > 0) || o.fps > MAX_FPS)
-                return fail("--fps wants a number of ticks a second above 0 and at most 240, not \"" + value + "\"");
+                return fail("--fps wants a number of ticks a second above 0 and at most 240, not \"" + value +
+                            "\"");
         } else if (arg == "--seed") {
             if (!parse_u64(value, o.seed)) return fail("--seed wants a whole number, not \"" + value + "\"");
         } else {

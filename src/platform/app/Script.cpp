@@ -27,9 +27,9 @@ std::vector<std::string> tokens(std::string_view s) {
 }
 
 const std::set<std::string, std::less<>>& key_names() {
-    static const std::set<std::string, std::less<>> names = {"Left",   "Right",     "Up",     "Down", "Space",
-                                                             "Return", "Escape",    "BackSpace", "Delete", "Home",
-                                                             "End",    "Tab",       "F11"};
+    static const std::set<std::string, std::less<>> names = {
+        "Left",      "Right",  "Up",   "Down", "Space", "Return", "Escape",
+        "BackSpace", "Delete", "Home", "End",  "Tab",   "F11"};
     return names;
 }
 
@@ -50,15 +50,16 @@ struct LineParser {
     bool seconds(size_t i, double& out) {
         if (!number(i, out)) return false;
         if (out < 0 || out > Script::MAX_SECONDS) {
-            error = "seconds must be between 0 and " + std::to_string(static_cast<int>(Script::MAX_SECONDS)) + ", not " +
-                    args[i];
+            error = "seconds must be between 0 and " + std::to_string(static_cast<int>(Script::MAX_SECONDS)) +
+                    ", not " + args[i];
             return false;
         }
         return true;
     }
     bool count(size_t n, const char* form) {
         if (args.size() == n) return true;
-        error = std::string(args.size() < n ? "too few" : "too many") + " arguments: the form is \"" + form + "\"";
+        error = std::string(args.size() < n ? "too few" : "too many") + " arguments: the form is \"" + form +
+                "\"";
         return false;
     }
 };
@@ -117,9 +118,10 @@ std::optional<Script> Script::parse(std::string_view text, Error& error) {
                 if (k.size() == 1 && k[0] >= 'A' && k[0] <= 'Z') k[0] = static_cast<char>(k[0] - 'A' + 'a');
                 bool single = k.size() == 1 && ((k[0] >= 'a' && k[0] <= 'z') || (k[0] >= '0' && k[0] <= '9'));
                 if (!single && !key_names().count(k)) {
-                    p.error = "unknown key \"" + p.args[0] +
-                              "\" (a letter, a digit, or one of Left Right Up Down Space Return Escape BackSpace "
-                              "Delete Home End Tab F11)";
+                    p.error =
+                        "unknown key \"" + p.args[0] +
+                        "\" (a letter, a digit, or one of Left Right Up Down Space Return Escape BackSpace "
+                        "Delete Home End Tab F11)";
                     ok = false;
                 }
                 c.text = k;
@@ -141,11 +143,14 @@ std::optional<Script> Script::parse(std::string_view text, Error& error) {
                 const std::string& n = p.args[0];
                 bool safe = n.size() <= 100 && n[0] != '.';
                 for (char ch : n)
-                    safe = safe && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                                    ch == '_' || ch == '-' || ch == '.');
+                    safe = safe && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                                    (ch >= '0' && ch <= '9') || ch == '_' || ch == '-' || ch == '.');
                 if (!safe) {
-                    p.error = "a shot name is letters, digits, '_', '-' and '.', not starting with '.', at most 100 "
-                              "characters: \"" + n + "\"";
+                    p.error =
+                        "a shot name is letters, digits, '_', '-' and '.', not starting with '.', at most "
+                        "100 "
+                        "characters: \"" +
+                        n + "\"";
                     ok = false;
                 }
                 c.text = n.size() > 4 && n.substr(n.size() - 4) == ".png" ? n : n + ".png";

@@ -17,9 +17,9 @@ struct ScriptCommand {
     int line = 0;
     // The line as written, without the comment (for the trace).
     std::string source;
-    Point from, to;      // tap, press, move, release use `from`
+    Point from, to;       // tap, press, move, release use `from`
     Seconds seconds = 0;  // wait, drag
-    std::string text;    // key name, typed text, shot file name (with .png)
+    std::string text;     // key name, typed text, shot file name (with .png)
 };
 
 class Script {

@@ -12,14 +12,19 @@ ScriptPlayer::ScriptPlayer(const Script& script, double ticks_per_second, Hooks 
 
 long ScriptPlayer::ticks_of(const ScriptCommand& c, double fps) {
     switch (c.kind) {
-        case ScriptCommand::Wait: return std::lround(c.seconds * fps);
+        case ScriptCommand::Wait:
+            return std::lround(c.seconds * fps);
         // Press in one tick, release in the next: pressed looks show for a tick.
-        case ScriptCommand::Tap: return 2;
+        case ScriptCommand::Tap:
+            return 2;
         // Press, then one move per tick of the drag; the last move comes with the release.
-        case ScriptCommand::Drag: return std::max(1L, std::lround(c.seconds * fps)) + 1;
+        case ScriptCommand::Drag:
+            return std::max(1L, std::lround(c.seconds * fps)) + 1;
         case ScriptCommand::Shot:
-        case ScriptCommand::Quit: return 0;
-        default: return 1;
+        case ScriptCommand::Quit:
+            return 0;
+        default:
+            return 1;
     }
 }
 
@@ -49,9 +54,15 @@ ScriptPlayer::Step ScriptPlayer::before_tick(InputRouter& input) {
                     input.release(c.from);
                 }
                 break;
-            case ScriptCommand::Press: input.press(c.from); break;
-            case ScriptCommand::Move: input.move(c.from); break;
-            case ScriptCommand::Release: input.release(c.from); break;
+            case ScriptCommand::Press:
+                input.press(c.from);
+                break;
+            case ScriptCommand::Move:
+                input.move(c.from);
+                break;
+            case ScriptCommand::Release:
+                input.release(c.from);
+                break;
             case ScriptCommand::Drag: {
                 long n = total - 1;
                 if (k == 0) {
@@ -70,8 +81,11 @@ ScriptPlayer::Step ScriptPlayer::before_tick(InputRouter& input) {
                 input.key_down(c.text);
                 input.key_up(c.text);
                 break;
-            case ScriptCommand::Type: input.text(c.text); break;
-            default: break;
+            case ScriptCommand::Type:
+                input.text(c.text);
+                break;
+            default:
+                break;
         }
         if (_tick >= total) {
             ++_index;

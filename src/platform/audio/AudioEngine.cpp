@@ -22,8 +22,10 @@ double SoundChannel::position() const {
 
 void SoundChannel::set_volume(double volume) {
     if (!_state) return;
-    if (_state->engine) _state->engine->set_volume(_state->id, volume);
-    else _state->volume = clamp_volume(volume);
+    if (_state->engine)
+        _state->engine->set_volume(_state->id, volume);
+    else
+        _state->volume = clamp_volume(volume);
 }
 
 void SoundChannel::stop() {
@@ -31,14 +33,16 @@ void SoundChannel::stop() {
 }
 
 AudioEngine::AudioEngine(Scheduler& scheduler, Trace* trace)
-    : _scheduler(scheduler), _trace(trace),
+    : _scheduler(scheduler),
+      _trace(trace),
       _pending(std::make_shared<std::map<ChannelId, std::function<void()>>>()) {}
 
 AudioEngine::~AudioEngine() {
     for (auto& [id, v] : _voices) v.state->engine = nullptr;
 }
 
-SoundChannel AudioEngine::play(const SoundPtr& sound, const PlayOptions& options, std::function<void()> on_end) {
+SoundChannel AudioEngine::play(const SoundPtr& sound, const PlayOptions& options,
+                               std::function<void()> on_end) {
     auto state = std::make_shared<ChannelState>();
     if (!sound) return SoundChannel(state);
     ChannelId id = _next++;
@@ -63,7 +67,8 @@ SoundChannel AudioEngine::play(const SoundPtr& sound, const PlayOptions& options
         return SoundChannel(state);
     }
     if (_trace)
-        _trace->emit("sound_play", {{"file", sound->name()}, {"channel", options.channel}, {"volume", state->volume}});
+        _trace->emit("sound_play",
+                     {{"file", sound->name()}, {"channel", options.channel}, {"volume", state->volume}});
     return SoundChannel(state);
 }
 
@@ -76,8 +81,10 @@ void AudioEngine::stop(ChannelId id) {
     stop_voice(id);
     v.state->engine = nullptr;
     if (_trace)
-        _trace->emit("sound_stop", {{"file", v.sound->name()}, {"channel", v.options.channel},
-                                    {"volume", v.state->volume}, {"ended", false}});
+        _trace->emit("sound_stop", {{"file", v.sound->name()},
+                                    {"channel", v.options.channel},
+                                    {"volume", v.state->volume},
+                                    {"ended", false}});
     _voices.erase(it);
 }
 
@@ -113,8 +120,10 @@ void AudioEngine::voice_ended(ChannelId id) {
     v.state->final_ms = v.sound->length_ms();
     v.state->engine = nullptr;
     if (_trace)
-        _trace->emit("sound_stop", {{"file", v.sound->name()}, {"channel", v.options.channel},
-                                    {"volume", v.state->volume}, {"ended", true}});
+        _trace->emit("sound_stop", {{"file", v.sound->name()},
+                                    {"channel", v.options.channel},
+                                    {"volume", v.state->volume},
+                                    {"ended", true}});
     if (!v.on_end) return;
     (*_pending)[id] = std::move(v.on_end);
     std::weak_ptr<std::map<ChannelId, std::function<void()>>> pending = _pending;

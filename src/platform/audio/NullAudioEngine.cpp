@@ -21,7 +21,8 @@ constexpr int64_t WINDOW_FRAMES = 8192;
 // Adds `frames` output frames of one channel, reading the sound from frame `p0` on in steps of
 // `step` source frames (1: same rate, no interpolation needed). `frame(i)` gives frame i.
 template <class FrameAt>
-void render(float* o, int64_t frames, double p0, double step, int64_t last, bool mono, float gain, FrameAt&& frame) {
+void render(float* o, int64_t frames, double p0, double step, int64_t last, bool mono, float gain,
+            FrameAt&& frame) {
     const int right = mono ? 0 : 1;
     if (step == 1.0 && p0 == std::floor(p0)) {
         auto idx = static_cast<int64_t>(p0);
@@ -68,7 +69,8 @@ struct NullAudioEngine::MixState {
             window_start = idx;
             window_frames = reader.read(window.data(), WINDOW_FRAMES);
             if (!reader.ok() || window_frames <= 0) {
-                if (!failed) log_line("Audio: cannot decode " + s.name() + " while mixing: " + reader.error());
+                if (!failed)
+                    log_line("Audio: cannot decode " + s.name() + " while mixing: " + reader.error());
                 failed = true;
                 window_frames = 0;
                 return silence;
@@ -102,7 +104,9 @@ void NullAudioEngine::stop_voice(ChannelId id) {
     _mixing.erase(id);
 }
 
-double NullAudioEngine::elapsed_ms(const Timing& t) const { return round_us((_scheduler.now() - t.started_at) * 1000.0); }
+double NullAudioEngine::elapsed_ms(const Timing& t) const {
+    return round_us((_scheduler.now() - t.started_at) * 1000.0);
+}
 
 double NullAudioEngine::voice_position_ms(ChannelId id) const {
     auto it = _timing.find(id);
@@ -141,7 +145,8 @@ void NullAudioEngine::mix(Seconds from, Seconds to, std::vector<float>& out, int
         if (!ms) ms = std::make_unique<MixState>(v.sound);
 
         const double src_rate = s.sample_rate();
-        const int64_t start_frame = std::min<int64_t>(std::llround(t.start_ms * src_rate / 1000.0), s.frames() - 1);
+        const int64_t start_frame =
+            std::min<int64_t>(std::llround(t.start_ms * src_rate / 1000.0), s.frames() - 1);
         const double pass_frames = static_cast<double>(s.frames() - start_frame);
         const double passes = static_cast<double>(v.options.loops) + 1.0;
         const double step = src_rate / rate;

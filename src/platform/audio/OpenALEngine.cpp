@@ -47,9 +47,9 @@ struct AlVoice {
     int64_t start_frame = 0;
     int64_t pass_frames = 0;
     int64_t passes = 1;
-    int64_t pass = 0;            // passes begun by the reader
+    int64_t pass = 0;  // passes begun by the reader
     int64_t read_this_pass = 0;
-    bool exhausted = false;      // everything has been queued
+    bool exhausted = false;  // everything has been queued
     bool ended = false;
     bool reported_failure = false;
     std::vector<int16_t> scratch;
@@ -84,7 +84,8 @@ struct OpenALEngine::Impl {
                 filled += got;
                 v.read_this_pass += got;
                 if (!v.reader.ok()) {
-                    if (!v.reported_failure) log_line("Audio: cannot decode " + s.name() + ": " + v.reader.error());
+                    if (!v.reported_failure)
+                        log_line("Audio: cannot decode " + s.name() + ": " + v.reader.error());
                     v.reported_failure = true;
                     v.exhausted = true;
                 } else if (got < want || v.reader.position() >= s.frames()) {

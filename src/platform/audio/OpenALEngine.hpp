@@ -15,7 +15,8 @@ namespace llyfr {
 class OpenALEngine final : public AudioEngine {
 public:
     // Opens the default output device. Nothing, and the reason in `error`, when none opens.
-    static std::unique_ptr<OpenALEngine> open(Scheduler& scheduler, Trace* trace, std::string* error = nullptr);
+    static std::unique_ptr<OpenALEngine> open(Scheduler& scheduler, Trace* trace,
+                                              std::string* error = nullptr);
     ~OpenALEngine() override;
     const char* backend() const override { return "openal"; }
     const std::string& device_name() const;

@@ -29,7 +29,8 @@ SoundLoad decode_whole(const std::string& name, SoundStream& s) {
     // Headers can promise more than the data holds, and some formats promise nothing.
     const int64_t CHUNK = 16384;
     while (got < cap) {
-        if (static_cast<int64_t>(pcm.size()) < (got + CHUNK) * ch) pcm.resize(static_cast<size_t>((got + CHUNK) * ch));
+        if (static_cast<int64_t>(pcm.size()) < (got + CHUNK) * ch)
+            pcm.resize(static_cast<size_t>((got + CHUNK) * ch));
         int64_t n = s.read(pcm.data() + got * ch, CHUNK);
         if (n <= 0) break;
         got += n;
@@ -57,7 +58,8 @@ SoundLoad SoundLoader::load_file(const std::string& path, const std::string& nam
     return decode_whole(label, *s);
 }
 
-SoundLoad SoundLoader::decode_bytes(const std::string& name, std::vector<uint8_t> bytes, double stream_above) {
+SoundLoad SoundLoader::decode_bytes(const std::string& name, std::vector<uint8_t> bytes,
+                                    double stream_above) {
     auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     std::string why;
     auto s = SoundStream::open_bytes(shared, &why);

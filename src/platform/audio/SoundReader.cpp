@@ -33,7 +33,9 @@ int64_t SoundReader::read(int16_t* out, int64_t frames) {
     } else {
         n = std::clamp<int64_t>(_sound->frames() - _pos, 0, frames);
         const int ch = _sound->channels();
-        if (n > 0) std::memcpy(out, _sound->samples().data() + _pos * ch, static_cast<size_t>(n * ch) * sizeof(int16_t));
+        if (n > 0)
+            std::memcpy(out, _sound->samples().data() + _pos * ch,
+                        static_cast<size_t>(n * ch) * sizeof(int16_t));
     }
     _pos += n;
     return n;

@@ -34,7 +34,9 @@ struct SoundStream::Impl {
     std::shared_ptr<const std::vector<uint8_t>> bytes;
     sf_count_t offset = 0;
 
-    static sf_count_t v_length(void* user) { return static_cast<sf_count_t>(static_cast<Impl*>(user)->bytes->size()); }
+    static sf_count_t v_length(void* user) {
+        return static_cast<sf_count_t>(static_cast<Impl*>(user)->bytes->size());
+    }
     static sf_count_t v_seek(sf_count_t off, int whence, void* user) {
         auto* self = static_cast<Impl*>(user);
         auto size = static_cast<sf_count_t>(self->bytes->size());
@@ -69,14 +71,14 @@ struct SoundStream::Impl {
         impl->file.reset(f);
         auto& i = impl->info;
         if (i.samplerate < MIN_RATE || i.samplerate > MAX_RATE || i.channels < 1) {
-            if (error) *error = "unusable sample rate " + std::to_string(i.samplerate) + " or channel count " +
-                                std::to_string(i.channels);
+            if (error)
+                *error = "unusable sample rate " + std::to_string(i.samplerate) + " or channel count " +
+                         std::to_string(i.channels);
             return nullptr;
         }
         return impl;
     }
 };
-
 
 SoundStream::SoundStream(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {
     _rate = _impl->info.samplerate;

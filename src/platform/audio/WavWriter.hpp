@@ -10,7 +10,8 @@ namespace llyfr {
 class WavWriter {
 public:
     // Nothing (and the reason in `error`) when the file cannot be made.
-    static std::unique_ptr<WavWriter> create(const std::string& path, int sample_rate, std::string* error = nullptr);
+    static std::unique_ptr<WavWriter> create(const std::string& path, int sample_rate,
+                                             std::string* error = nullptr);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;

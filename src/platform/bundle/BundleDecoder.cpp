@@ -59,27 +59,34 @@ Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, c
         if (leaf.kind == LeafDef::Image && !images.count(leaf.file)) {
             auto bytes = source.read(leaf.file);
             std::shared_ptr<Image> img;
-            if (!bytes) note(name + ": " + bytes.error());
+            if (!bytes)
+                note(name + ": " + bytes.error());
             else if (auto decoded = decode_image(bytes->data(), bytes->size(), name + "/" + leaf.file))
                 img = std::make_shared<Image>(std::move(*decoded));
-            else note(decoded.error());
+            else
+                note(decoded.error());
             images[leaf.file] = img;
         } else if (leaf.kind == LeafDef::Svg && !svgs.count(leaf.file)) {
             auto bytes = source.read(leaf.file);
             std::shared_ptr<const SvgDocument> doc;
-            if (!bytes) note(name + ": " + bytes.error());
-            else if (!(doc = SvgDocument::parse(std::span<const uint8_t>(bytes->data(), bytes->size()), name + "/" + leaf.file)))
+            if (!bytes)
+                note(name + ": " + bytes.error());
+            else if (!(doc = SvgDocument::parse(std::span<const uint8_t>(bytes->data(), bytes->size()),
+                                                name + "/" + leaf.file)))
                 note(name + "/" + leaf.file + " cannot be drawn");
             svgs[leaf.file] = doc;
         }
     }
     for (auto& [sound, file] : m.sounds) {
         auto bytes = source.read(file);
-        if (!bytes) note(name + ": " + bytes.error());
+        if (!bytes)
+            note(name + ": " + bytes.error());
         else {
             SoundLoad load = SoundLoader::decode_bytes(name + "/" + file, std::move(*bytes));
-            if (load.ok()) out->sounds.emplace_back(sound, std::move(load.sound));
-            else note(name + "/" + file + ": " + load.error);
+            if (load.ok())
+                out->sounds.emplace_back(sound, std::move(load.sound));
+            else
+                note(name + "/" + file + ": " + load.error);
         }
     }
 
@@ -115,8 +122,10 @@ Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, c
             for (auto& kd : ld.keys) {
                 Keyframe k;
                 k.frame = kd.frame;
-                if (kd.child == KeyDef::Symbol) k.child = out->symbols[static_cast<size_t>(m.symbol_index[kd.symbol])];
-                else if (kd.child == KeyDef::Leaf && kd.leaf >= 0) k.child = leaves[static_cast<size_t>(kd.leaf)];
+                if (kd.child == KeyDef::Symbol)
+                    k.child = out->symbols[static_cast<size_t>(m.symbol_index[kd.symbol])];
+                else if (kd.child == KeyDef::Leaf && kd.leaf >= 0)
+                    k.child = leaves[static_cast<size_t>(kd.leaf)];
                 k.name = kd.name;
                 k.state = kd.state;
                 k.tween = kd.tween;

@@ -30,7 +30,8 @@ void BundleInstances::unload() {
 }
 
 size_t BundleInstances::live_count() const {
-    return static_cast<size_t>(std::count_if(_clips.begin(), _clips.end(), [](auto& w) { return !w.expired(); }));
+    return static_cast<size_t>(
+        std::count_if(_clips.begin(), _clips.end(), [](auto& w) { return !w.expired(); }));
 }
 
 }  // namespace llyfr

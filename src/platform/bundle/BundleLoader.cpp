@@ -1,6 +1,6 @@
 #include "platform/bundle/BundleLoader.hpp"
 
-#include "platform/files/BookFiles.hpp"
+#include <map>
 
 #include "platform/Platform.hpp"
 #include "platform/audio/AudioEngine.hpp"
@@ -10,10 +10,9 @@
 #include "platform/bundle/LoadedBundle.hpp"
 #include "platform/bundle/SymbolFactory.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
+#include "platform/files/BookFiles.hpp"
 #include "platform/files/ZipSource.hpp"
 #include "platform/log/Log.hpp"
-
-#include <map>
 
 namespace llyfr {
 
@@ -47,13 +46,15 @@ void BundleLoader::start(std::function<Result<std::shared_ptr<DecodedBundle>>()>
                 result->emplace(work());
             } catch (const std::exception& ex) {
                 // Out of memory on a hostile file, most likely: a failed load, not a dead app.
-                result->emplace(Result<std::shared_ptr<DecodedBundle>>::failure(std::string("decoding failed: ") + ex.what()));
+                result->emplace(Result<std::shared_ptr<DecodedBundle>>::failure(
+                    std::string("decoding failed: ") + ex.what()));
             }
         },
         [this, token, result, name = std::move(name)] {
             if (token.expired()) return;  // unloaded, reloaded or destroyed meanwhile
-            finish(result->has_value() ? std::move(**result)
-                                       : Result<std::shared_ptr<DecodedBundle>>::failure("decoding did not run"),
+            finish(result->has_value()
+                       ? std::move(**result)
+                       : Result<std::shared_ptr<DecodedBundle>>::failure("decoding did not run"),
                    name);
         });
 }
@@ -73,14 +74,16 @@ void BundleLoader::finish(Result<std::shared_ptr<DecodedBundle>> result, const s
     for (auto& [export_name, symbol] : decoded->manifest.exports) {
         int index = decoded->manifest.symbol_index.at(symbol);
         if (!space.define(export_name, decoded->symbols[static_cast<size_t>(index)]))
-            log_verbose("bundle " + name + ": symbol \"" + export_name + "\" is defined already; the first definition stays");
+            log_verbose("bundle " + name + ": symbol \"" + export_name +
+                        "\" is defined already; the first definition stays");
     }
     SoundLibrary& library = _platform.sounds();
     std::map<std::string, SoundPtr> own;
     for (auto& [sound_name, sound] : decoded->sounds) {
         own.emplace(sound_name, sound);
         if (!library.add(sound_name, sound))
-            log_verbose("bundle " + name + ": sound \"" + sound_name + "\" is defined already; the first definition stays");
+            log_verbose("bundle " + name + ": sound \"" + sound_name +
+                        "\" is defined already; the first definition stays");
     }
     // Frame sounds: the bundle's own sound first, then whatever the sound space holds.
     AudioEngine& audio = _platform.audio();
@@ -111,7 +114,8 @@ void BundleLoader::unload() {
         _bundle->unload();
         // Freeing parsed SVGs and pictures takes a while; let a worker do it rather than the
         // page turn that unloads.
-        _platform.scheduler().run_in_background([bundle = std::move(_bundle)]() mutable { bundle.reset(); }, [] {});
+        _platform.scheduler().run_in_background([bundle = std::move(_bundle)]() mutable { bundle.reset(); },
+                                                [] {});
     }
 }
 

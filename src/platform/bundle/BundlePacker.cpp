@@ -1,11 +1,11 @@
 #include "platform/bundle/BundlePacker.hpp"
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
 #include <memory>
 #include <span>
-#include <unistd.h>
 
 #include "platform/bundle/BundleDecoder.hpp"
 #include "platform/files/FolderSource.hpp"
@@ -59,8 +59,10 @@ Checked check(const std::string& src) {
     }
     for (auto& file : c.manifest.files()) {
         auto bytes = folder.read(file);
-        if (bytes) c.files.emplace_back(file, std::move(*bytes));
-        else c.report.problems.push_back(manifest_path + ": " + bytes.error());
+        if (bytes)
+            c.files.emplace_back(file, std::move(*bytes));
+        else
+            c.report.problems.push_back(manifest_path + ": " + bytes.error());
     }
     return c;
 }
@@ -97,7 +99,8 @@ PackReport pack_bundle(const std::string& src, const std::string& out) {
         // Pictures and sounds are compressed already; deflate only what gains from it.
         bool packed = name.ends_with(".png") || name.ends_with(".jpg") || name.ends_with(".jpeg") ||
                       name.ends_with(".ogg") || name.ends_with(".mp3");
-        zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), packed ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
+        zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index),
+                                 packed ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
     }
     // Closing writes the archive; the buffers above must live until then.
     zip_t* raw = zip.release();

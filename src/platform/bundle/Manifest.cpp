@@ -1,12 +1,11 @@
 #include "platform/bundle/Manifest.hpp"
 
-#include "platform/core/Utf8.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/core/Utf8.hpp"
 #include "platform/files/PathGuard.hpp"
 
 // Index: [SECTION] text scanning (depth, duplicate keys, lines) · [SECTION] reading values ·
@@ -38,9 +37,12 @@ struct Scanner {
         for (int k = 0; k < 4 && i < s.size(); ++k, ++i) {
             char c = s[i];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= static_cast<uint32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= static_cast<uint32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= static_cast<uint32_t>(c - 'A' + 10);
+            if (c >= '0' && c <= '9')
+                v |= static_cast<uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= static_cast<uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= static_cast<uint32_t>(c - 'A' + 10);
         }
         return v;
     }
@@ -56,11 +58,21 @@ struct Scanner {
             if (i >= s.size()) break;
             char e = s[i++];
             switch (e) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u': {
                     uint32_t cp = hex4();
                     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i] == '\\' && s[i + 1] == 'u') {
@@ -71,7 +83,8 @@ struct Scanner {
                     utf8::append(out, cp);
                     break;
                 }
-                default: out += e;
+                default:
+                    out += e;
             }
         }
         ++i;  // closing quote
@@ -101,8 +114,14 @@ void walk(Scanner& sc, const std::string& pointer, std::map<std::string, int>* l
         for (;;) {
             sc.ws();
             if (sc.i >= sc.s.size()) return;
-            if (sc.s[sc.i] == '}') { ++sc.i; return; }
-            if (sc.s[sc.i] == ',') { ++sc.i; continue; }
+            if (sc.s[sc.i] == '}') {
+                ++sc.i;
+                return;
+            }
+            if (sc.s[sc.i] == ',') {
+                ++sc.i;
+                continue;
+            }
             int key_line = sc.line;
             std::string key = sc.string();
             std::string child = json_pointer_append(pointer, key);
@@ -117,8 +136,14 @@ void walk(Scanner& sc, const std::string& pointer, std::map<std::string, int>* l
         for (;;) {
             sc.ws();
             if (sc.i >= sc.s.size()) return;
-            if (sc.s[sc.i] == ']') { ++sc.i; return; }
-            if (sc.s[sc.i] == ',') { ++sc.i; continue; }
+            if (sc.s[sc.i] == ']') {
+                ++sc.i;
+                return;
+            }
+            if (sc.s[sc.i] == ',') {
+                ++sc.i;
+                continue;
+            }
             walk(sc, json_pointer_append(pointer, std::to_string(index)), lines, dups);
             ++index;
         }
@@ -136,8 +161,10 @@ int json_depth(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         if (in_string) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_string = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
         } else if (c == '"') {
             in_string = true;
         } else if (c == '{' || c == '[') {
@@ -175,9 +202,12 @@ std::vector<std::string> split_pointer(std::string_view pointer) {
 std::string json_pointer_append(const std::string& pointer, std::string_view token) {
     std::string out = pointer + "/";
     for (char c : token) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -200,7 +230,8 @@ void fill_lines(std::string_view json, std::vector<ManifestProblem>& problems, s
     Scanner sc{json};
     walk(sc, {}, &lines, nullptr);
     for (size_t i = first; i < problems.size(); ++i)
-        if (problems[i].line == 0 && !problems[i].pointer.empty()) problems[i].line = lines[problems[i].pointer];
+        if (problems[i].line == 0 && !problems[i].pointer.empty())
+            problems[i].line = lines[problems[i].pointer];
 }
 }  // namespace
 
@@ -223,23 +254,40 @@ std::vector<std::string> Manifest::files() const {
 
 SpanEase span_ease(Ease e) {
     switch (e) {
-        case Ease::Linear: return nullptr;
-        case Ease::QuadIn: return [](double t) { return ease(Ease::QuadIn, t); };
-        case Ease::QuadOut: return [](double t) { return ease(Ease::QuadOut, t); };
-        case Ease::QuadInOut: return [](double t) { return ease(Ease::QuadInOut, t); };
-        case Ease::CubicIn: return [](double t) { return ease(Ease::CubicIn, t); };
-        case Ease::CubicOut: return [](double t) { return ease(Ease::CubicOut, t); };
-        case Ease::CubicInOut: return [](double t) { return ease(Ease::CubicInOut, t); };
-        case Ease::SineIn: return [](double t) { return ease(Ease::SineIn, t); };
-        case Ease::SineOut: return [](double t) { return ease(Ease::SineOut, t); };
-        case Ease::SineInOut: return [](double t) { return ease(Ease::SineInOut, t); };
-        case Ease::BackIn: return [](double t) { return ease(Ease::BackIn, t); };
-        case Ease::BackOut: return [](double t) { return ease(Ease::BackOut, t); };
-        case Ease::BackInOut: return [](double t) { return ease(Ease::BackInOut, t); };
-        case Ease::BounceIn: return [](double t) { return ease(Ease::BounceIn, t); };
-        case Ease::BounceOut: return [](double t) { return ease(Ease::BounceOut, t); };
-        case Ease::BounceInOut: return [](double t) { return ease(Ease::BounceInOut, t); };
-        case Ease::ElasticOut: return [](double t) { return ease(Ease::ElasticOut, t); };
+        case Ease::Linear:
+            return nullptr;
+        case Ease::QuadIn:
+            return [](double t) { return ease(Ease::QuadIn, t); };
+        case Ease::QuadOut:
+            return [](double t) { return ease(Ease::QuadOut, t); };
+        case Ease::QuadInOut:
+            return [](double t) { return ease(Ease::QuadInOut, t); };
+        case Ease::CubicIn:
+            return [](double t) { return ease(Ease::CubicIn, t); };
+        case Ease::CubicOut:
+            return [](double t) { return ease(Ease::CubicOut, t); };
+        case Ease::CubicInOut:
+            return [](double t) { return ease(Ease::CubicInOut, t); };
+        case Ease::SineIn:
+            return [](double t) { return ease(Ease::SineIn, t); };
+        case Ease::SineOut:
+            return [](double t) { return ease(Ease::SineOut, t); };
+        case Ease::SineInOut:
+            return [](double t) { return ease(Ease::SineInOut, t); };
+        case Ease::BackIn:
+            return [](double t) { return ease(Ease::BackIn, t); };
+        case Ease::BackOut:
+            return [](double t) { return ease(Ease::BackOut, t); };
+        case Ease::BackInOut:
+            return [](double t) { return ease(Ease::BackInOut, t); };
+        case Ease::BounceIn:
+            return [](double t) { return ease(Ease::BounceIn, t); };
+        case Ease::BounceOut:
+            return [](double t) { return ease(Ease::BounceOut, t); };
+        case Ease::BounceInOut:
+            return [](double t) { return ease(Ease::BounceInOut, t); };
+        case Ease::ElasticOut:
+            return [](double t) { return ease(Ease::ElasticOut, t); };
     }
     return nullptr;
 }
@@ -250,12 +298,15 @@ namespace {
 
 const std::map<std::string, Ease, std::less<>>& ease_names() {
     static const std::map<std::string, Ease, std::less<>> names = {
-        {"linear", Ease::Linear},        {"quad_in", Ease::QuadIn},         {"quad_out", Ease::QuadOut},
-        {"quad_in_out", Ease::QuadInOut}, {"cubic_in", Ease::CubicIn},      {"cubic_out", Ease::CubicOut},
-        {"cubic_in_out", Ease::CubicInOut}, {"sine_in", Ease::SineIn},      {"sine_out", Ease::SineOut},
-        {"sine_in_out", Ease::SineInOut}, {"back_in", Ease::BackIn},        {"back_out", Ease::BackOut},
-        {"back_in_out", Ease::BackInOut}, {"bounce_in", Ease::BounceIn},    {"bounce_out", Ease::BounceOut},
-        {"bounce_in_out", Ease::BounceInOut}, {"elastic_out", Ease::ElasticOut},
+        {"linear", Ease::Linear},           {"quad_in", Ease::QuadIn},
+        {"quad_out", Ease::QuadOut},        {"quad_in_out", Ease::QuadInOut},
+        {"cubic_in", Ease::CubicIn},        {"cubic_out", Ease::CubicOut},
+        {"cubic_in_out", Ease::CubicInOut}, {"sine_in", Ease::SineIn},
+        {"sine_out", Ease::SineOut},        {"sine_in_out", Ease::SineInOut},
+        {"back_in", Ease::BackIn},          {"back_out", Ease::BackOut},
+        {"back_in_out", Ease::BackInOut},   {"bounce_in", Ease::BounceIn},
+        {"bounce_out", Ease::BounceOut},    {"bounce_in_out", Ease::BounceInOut},
+        {"elastic_out", Ease::ElasticOut},
     };
     return names;
 }
@@ -303,14 +354,15 @@ public:
     // A whole number in [lo, hi].
     std::optional<int> whole(const Json& v, const std::string& pointer, const std::string& what, long long lo,
                              long long hi) {
-        if (!v.is_number() || !std::isfinite(v.get<double>()) || std::floor(v.get<double>()) != v.get<double>()) {
+        if (!v.is_number() || !std::isfinite(v.get<double>()) ||
+            std::floor(v.get<double>()) != v.get<double>()) {
             fail(pointer, what + " must be a whole number");
             return std::nullopt;
         }
         double d = v.get<double>();
         if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) {
-            fail(pointer, what + " must be between " + std::to_string(lo) + " and " + std::to_string(hi) + ", not " +
-                              v.dump());
+            fail(pointer, what + " must be between " + std::to_string(lo) + " and " + std::to_string(hi) +
+                              ", not " + v.dump());
             return std::nullopt;
         }
         return static_cast<int>(d);
@@ -358,9 +410,11 @@ public:
         if (!t) return std::nullopt;
         const std::string& s = *t;
         bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                   std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+                   std::all_of(s.begin() + 1, s.end(),
+                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
         if (!hex) {
-            fail(json_pointer_append(pointer, key), std::string("\"") + key + "\" must be a colour \"#rrggbb\" or \"#rrggbbaa\"");
+            fail(json_pointer_append(pointer, key),
+                 std::string("\"") + key + "\" must be a colour \"#rrggbb\" or \"#rrggbbaa\"");
             return std::nullopt;
         }
         uint32_t v = static_cast<uint32_t>(std::stoul(s.substr(1, 6), nullptr, 16));
@@ -394,7 +448,8 @@ private:
 bool parse_path(std::string_view d, std::vector<PathCommand>& out) {
     size_t i = 0;
     auto skip = [&] {
-        while (i < d.size() && (d[i] == ' ' || d[i] == ',' || d[i] == '\n' || d[i] == '\t' || d[i] == '\r')) ++i;
+        while (i < d.size() && (d[i] == ' ' || d[i] == ',' || d[i] == '\n' || d[i] == '\t' || d[i] == '\r'))
+            ++i;
     };
     auto num = [&](double& v) {
         skip();
@@ -417,12 +472,28 @@ bool parse_path(std::string_view d, std::vector<PathCommand>& out) {
         PathCommand cmd{};
         int points = 0;
         switch (c) {
-            case 'M': cmd.kind = PathCommand::Move; points = 1; break;
-            case 'L': cmd.kind = PathCommand::Line; points = 1; break;
-            case 'Q': cmd.kind = PathCommand::Cubic; points = 2; break;
-            case 'C': cmd.kind = PathCommand::Cubic; points = 3; break;
-            case 'Z': cmd.kind = PathCommand::Close; points = 0; break;
-            default: return false;
+            case 'M':
+                cmd.kind = PathCommand::Move;
+                points = 1;
+                break;
+            case 'L':
+                cmd.kind = PathCommand::Line;
+                points = 1;
+                break;
+            case 'Q':
+                cmd.kind = PathCommand::Cubic;
+                points = 2;
+                break;
+            case 'C':
+                cmd.kind = PathCommand::Cubic;
+                points = 3;
+                break;
+            case 'Z':
+                cmd.kind = PathCommand::Close;
+                points = 0;
+                break;
+            default:
+                return false;
         }
         if (!started && c != 'M') return false;
         started = true;
@@ -440,9 +511,12 @@ bool parse_path(std::string_view d, std::vector<PathCommand>& out) {
             for (int k = 0; k < points; ++k) cmd.p[k] = pts[k];
         }
         if (out.size() >= 100000) return false;
-        if (c == 'M') start = pen = cmd.p[0];
-        else if (c == 'Z') pen = start;
-        else pen = points == 1 ? cmd.p[0] : cmd.p[2];
+        if (c == 'M')
+            start = pen = cmd.p[0];
+        else if (c == 'Z')
+            pen = start;
+        else
+            pen = points == 1 ? cmd.p[0] : cmd.p[2];
         out.push_back(cmd);
     }
     return started;
@@ -460,7 +534,9 @@ void parse_shape(Reader& r, const Json& v, const std::string& ptr, LeafDef& leaf
             r.fail(ip, "a shape item must be an object");
             continue;
         }
-        r.only_keys(it, ip, {"rect", "ellipse", "circle", "path", "radius", "fill", "stroke", "stroke_width", "cap", "join"});
+        r.only_keys(
+            it, ip,
+            {"rect", "ellipse", "circle", "path", "radius", "fill", "stroke", "stroke_width", "cap", "join"});
         ShapeItemDef item;
         int geometries = 0;
         if (auto* g = r.get(it, "rect")) {
@@ -483,9 +559,11 @@ void parse_shape(Reader& r, const Json& v, const std::string& ptr, LeafDef& leaf
             item.geometry = ShapeItemDef::Path;
             if (!g->is_string() || !parse_path(g->get_ref<const std::string&>(), item.path))
                 r.fail(json_pointer_append(ip, "path"),
-                       "\"path\" must be a text of commands M x y, L x y, Q cx cy x y, C c1x c1y c2x c2y x y, Z, starting with M");
+                       "\"path\" must be a text of commands M x y, L x y, Q cx cy x y, C c1x c1y c2x c2y x "
+                       "y, Z, starting with M");
         }
-        if (geometries != 1) r.fail(ip, "a shape item needs exactly one of \"rect\", \"ellipse\", \"circle\", \"path\"");
+        if (geometries != 1)
+            r.fail(ip, "a shape item needs exactly one of \"rect\", \"ellipse\", \"circle\", \"path\"");
         if (auto rad = r.number(it, "radius", ip)) item.radius = std::max(0.0, *rad);
         item.fill = r.color(it, "fill", ip);
         if (auto stroke = r.color(it, "stroke", ip)) {
@@ -493,16 +571,24 @@ void parse_shape(Reader& r, const Json& v, const std::string& ptr, LeafDef& leaf
             ls.color = *stroke;
             if (auto w = r.number(it, "stroke_width", ip)) ls.width = std::max(0.0, *w);
             if (auto cap = r.text(it, "cap", ip)) {
-                if (*cap == "round") ls.cap = LineCap::Round;
-                else if (*cap == "butt") ls.cap = LineCap::Butt;
-                else if (*cap == "square") ls.cap = LineCap::Square;
-                else r.fail(json_pointer_append(ip, "cap"), "\"cap\" must be round, butt or square");
+                if (*cap == "round")
+                    ls.cap = LineCap::Round;
+                else if (*cap == "butt")
+                    ls.cap = LineCap::Butt;
+                else if (*cap == "square")
+                    ls.cap = LineCap::Square;
+                else
+                    r.fail(json_pointer_append(ip, "cap"), "\"cap\" must be round, butt or square");
             }
             if (auto join = r.text(it, "join", ip)) {
-                if (*join == "round") ls.join = LineJoin::Round;
-                else if (*join == "miter") ls.join = LineJoin::Miter;
-                else if (*join == "bevel") ls.join = LineJoin::Bevel;
-                else r.fail(json_pointer_append(ip, "join"), "\"join\" must be round, miter or bevel");
+                if (*join == "round")
+                    ls.join = LineJoin::Round;
+                else if (*join == "miter")
+                    ls.join = LineJoin::Miter;
+                else if (*join == "bevel")
+                    ls.join = LineJoin::Bevel;
+                else
+                    r.fail(json_pointer_append(ip, "join"), "\"join\" must be round, miter or bevel");
             }
             item.stroke = ls;
         }
@@ -511,19 +597,24 @@ void parse_shape(Reader& r, const Json& v, const std::string& ptr, LeafDef& leaf
 }
 
 void parse_text(Reader& r, const Json& v, const std::string& ptr, LeafDef& leaf) {
-    r.only_keys(v, ptr, {"text", "face", "size", "color", "align", "width", "height", "multiline", "bold", "html",
-                         "input", "digits", "max_chars"});
+    r.only_keys(v, ptr,
+                {"text", "face", "size", "color", "align", "width", "height", "multiline", "bold", "html",
+                 "input", "digits", "max_chars"});
     TextLeafDef& t = leaf.text;
     if (auto s = r.text(v, "text", ptr)) t.text = *s;
     if (auto s = r.text(v, "face", ptr)) t.face = *s;
     if (auto n = r.number(v, "size", ptr)) {
-        if (*n <= 0 || *n > 1000) r.fail(json_pointer_append(ptr, "size"), "\"size\" must be above 0 and at most 1000");
-        else t.size = *n;
+        if (*n <= 0 || *n > 1000)
+            r.fail(json_pointer_append(ptr, "size"), "\"size\" must be above 0 and at most 1000");
+        else
+            t.size = *n;
     }
     if (auto c = r.color(v, "color", ptr)) t.color = *c;
     if (auto a = r.text(v, "align", ptr)) {
-        if (*a == "left" || *a == "center" || *a == "right" || *a == "justify") t.align = *a;
-        else r.fail(json_pointer_append(ptr, "align"), "\"align\" must be left, center, right or justify");
+        if (*a == "left" || *a == "center" || *a == "right" || *a == "justify")
+            t.align = *a;
+        else
+            r.fail(json_pointer_append(ptr, "align"), "\"align\" must be left, center, right or justify");
     }
     if (auto n = r.number(v, "width", ptr)) t.width = std::clamp(*n, 0.0, 100000.0);
     if (auto n = r.number(v, "height", ptr)) t.height = std::clamp(*n, 0.0, 100000.0);
@@ -574,13 +665,16 @@ int parse_leaf(Reader& r, const Json& v, const std::string& ptr, Manifest& m) {
 
 constexpr int AUTO_INSTANCE_BASE = ManifestLimits::MAX_INSTANCE_ID + 1;
 
-void parse_key(Reader& r, const Json& v, const std::string& ptr, const KeyDef* prev, int& next_auto, Manifest& m,
-               KeyDef& key) {
-    r.only_keys(v, ptr, {"frame", "symbol", "leaf", "empty", "name", "x", "y", "scale_x", "scale_y", "scale",
-                         "rotation", "alpha", "visible", "tween", "ease", "instance"});
+void parse_key(Reader& r, const Json& v, const std::string& ptr, const KeyDef* prev, int& next_auto,
+               Manifest& m, KeyDef& key) {
+    r.only_keys(v, ptr,
+                {"frame", "symbol", "leaf", "empty", "name", "x", "y", "scale_x", "scale_y", "scale",
+                 "rotation", "alpha", "visible", "tween", "ease", "instance"});
     key.pointer = ptr;
-    if (auto f = r.whole(v, "frame", ptr, 1, ManifestLimits::MAX_FRAMES)) key.frame = *f;
-    else if (!v.contains("frame")) r.fail(ptr, "a keyframe needs \"frame\"");
+    if (auto f = r.whole(v, "frame", ptr, 1, ManifestLimits::MAX_FRAMES))
+        key.frame = *f;
+    else if (!v.contains("frame"))
+        r.fail(ptr, "a keyframe needs \"frame\"");
 
     bool has_symbol = v.contains("symbol"), has_leaf = v.contains("leaf");
     bool empty = r.boolean(v, "empty", ptr).value_or(false);
@@ -590,9 +684,10 @@ void parse_key(Reader& r, const Json& v, const std::string& ptr, const KeyDef* p
     }
     auto explicit_instance = r.whole(v, "instance", ptr, 1, ManifestLimits::MAX_INSTANCE_ID);
     if (empty) {
-        for (const char* k : {"name", "x", "y", "scale_x", "scale_y", "scale", "rotation", "alpha", "visible", "tween",
-                              "ease", "instance"})
-            if (v.contains(k)) r.fail(json_pointer_append(ptr, k), std::string("an empty keyframe has no \"") + k + "\"");
+        for (const char* k : {"name", "x", "y", "scale_x", "scale_y", "scale", "rotation", "alpha", "visible",
+                              "tween", "ease", "instance"})
+            if (v.contains(k))
+                r.fail(json_pointer_append(ptr, k), std::string("an empty keyframe has no \"") + k + "\"");
         key.child = KeyDef::None;
         return;
     }
@@ -607,8 +702,10 @@ void parse_key(Reader& r, const Json& v, const std::string& ptr, const KeyDef* p
             std::string lp = json_pointer_append(ptr, "leaf");
             if (lv.is_string()) {
                 auto it = m.leaf_names.find(lv.get<std::string>());
-                if (it == m.leaf_names.end()) r.fail(lp, "no leaf \"" + lv.get<std::string>() + "\" in \"leaves\"");
-                else key.leaf = it->second;
+                if (it == m.leaf_names.end())
+                    r.fail(lp, "no leaf \"" + lv.get<std::string>() + "\" in \"leaves\"");
+                else
+                    key.leaf = it->second;
             } else {
                 key.leaf = parse_leaf(r, lv, lp, m);
             }
@@ -620,13 +717,16 @@ void parse_key(Reader& r, const Json& v, const std::string& ptr, const KeyDef* p
             if (prev && prev->child != KeyDef::None && prev->instance == key.instance &&
                 (prev->child != key.child || prev->symbol != key.symbol || prev->leaf != key.leaf))
                 r.fail(json_pointer_append(ptr, "instance"),
-                       "instance " + std::to_string(key.instance) + " already shows another child on this layer");
+                       "instance " + std::to_string(key.instance) +
+                           " already shows another child on this layer");
         } else {
             key.instance = next_auto++;
         }
     } else {
         if (!prev || prev->child == KeyDef::None) {
-            r.fail(ptr, "this keyframe places nothing and has no child before it to continue; give \"symbol\", \"leaf\" or \"empty\"");
+            r.fail(ptr,
+                   "this keyframe places nothing and has no child before it to continue; give \"symbol\", "
+                   "\"leaf\" or \"empty\"");
             return;
         }
         key.child = prev->child;
@@ -636,9 +736,11 @@ void parse_key(Reader& r, const Json& v, const std::string& ptr, const KeyDef* p
         key.instance = prev->instance;
         key.state = prev->state;
         if (auto n = r.text(v, "name", ptr); n && *n != prev->name)
-            r.fail(json_pointer_append(ptr, "name"), "a keyframe that continues an object keeps its name \"" + prev->name + "\"");
+            r.fail(json_pointer_append(ptr, "name"),
+                   "a keyframe that continues an object keeps its name \"" + prev->name + "\"");
         if (explicit_instance && *explicit_instance != prev->instance)
-            r.fail(json_pointer_append(ptr, "instance"), "a keyframe that continues an object keeps its instance");
+            r.fail(json_pointer_append(ptr, "instance"),
+                   "a keyframe that continues an object keeps its instance");
     }
     ChildState& s = key.state;
     if (auto n = r.number(v, "x", ptr)) s.x = *n;
@@ -648,15 +750,19 @@ void parse_key(Reader& r, const Json& v, const std::string& ptr, const KeyDef* p
     if (auto n = r.number(v, "scale_y", ptr)) s.scale_y = *n;
     if (auto n = r.number(v, "rotation", ptr)) s.rotation = *n;
     if (auto n = r.number(v, "alpha", ptr)) {
-        if (*n < 0 || *n > 1) r.fail(json_pointer_append(ptr, "alpha"), "\"alpha\" must be between 0 and 1");
-        else s.alpha = *n;
+        if (*n < 0 || *n > 1)
+            r.fail(json_pointer_append(ptr, "alpha"), "\"alpha\" must be between 0 and 1");
+        else
+            s.alpha = *n;
     }
     if (auto b = r.boolean(v, "visible", ptr)) s.visible = *b;
     key.tween = r.boolean(v, "tween", ptr).value_or(false);
     if (auto e = r.text(v, "ease", ptr)) {
         auto it = ease_names().find(*e);
-        if (it == ease_names().end()) r.fail(json_pointer_append(ptr, "ease"), "unknown ease \"" + *e + "\"");
-        else key.ease = it->second;
+        if (it == ease_names().end())
+            r.fail(json_pointer_append(ptr, "ease"), "unknown ease \"" + *e + "\"");
+        else
+            key.ease = it->second;
     }
 }
 
@@ -674,7 +780,8 @@ void parse_symbol(Reader& r, const std::string& name, const Json& v, const std::
 
     if (auto* labels = r.get(v, "labels")) {
         std::string lp = json_pointer_append(ptr, "labels");
-        if (!labels->is_array()) r.fail(lp, "\"labels\" must be a list of { \"name\", \"frame\" }");
+        if (!labels->is_array())
+            r.fail(lp, "\"labels\" must be a list of { \"name\", \"frame\" }");
         else
             for (size_t i = 0; i < labels->size(); ++i) {
                 std::string ip = json_pointer_append(lp, std::to_string(i));
@@ -692,14 +799,16 @@ void parse_symbol(Reader& r, const std::string& name, const Json& v, const std::
                     continue;
                 }
                 for (auto& prior : sym.labels)
-                    if (prior.name == *n) r.fail(ip, "label \"" + *n + "\" is given twice in symbol \"" + name + "\"");
+                    if (prior.name == *n)
+                        r.fail(ip, "label \"" + *n + "\" is given twice in symbol \"" + name + "\"");
                 sym.labels.push_back({*n, *f});
                 last = std::max(last, *f);
             }
     }
     if (auto* stops = r.get(v, "stops")) {
         std::string sp = json_pointer_append(ptr, "stops");
-        if (!stops->is_array()) r.fail(sp, "\"stops\" must be a list of frames");
+        if (!stops->is_array())
+            r.fail(sp, "\"stops\" must be a list of frames");
         else
             for (size_t i = 0; i < stops->size(); ++i)
                 if (auto f = r.whole((*stops)[i], json_pointer_append(sp, std::to_string(i)), "a stop", 1,
@@ -710,7 +819,8 @@ void parse_symbol(Reader& r, const std::string& name, const Json& v, const std::
     }
     if (auto* sounds = r.get(v, "frame_sounds")) {
         std::string sp = json_pointer_append(ptr, "frame_sounds");
-        if (!sounds->is_array()) r.fail(sp, "\"frame_sounds\" must be a list of { \"frame\", \"sound\" }");
+        if (!sounds->is_array())
+            r.fail(sp, "\"frame_sounds\" must be a list of { \"frame\", \"sound\" }");
         else
             for (size_t i = 0; i < sounds->size(); ++i) {
                 std::string ip = json_pointer_append(sp, std::to_string(i));
@@ -733,10 +843,11 @@ void parse_symbol(Reader& r, const std::string& name, const Json& v, const std::
     }
     if (auto* layers = r.get(v, "layers")) {
         std::string lp = json_pointer_append(ptr, "layers");
-        if (!layers->is_array()) r.fail(lp, "\"layers\" must be a list");
+        if (!layers->is_array())
+            r.fail(lp, "\"layers\" must be a list");
         else if (layers->size() > static_cast<size_t>(ManifestLimits::MAX_LAYERS))
-            r.fail(lp, "symbol \"" + name + "\" has " + std::to_string(layers->size()) + " layers, more than the limit of " +
-                           std::to_string(ManifestLimits::MAX_LAYERS));
+            r.fail(lp, "symbol \"" + name + "\" has " + std::to_string(layers->size()) +
+                           " layers, more than the limit of " + std::to_string(ManifestLimits::MAX_LAYERS));
         else
             for (size_t i = 0; i < layers->size(); ++i) {
                 std::string ip = json_pointer_append(lp, std::to_string(i));
@@ -753,13 +864,15 @@ void parse_symbol(Reader& r, const std::string& name, const Json& v, const std::
                 if (auto n = r.text(l, "masked_by", ip)) layer.masked_by = *n;
                 if (auto* keys = r.get(l, "keys")) {
                     std::string kp = json_pointer_append(ip, "keys");
-                    if (!keys->is_array()) r.fail(kp, "\"keys\" must be a list of keyframes");
+                    if (!keys->is_array())
+                        r.fail(kp, "\"keys\" must be a list of keyframes");
                     else {
                         int next_auto = AUTO_INSTANCE_BASE;
                         for (size_t k = 0; k < keys->size(); ++k) {
                             std::string kip = json_pointer_append(kp, std::to_string(k));
                             if (!r.take_key()) {
-                                r.fail(kip, "the bundle has more than " + std::to_string(ManifestLimits::MAX_KEYS) + " keyframes");
+                                r.fail(kip, "the bundle has more than " +
+                                                std::to_string(ManifestLimits::MAX_KEYS) + " keyframes");
                                 break;
                             }
                             const Json& kv = (*keys)[k];
@@ -772,8 +885,9 @@ void parse_symbol(Reader& r, const std::string& name, const Json& v, const std::
                             parse_key(r, kv, kip, prev, next_auto, m, key);
                             if (prev && key.frame <= prev->frame)
                                 r.fail(json_pointer_append(kip, "frame"),
-                                       "keyframes must be in increasing frame order; frame " + std::to_string(key.frame) +
-                                           " follows frame " + std::to_string(prev->frame));
+                                       "keyframes must be in increasing frame order; frame " +
+                                           std::to_string(key.frame) + " follows frame " +
+                                           std::to_string(prev->frame));
                             last = std::max(last, key.frame);
                             layer.keys.push_back(std::move(key));
                         }
@@ -785,7 +899,8 @@ void parse_symbol(Reader& r, const std::string& name, const Json& v, const std::
     sym.frames = frames.value_or(last);
     if (frames && last > *frames)
         r.fail(json_pointer_append(ptr, "frames"), "symbol \"" + name + "\" has " + std::to_string(*frames) +
-                                                       " frames, but frame " + std::to_string(last) + " is used");
+                                                       " frames, but frame " + std::to_string(last) +
+                                                       " is used");
 }
 
 }  // namespace
@@ -800,11 +915,15 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
         return std::move(m);
     };
     if (json.size() > ManifestLimits::MAX_MANIFEST_BYTES) {
-        problems.push_back({"", 0, "bundle.json is larger than " + std::to_string(ManifestLimits::MAX_MANIFEST_BYTES >> 20) + " MiB"});
+        problems.push_back({"", 0,
+                            "bundle.json is larger than " +
+                                std::to_string(ManifestLimits::MAX_MANIFEST_BYTES >> 20) + " MiB"});
         return m;
     }
     if (json_depth(json) > ManifestLimits::MAX_JSON_DEPTH) {
-        problems.push_back({"", 0, "bundle.json nests deeper than " + std::to_string(ManifestLimits::MAX_JSON_DEPTH) + " levels"});
+        problems.push_back(
+            {"", 0,
+             "bundle.json nests deeper than " + std::to_string(ManifestLimits::MAX_JSON_DEPTH) + " levels"});
         return m;
     }
     Json doc;
@@ -812,17 +931,24 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
         doc = Json::parse(json.begin(), json.end());
     } catch (const Json::parse_error& e) {
         size_t at = std::min(static_cast<size_t>(e.byte), json.size());
-        int line = 1 + static_cast<int>(std::count(json.begin(), json.begin() + static_cast<std::ptrdiff_t>(at > 0 ? at - 1 : 0), '\n'));
+        int line =
+            1 + static_cast<int>(std::count(
+                    json.begin(), json.begin() + static_cast<std::ptrdiff_t>(at > 0 ? at - 1 : 0), '\n'));
         std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." -> the part after ": "
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." -> the part
+        // after ": "
         auto colon = what.find(": ");
-        problems.push_back({"", line, "bundle.json is not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2))});
+        problems.push_back({"", line,
+                            "bundle.json is not valid JSON: " +
+                                (colon == std::string::npos ? what : what.substr(colon + 2))});
         return m;
     } catch (const Json::exception& e) {
         // A number too large for any type, for one: nlohmann reports it without a position.
         std::string what = e.what();
         auto bracket = what.find("] ");
-        problems.push_back({"", 0, "bundle.json cannot be read: " + (bracket == std::string::npos ? what : what.substr(bracket + 2))});
+        problems.push_back({"", 0,
+                            "bundle.json cannot be read: " +
+                                (bracket == std::string::npos ? what : what.substr(bracket + 2))});
         return m;
     }
     Reader r(problems);
@@ -840,7 +966,8 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
     }
     r.only_keys(doc, "", {"format", "root", "exports", "sounds", "leaves", "symbols"});
     if (!doc.contains("format")) {
-        r.fail("", "bundle.json has no \"format\"; this program reads format " + std::to_string(ManifestLimits::FORMAT));
+        r.fail("", "bundle.json has no \"format\"; this program reads format " +
+                       std::to_string(ManifestLimits::FORMAT));
         return finish();
     }
     const Json& fmt = doc["format"];
@@ -859,11 +986,14 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
     }
     m.format = fmt.get<int>();
 
-    if (auto root = r.text(doc, "root", "")) m.root = *root;
-    else if (!doc.contains("root")) r.fail("", "bundle.json has no \"root\" symbol");
+    if (auto root = r.text(doc, "root", ""))
+        m.root = *root;
+    else if (!doc.contains("root"))
+        r.fail("", "bundle.json has no \"root\" symbol");
 
     if (auto* sounds = r.get(doc, "sounds")) {
-        if (!sounds->is_object()) r.fail("/sounds", "\"sounds\" must map sound names to files");
+        if (!sounds->is_object())
+            r.fail("/sounds", "\"sounds\" must map sound names to files");
         else
             for (auto it = sounds->begin(); it != sounds->end(); ++it) {
                 std::string p = json_pointer_append("/sounds", it.key());
@@ -873,12 +1003,15 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
                     continue;
                 }
                 auto norm = normalise_relative_path(it->get<std::string>());
-                if (!norm) r.fail(p, norm.error());
-                else m.sounds.push_back({it.key(), *norm});
+                if (!norm)
+                    r.fail(p, norm.error());
+                else
+                    m.sounds.push_back({it.key(), *norm});
             }
     }
     if (auto* leaves = r.get(doc, "leaves")) {
-        if (!leaves->is_object()) r.fail("/leaves", "\"leaves\" must map leaf names to leaves");
+        if (!leaves->is_object())
+            r.fail("/leaves", "\"leaves\" must map leaf names to leaves");
         else {
             // Names first, so keyframes can refer to them in any order.
             for (auto it = leaves->begin(); it != leaves->end(); ++it) {
@@ -888,7 +1021,8 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
         }
     }
     if (auto* symbols = r.get(doc, "symbols")) {
-        if (!symbols->is_object()) r.fail("/symbols", "\"symbols\" must map symbol names to symbols");
+        if (!symbols->is_object())
+            r.fail("/symbols", "\"symbols\" must map symbol names to symbols");
         else
             for (auto it = symbols->begin(); it != symbols->end(); ++it) {
                 if (it.key().empty()) r.fail(json_pointer_append("/symbols", ""), "a symbol needs a name");
@@ -904,14 +1038,18 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
         if (exports->is_array()) {
             for (size_t i = 0; i < exports->size(); ++i) {
                 const Json& e = (*exports)[i];
-                if (!e.is_string() || e.get<std::string>().empty()) r.fail("/exports/" + std::to_string(i), "an export must be a symbol name");
-                else m.exports.push_back({e.get<std::string>(), e.get<std::string>()});
+                if (!e.is_string() || e.get<std::string>().empty())
+                    r.fail("/exports/" + std::to_string(i), "an export must be a symbol name");
+                else
+                    m.exports.push_back({e.get<std::string>(), e.get<std::string>()});
             }
         } else if (exports->is_object()) {
             for (auto it = exports->begin(); it != exports->end(); ++it) {
                 if (!it->is_string() || it.key().empty())
-                    r.fail(json_pointer_append("/exports", it.key()), "an export maps a name to a symbol name");
-                else m.exports.push_back({it.key(), it->get<std::string>()});
+                    r.fail(json_pointer_append("/exports", it.key()),
+                           "an export maps a name to a symbol name");
+                else
+                    m.exports.push_back({it.key(), it->get<std::string>()});
             }
         } else {
             r.fail("/exports", "\"exports\" must be a list of symbol names or an object of name: symbol");
@@ -922,12 +1060,14 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
 
 // [SECTION] whole-manifest checks -------------------------------------------------------------
 
-void check_manifest(Manifest& m, std::string_view json, const std::function<bool(const std::string&)>& file_exists,
+void check_manifest(Manifest& m, std::string_view json,
+                    const std::function<bool(const std::string&)>& file_exists,
                     std::vector<ManifestProblem>& problems) {
     size_t first = problems.size();
     Reader r(problems);
 
-    if (!m.root.empty() && !m.symbol(m.root)) r.fail("/root", "root symbol \"" + m.root + "\" is not defined");
+    if (!m.root.empty() && !m.symbol(m.root))
+        r.fail("/root", "root symbol \"" + m.root + "\" is not defined");
     std::set<std::string> export_names;
     for (size_t i = 0; i < m.exports.size(); ++i) {
         auto& [name, sym] = m.exports[i];
@@ -936,11 +1076,13 @@ void check_manifest(Manifest& m, std::string_view json, const std::function<bool
     }
     if (file_exists) {
         for (auto& leaf : m.leaves)
-            if ((leaf.kind == LeafDef::Image || leaf.kind == LeafDef::Svg) && !leaf.file.empty() && !file_exists(leaf.file))
+            if ((leaf.kind == LeafDef::Image || leaf.kind == LeafDef::Svg) && !leaf.file.empty() &&
+                !file_exists(leaf.file))
                 r.fail(json_pointer_append(leaf.pointer, leaf.kind == LeafDef::Image ? "image" : "svg"),
                        "file " + leaf.file + " is not in the bundle");
         for (auto& [name, file] : m.sounds)
-            if (!file_exists(file)) r.fail(json_pointer_append("/sounds", name), "file " + file + " is not in the bundle");
+            if (!file_exists(file))
+                r.fail(json_pointer_append("/sounds", name), "file " + file + " is not in the bundle");
     }
 
     // Edges: symbol -> the symbols its keyframes place.
@@ -952,26 +1094,31 @@ void check_manifest(Manifest& m, std::string_view json, const std::function<bool
         for (auto& layer : sym.layers) {
             if (layer.name.empty()) continue;
             if (!named.emplace(layer.name, &layer).second)
-                r.fail(json_pointer_append(layer.pointer, "name"), "two layers of \"" + sym.name + "\" are named \"" + layer.name + "\"");
+                r.fail(json_pointer_append(layer.pointer, "name"),
+                       "two layers of \"" + sym.name + "\" are named \"" + layer.name + "\"");
         }
         for (auto& layer : sym.layers) {
             if (!layer.masked_by.empty()) {
                 auto it = named.find(layer.masked_by);
                 if (it == named.end())
-                    r.fail(json_pointer_append(layer.pointer, "masked_by"), "no layer \"" + layer.masked_by + "\" in \"" + sym.name + "\"");
+                    r.fail(json_pointer_append(layer.pointer, "masked_by"),
+                           "no layer \"" + layer.masked_by + "\" in \"" + sym.name + "\"");
                 else if (!it->second->mask)
-                    r.fail(json_pointer_append(layer.pointer, "masked_by"), "layer \"" + layer.masked_by + "\" is not a mask layer");
+                    r.fail(json_pointer_append(layer.pointer, "masked_by"),
+                           "layer \"" + layer.masked_by + "\" is not a mask layer");
                 else if (it->second == &layer)
                     r.fail(json_pointer_append(layer.pointer, "masked_by"), "a layer cannot mask itself");
             }
             if (layer.mask && !layer.masked_by.empty())
-                r.fail(json_pointer_append(layer.pointer, "masked_by"), "a mask layer cannot itself be masked");
+                r.fail(json_pointer_append(layer.pointer, "masked_by"),
+                       "a mask layer cannot itself be masked");
             for (auto& key : layer.keys) {
                 if (key.frame > sym.frames) continue;  // reported by the parser
                 if (key.child == KeyDef::Symbol) {
                     auto it = m.symbol_index.find(key.symbol);
                     if (it == m.symbol_index.end())
-                        r.fail(json_pointer_append(key.pointer, "symbol"), "symbol \"" + key.symbol + "\" is not defined");
+                        r.fail(json_pointer_append(key.pointer, "symbol"),
+                               "symbol \"" + key.symbol + "\" is not defined");
                     else
                         places[s].push_back(it->second);
                 }
@@ -980,7 +1127,8 @@ void check_manifest(Manifest& m, std::string_view json, const std::function<bool
         for (size_t i = 0; i < sym.stops.size(); ++i)
             if (sym.stops[i] > sym.frames)
                 r.fail(json_pointer_append(json_pointer_append(sym.pointer, "stops"), std::to_string(i)),
-                       "stop at frame " + std::to_string(sym.stops[i]) + " is past the last frame " + std::to_string(sym.frames));
+                       "stop at frame " + std::to_string(sym.stops[i]) + " is past the last frame " +
+                           std::to_string(sym.frames));
     }
 
     // Children before parents (Kahn's algorithm, no recursion: nesting may be deep), measuring
@@ -1007,12 +1155,14 @@ void check_manifest(Manifest& m, std::string_view json, const std::function<bool
             long long most = 0;
             for (auto& key : layer.keys) {
                 long long here = 0;
-                if (key.child == KeyDef::Leaf) here = 1;
+                if (key.child == KeyDef::Leaf)
+                    here = 1;
                 else if (key.child == KeyDef::Symbol) {
                     auto it = m.symbol_index.find(key.symbol);
                     if (it != m.symbol_index.end()) {
                         here = objects[static_cast<size_t>(it->second)];
-                        depth[static_cast<size_t>(s)] = std::max(depth[static_cast<size_t>(s)], depth[static_cast<size_t>(it->second)] + 1);
+                        depth[static_cast<size_t>(s)] = std::max(depth[static_cast<size_t>(s)],
+                                                                 depth[static_cast<size_t>(it->second)] + 1);
                     }
                 }
                 most = std::max(most, here);
@@ -1026,12 +1176,15 @@ void check_manifest(Manifest& m, std::string_view json, const std::function<bool
     for (size_t s = 0; s < n; ++s) {
         const SymbolDef& sym = m.symbols[s];
         if (pending[s] > 0) {
-            r.fail(sym.pointer, "symbol \"" + sym.name + "\" places itself, directly or through other symbols, or places such a symbol");
+            r.fail(sym.pointer,
+                   "symbol \"" + sym.name +
+                       "\" places itself, directly or through other symbols, or places such a symbol");
             continue;
         }
         if (depth[s] > ManifestLimits::MAX_NESTING)
             r.fail(sym.pointer, "symbol \"" + sym.name + "\" nests symbols " + std::to_string(depth[s]) +
-                                    " deep, more than the limit of " + std::to_string(ManifestLimits::MAX_NESTING));
+                                    " deep, more than the limit of " +
+                                    std::to_string(ManifestLimits::MAX_NESTING));
         else if (objects[s] > ManifestLimits::MAX_OBJECTS)
             r.fail(sym.pointer, "one instance of symbol \"" + sym.name + "\" would make more than " +
                                     std::to_string(ManifestLimits::MAX_OBJECTS) + " objects");

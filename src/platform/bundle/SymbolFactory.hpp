@@ -13,7 +13,8 @@ class BundleInstances;
 
 class SymbolFactory : public ChildFactory {
 public:
-    SymbolFactory(std::string name, std::shared_ptr<const Timeline> timeline, std::shared_ptr<BundleInstances> instances)
+    SymbolFactory(std::string name, std::shared_ptr<const Timeline> timeline,
+                  std::shared_ptr<BundleInstances> instances)
         : _name(std::move(name)), _timeline(std::move(timeline)), _instances(std::move(instances)) {}
     DisplayObjectPtr create() const override { return create_clip(); }
     std::shared_ptr<Clip> create_clip() const;

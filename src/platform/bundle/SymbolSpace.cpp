@@ -23,7 +23,9 @@ std::shared_ptr<Clip> SymbolSpace::create(std::string_view name) const {
 
 std::shared_ptr<Clip> SymbolSpace::create_or_log(std::string_view name, std::string_view who) const {
     auto clip = create(name);
-    if (!clip) log_line(std::string(who) + ": no symbol \"" + std::string(name) + "\" is defined by any loaded bundle");
+    if (!clip)
+        log_line(std::string(who) + ": no symbol \"" + std::string(name) +
+                 "\" is defined by any loaded bundle");
     return clip;
 }
 

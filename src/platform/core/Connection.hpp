@@ -47,7 +47,10 @@ public:
     ScopedConnection(Connection c) : _c(std::move(c)) {}  // NOLINT: implicit on purpose
     ScopedConnection(ScopedConnection&& o) noexcept : _c(std::exchange(o._c, Connection{})) {}
     ScopedConnection& operator=(ScopedConnection&& o) noexcept {
-        if (this != &o) { _c.disconnect(); _c = std::exchange(o._c, Connection{}); }
+        if (this != &o) {
+            _c.disconnect();
+            _c = std::exchange(o._c, Connection{});
+        }
         return *this;
     }
     ScopedConnection(const ScopedConnection&) = delete;
@@ -66,7 +69,10 @@ private:
 class ConnectionSet {
 public:
     void add(Connection c) { _items.push_back(std::move(c)); }
-    ConnectionSet& operator+=(Connection c) { add(std::move(c)); return *this; }
+    ConnectionSet& operator+=(Connection c) {
+        add(std::move(c));
+        return *this;
+    }
     void disconnect_all() {
         auto items = std::move(_items);
         _items.clear();

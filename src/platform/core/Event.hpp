@@ -39,8 +39,14 @@ public:
     bool propagation_stopped() const { return _stopped; }
     bool immediate_propagation_stopped() const { return _stopped_now; }
 
-    template <class T> T* as() { return dynamic_cast<T*>(this); }
-    template <class T> const T* as() const { return dynamic_cast<const T*>(this); }
+    template <class T>
+    T* as() {
+        return dynamic_cast<T*>(this);
+    }
+    template <class T>
+    const T* as() const {
+        return dynamic_cast<const T*>(this);
+    }
 
 private:
     friend class EventDispatcher;

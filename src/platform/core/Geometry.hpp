@@ -68,15 +68,17 @@ struct Matrix {
     static Matrix compose(double x, double y, double sx, double sy, double rotation_deg) {
         double r = rotation_deg * M_PI / 180.0;
         double cs = std::cos(r), sn = std::sin(r);
-        if (rotation_deg == 0) { cs = 1; sn = 0; }
+        if (rotation_deg == 0) {
+            cs = 1;
+            sn = 0;
+        }
         return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
     }
 
     // this * o: o is applied first, then this.
     constexpr Matrix operator*(const Matrix& o) const {
-        return {a * o.a + c * o.b,        b * o.a + d * o.b,
-                a * o.c + c * o.d,        b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     constexpr Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     constexpr double determinant() const { return a * d - b * c; }
@@ -90,12 +92,14 @@ struct Matrix {
     // Bounding box of a transformed rectangle.
     Rect apply(const Rect& r) const {
         if (r.empty()) return {};
-        Point p[4] = {apply(Point{r.x, r.y}), apply(Point{r.right(), r.y}),
-                      apply(Point{r.x, r.bottom()}), apply(Point{r.right(), r.bottom()})};
+        Point p[4] = {apply(Point{r.x, r.y}), apply(Point{r.right(), r.y}), apply(Point{r.x, r.bottom()}),
+                      apply(Point{r.right(), r.bottom()})};
         double l = p[0].x, t = p[0].y, rr = p[0].x, bb = p[0].y;
         for (auto& q : p) {
-            l = std::min(l, q.x); t = std::min(t, q.y);
-            rr = std::max(rr, q.x); bb = std::max(bb, q.y);
+            l = std::min(l, q.x);
+            t = std::min(t, q.y);
+            rr = std::max(rr, q.x);
+            bb = std::max(bb, q.y);
         }
         return {l, t, rr - l, bb - t};
     }

@@ -5,20 +5,44 @@ namespace llyfr::utf8 {
 char32_t decode(std::string_view s, size_t& pos) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     unsigned char b0 = byte(pos);
-    if (b0 < 0x80) { ++pos; return b0; }
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
     size_t len = 0;
     char32_t cp = 0, min = 0;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-    else { ++pos; return REPLACEMENT; }
-    if (pos + len > s.size()) { ++pos; return REPLACEMENT; }
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else {
+        ++pos;
+        return REPLACEMENT;
+    }
+    if (pos + len > s.size()) {
+        ++pos;
+        return REPLACEMENT;
+    }
     for (size_t i = 1; i < len; ++i) {
         unsigned char b = byte(pos + i);
-        if ((b & 0xC0) != 0x80) { ++pos; return REPLACEMENT; }
+        if ((b & 0xC0) != 0x80) {
+            ++pos;
+            return REPLACEMENT;
+        }
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++pos; return REPLACEMENT; }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return REPLACEMENT;
+    }
     pos += len;
     return cp;
 }

@@ -91,7 +91,8 @@ void Clip::goto_and_stop(int frame) {
 void Clip::goto_and_play(std::string_view label) {
     auto f = frame_of_label(label);
     if (!f) {
-        log_line("Clip " + describe() + ": goto_and_play to label \"" + std::string(label) + "\", which it does not have");
+        log_line("Clip " + describe() + ": goto_and_play to label \"" + std::string(label) +
+                 "\", which it does not have");
         return;
     }
     goto_and_play(*f);
@@ -100,7 +101,8 @@ void Clip::goto_and_play(std::string_view label) {
 void Clip::goto_and_stop(std::string_view label) {
     auto f = frame_of_label(label);
     if (!f) {
-        log_line("Clip " + describe() + ": goto_and_stop to label \"" + std::string(label) + "\", which it does not have");
+        log_line("Clip " + describe() + ": goto_and_stop to label \"" + std::string(label) +
+                 "\", which it does not have");
         return;
     }
     goto_and_stop(*f);
@@ -118,7 +120,8 @@ void Clip::prev_frame() {
 
 void Clip::set_frame_action(int frame, FrameAction action) {
     if (!valid_frame(frame, "set an action")) return;
-    _actions[static_cast<size_t>(frame - 1)] = action ? std::make_shared<FrameAction>(std::move(action)) : nullptr;
+    _actions[static_cast<size_t>(frame - 1)] =
+        action ? std::make_shared<FrameAction>(std::move(action)) : nullptr;
 }
 
 void Clip::clear_frame_action(int frame) {
@@ -164,7 +167,8 @@ void Clip::run_action(int frame) {
     auto action = _actions[static_cast<size_t>(frame - 1)];  // a copy: the action may replace itself
     if (!action) return;
     if (_action_depth >= MAX_ACTION_DEPTH) {
-        log_line("Clip " + describe() + ": frame actions jump in a loop at frame " + std::to_string(frame) + "; stopped");
+        log_line("Clip " + describe() + ": frame actions jump in a loop at frame " + std::to_string(frame) +
+                 "; stopped");
         _playing = false;
         return;
     }
@@ -174,7 +178,8 @@ void Clip::run_action(int frame) {
     try {
         (*action)(*this);
     } catch (const std::exception& ex) {
-        log_line("Clip " + describe() + ": the action at frame " + std::to_string(frame) + " failed: " + ex.what());
+        log_line("Clip " + describe() + ": the action at frame " + std::to_string(frame) +
+                 " failed: " + ex.what());
     }
     _action_depth--;
 }
@@ -184,8 +189,13 @@ ChildState lerp(const ChildState& a, const ChildState& b, double t) {
     auto mix = [t](double u, double v) { return u + (v - u) * t; };
     // Rotation goes the short way round, as drawing tools tween it.
     double dr = std::remainder(b.rotation - a.rotation, 360.0);
-    return {mix(a.x, b.x), mix(a.y, b.y), mix(a.scale_x, b.scale_x), mix(a.scale_y, b.scale_y),
-            a.rotation + dr * t, mix(a.alpha, b.alpha), a.visible};
+    return {mix(a.x, b.x),
+            mix(a.y, b.y),
+            mix(a.scale_x, b.scale_x),
+            mix(a.scale_y, b.scale_y),
+            a.rotation + dr * t,
+            mix(a.alpha, b.alpha),
+            a.visible};
 }
 }  // namespace
 
@@ -195,8 +205,10 @@ void Clip::apply_timeline(int frame) {
         const auto& keys = layers[li].keys;
         int ki = -1;
         for (size_t k = 0; k < keys.size(); ++k) {
-            if (keys[k].frame <= frame) ki = static_cast<int>(k);
-            else break;
+            if (keys[k].frame <= frame)
+                ki = static_cast<int>(k);
+            else
+                break;
         }
         LayerSlot& slot = _slots[li];
         auto current = slot.object.lock();
@@ -212,7 +224,10 @@ void Clip::apply_timeline(int frame) {
         if (!(current && slot.instance == instance)) {
             if (ours) remove_child(current.get());
             auto made = key->child->create();
-            if (!made) { slot = {}; continue; }
+            if (!made) {
+                slot = {};
+                continue;
+            }
             made->set_name(key->name);
             // Put it above the objects of the layers under this one.
             size_t index = 0;
@@ -250,7 +265,8 @@ void Clip::apply_timeline(int frame) {
         auto obj = _slots[li].object.lock();
         if (!obj || obj->parent() != this) continue;
         std::shared_ptr<DisplayObject> mask;
-        if (m >= 0 && static_cast<size_t>(m) < _slots.size()) mask = _slots[static_cast<size_t>(m)].object.lock();
+        if (m >= 0 && static_cast<size_t>(m) < _slots.size())
+            mask = _slots[static_cast<size_t>(m)].object.lock();
         if (obj->mask() != mask) obj->set_mask(mask);
     }
 }
@@ -272,7 +288,8 @@ void advance_clips(Stage& stage) {
     clips.reserve(256);
     for_each_in_tree(stage, [&](DisplayObject& o) {
         if (auto* c = dynamic_cast<Clip*>(&o))
-            if (auto s = std::static_pointer_cast<Clip>(c->weak_from_this().lock())) clips.push_back(std::move(s));
+            if (auto s = std::static_pointer_cast<Clip>(c->weak_from_this().lock()))
+                clips.push_back(std::move(s));
     });
     for (auto& c : clips)
         if (c->stage() == &stage) c->advance();

@@ -49,7 +49,8 @@ public:
     DisplayObject* find(std::string_view dotted_path) const;
     // As find, and logs one line naming this container and the step that failed.
     DisplayObject* find_or_log(std::string_view dotted_path) const;
-    template <class T> T* find_as(std::string_view dotted_path) const {
+    template <class T>
+    T* find_as(std::string_view dotted_path) const {
         return dynamic_cast<T*>(find(dotted_path));
     }
     DisplayObjectPtr shared_child(const DisplayObject* child) const;
@@ -64,7 +65,8 @@ private:
 };
 
 // Walks `root` and everything inside it, parents before children.
-template <class F> void for_each_in_tree(DisplayObject& root, F&& f) {
+template <class F>
+void for_each_in_tree(DisplayObject& root, F&& f) {
     f(root);
     if (auto* c = root.as_container()) {
         auto kids = c->children();  // a copy: `f` may change the tree

@@ -165,8 +165,13 @@ bool DisplayObject::dispatch_event(Event& event) {
 }
 
 void DisplayObject::apply_timeline_state(const ChildState& s) {
-    _x = s.x; _y = s.y; _scale_x = s.scale_x; _scale_y = s.scale_y;
-    _rotation = s.rotation; _alpha = s.alpha; _visible = s.visible;
+    _x = s.x;
+    _y = s.y;
+    _scale_x = s.scale_x;
+    _scale_y = s.scale_y;
+    _rotation = s.rotation;
+    _alpha = s.alpha;
+    _visible = s.visible;
     _dirty = true;
 }
 
@@ -184,7 +189,8 @@ DisplayObject* Container::add_child_at(DisplayObjectPtr child, size_t index) {
     if (!child || child.get() == this) return nullptr;
     // A container cannot go inside itself.
     if (auto* asc = dynamic_cast<Container*>(child.get()); asc && asc->contains(this)) {
-        log_line("Container " + describe() + ": cannot add " + child->describe() + ", it holds this container");
+        log_line("Container " + describe() + ": cannot add " + child->describe() +
+                 ", it holds this container");
         return nullptr;
     }
     if (child->_parent == this) {
@@ -252,7 +258,8 @@ DisplayObject* walk_path(const Container& start, std::string_view path, OnMiss&&
     size_t pos = 0;
     while (true) {
         size_t dot = path.find('.', pos);
-        std::string_view step = path.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos);
+        std::string_view step =
+            path.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos);
         auto* c = dynamic_cast<const Container*>(at);
         DisplayObject* next = c ? c->child_by_name(step) : nullptr;
         if (!next) {

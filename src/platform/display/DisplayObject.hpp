@@ -55,16 +55,51 @@ public:
     double rotation() const { return _rotation; }
     double alpha() const { return _alpha; }
     bool visible() const { return _visible; }
-    void set_x(double v) { _x = v; _dirty = true; _scripted = true; }
-    void set_y(double v) { _y = v; _dirty = true; _scripted = true; }
-    void set_position(double x, double y) { _x = x; _y = y; _dirty = true; _scripted = true; }
-    void set_scale_x(double v) { _scale_x = v; _dirty = true; _scripted = true; }
-    void set_scale_y(double v) { _scale_y = v; _dirty = true; _scripted = true; }
-    void set_scale(double v) { _scale_x = _scale_y = v; _dirty = true; _scripted = true; }
+    void set_x(double v) {
+        _x = v;
+        _dirty = true;
+        _scripted = true;
+    }
+    void set_y(double v) {
+        _y = v;
+        _dirty = true;
+        _scripted = true;
+    }
+    void set_position(double x, double y) {
+        _x = x;
+        _y = y;
+        _dirty = true;
+        _scripted = true;
+    }
+    void set_scale_x(double v) {
+        _scale_x = v;
+        _dirty = true;
+        _scripted = true;
+    }
+    void set_scale_y(double v) {
+        _scale_y = v;
+        _dirty = true;
+        _scripted = true;
+    }
+    void set_scale(double v) {
+        _scale_x = _scale_y = v;
+        _dirty = true;
+        _scripted = true;
+    }
     // Any angle is kept as given; the matrix uses it modulo 360.
-    void set_rotation(double degrees) { _rotation = degrees; _dirty = true; _scripted = true; }
-    void set_alpha(double v) { _alpha = v; _scripted = true; }
-    void set_visible(bool v) { _visible = v; _scripted = true; }
+    void set_rotation(double degrees) {
+        _rotation = degrees;
+        _dirty = true;
+        _scripted = true;
+    }
+    void set_alpha(double v) {
+        _alpha = v;
+        _scripted = true;
+    }
+    void set_visible(bool v) {
+        _visible = v;
+        _scripted = true;
+    }
 
     // Width and height of the object's bounds in its container's coordinates.
     double width() const;
@@ -72,7 +107,10 @@ public:
 
     // Cached; recomputed after a change of position, scale or rotation.
     const Matrix& local_matrix() const {
-        if (_dirty) { _local = Matrix::compose(_x, _y, _scale_x, _scale_y, _rotation); _dirty = false; }
+        if (_dirty) {
+            _local = Matrix::compose(_x, _y, _scale_x, _scale_y, _rotation);
+            _dirty = false;
+        }
         return _local;
     }
     // From this object's coordinates to its root's (the stage's, when on stage).

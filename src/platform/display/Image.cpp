@@ -5,7 +5,8 @@
 namespace llyfr {
 
 Image::Image(int width, int height, Color fill_color)
-    : _width(std::max(0, width)), _height(std::max(0, height)),
+    : _width(std::max(0, width)),
+      _height(std::max(0, height)),
       _pixels(static_cast<size_t>(_width) * _height, premultiplied(fill_color)) {}
 
 uint32_t Image::premultiplied(Color c) {

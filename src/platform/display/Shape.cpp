@@ -13,22 +13,28 @@ void build_path(cairo_t* cr, const std::vector<PathCommand>& path) {
     cairo_new_path(cr);
     for (auto& c : path) {
         switch (c.kind) {
-            case PathCommand::Move: cairo_move_to(cr, c.p[0].x, c.p[0].y); break;
-            case PathCommand::Line: cairo_line_to(cr, c.p[0].x, c.p[0].y); break;
+            case PathCommand::Move:
+                cairo_move_to(cr, c.p[0].x, c.p[0].y);
+                break;
+            case PathCommand::Line:
+                cairo_line_to(cr, c.p[0].x, c.p[0].y);
+                break;
             case PathCommand::Cubic:
                 cairo_curve_to(cr, c.p[0].x, c.p[0].y, c.p[1].x, c.p[1].y, c.p[2].x, c.p[2].y);
                 break;
-            case PathCommand::Close: cairo_close_path(cr); break;
+            case PathCommand::Close:
+                cairo_close_path(cr);
+                break;
         }
     }
 }
 
 void set_line(cairo_t* cr, const LineStyle& s) {
     cairo_set_line_width(cr, s.width);
-    cairo_set_line_cap(cr, s.cap == LineCap::Round ? CAIRO_LINE_CAP_ROUND
+    cairo_set_line_cap(cr, s.cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
                            : s.cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
                                                       : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, s.join == LineJoin::Round ? CAIRO_LINE_JOIN_ROUND
+    cairo_set_line_join(cr, s.join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
                             : s.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                                         : CAIRO_LINE_JOIN_MITER);
 }
@@ -224,8 +230,10 @@ void Shape::draw_content(RenderContext& ctx) const {
         build_path(cr, it.path);
         if (it.fill) {
             cairo_set_source_rgba(cr, it.fill->r, it.fill->g, it.fill->b, it.fill->a);
-            if (it.line) cairo_fill_preserve(cr);
-            else cairo_fill(cr);
+            if (it.line)
+                cairo_fill_preserve(cr);
+            else
+                cairo_fill(cr);
         }
         if (it.line) {
             set_line(cr, *it.line);

@@ -37,7 +37,8 @@ public:
     void begin_fill(Color color);
     void end_fill();
     void line_style(LineStyle style);
-    void line_style(double width, Color color, LineCap cap = LineCap::Round, LineJoin join = LineJoin::Round) {
+    void line_style(double width, Color color, LineCap cap = LineCap::Round,
+                    LineJoin join = LineJoin::Round) {
         line_style(LineStyle{width, color, cap, join});
     }
     void no_line();

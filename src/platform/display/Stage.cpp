@@ -18,7 +18,10 @@ void Stage::object_removed(DisplayObject* o) {
     auto f = _focus.lock();
     if (!f) return;
     for (DisplayObject* p = f.get(); p; p = p->parent())
-        if (p == o) { set_focus(nullptr); return; }
+        if (p == o) {
+            set_focus(nullptr);
+            return;
+        }
 }
 
 }  // namespace llyfr

@@ -25,9 +25,9 @@ public:
 using SpanEase = double (*)(double);
 
 struct Keyframe {
-    int frame = 1;  // first frame of the span this keyframe starts (from 1)
+    int frame = 1;                              // first frame of the span this keyframe starts (from 1)
     std::shared_ptr<const ChildFactory> child;  // null: the layer is empty over the span
-    std::string name;  // instance name
+    std::string name;                           // instance name
     ChildState state;
     // Interpolate toward the next keyframe of the layer when it holds the same instance.
     bool tween = false;

@@ -41,7 +41,8 @@ BookFiles::BookFiles(const std::string& folder_or_zip) : _location(folder_or_zip
         }
         _error = zip.error();
     } else {
-        _error = folder_or_zip.empty() ? "no book folder is set" : "book " + folder_or_zip + " does not exist";
+        _error =
+            folder_or_zip.empty() ? "no book folder is set" : "book " + folder_or_zip + " does not exist";
     }
     _source = std::make_shared<NoFiles>(_error);
 }
@@ -49,7 +50,8 @@ BookFiles::BookFiles(const std::string& folder_or_zip) : _location(folder_or_zip
 Result<FileSourcePtr> BookFiles::folder(std::string_view path) const {
     auto norm = normalise_relative_path(path);
     if (!norm) return Result<FileSourcePtr>::failure(norm.error());
-    if (!_source->is_folder(*norm)) return Result<FileSourcePtr>::failure(*norm + " is not a folder of the book");
+    if (!_source->is_folder(*norm))
+        return Result<FileSourcePtr>::failure(*norm + " is not a folder of the book");
     // A folder on disk is read directly, so its own links are checked against it.
     if (auto* f = dynamic_cast<const FolderSource*>(_source.get())) {
         auto full = f->full_path(*norm);

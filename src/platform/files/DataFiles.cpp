@@ -1,13 +1,13 @@
 #include "platform/files/DataFiles.hpp"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "platform/files/PathGuard.hpp"
@@ -45,16 +45,20 @@ DataFiles::DataFiles(std::string root) : _source(std::make_shared<FolderSource>(
 
 std::string DataFiles::default_root(const std::string& book_id) {
     std::string base;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.local/share";
-    else base = "/tmp";
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/')
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::string(h) + "/.local/share";
+    else
+        base = "/tmp";
     return base + "/llyfr/" + book_id;
 }
 
 Result<Done> DataFiles::write_atomic(std::string_view path, const Bytes& bytes) const {
     using R = Result<Done>;
     if (root().empty()) return R::failure("no data folder is set");
-    if (!make_folders(root())) return R::failure("data folder " + root() + " cannot be made: " + std::strerror(errno));
+    if (!make_folders(root()))
+        return R::failure("data folder " + root() + " cannot be made: " + std::strerror(errno));
     auto norm = normalise_relative_path(path);
     if (!norm) return R::failure(norm.error());
     auto slash = norm->rfind('/');
@@ -95,12 +99,13 @@ void DataFiles::write_atomic_async(Scheduler& scheduler, std::string path, Bytes
     auto result = std::make_shared<std::optional<Result<Done>>>();
     auto job_bytes = std::make_shared<Bytes>(std::move(bytes));
     DataFiles copy(*this);  // shares the folder: it outlives the job even if this object does not
-    scheduler.run_in_background([copy, path = std::move(path), job_bytes, result] {
-        result->emplace(copy.write_atomic(path, *job_bytes));
-    },
-                                [result, done = std::move(done)] {
-                                    if (done) done(result->has_value() ? **result : Result<Done>::failure("write was not run"));
-                                });
+    scheduler.run_in_background(
+        [copy, path = std::move(path), job_bytes, result] {
+            result->emplace(copy.write_atomic(path, *job_bytes));
+        },
+        [result, done = std::move(done)] {
+            if (done) done(result->has_value() ? **result : Result<Done>::failure("write was not run"));
+        });
 }
 
 Result<Done> DataFiles::remove(std::string_view path) const {

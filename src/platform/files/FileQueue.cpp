@@ -57,8 +57,10 @@ void FileQueue::start() {
                     if (!item->xml) item->error = err.where();
                 } else {
                     auto img = decode_image(bytes->data(), bytes->size(), item->path);
-                    if (img) item->image = std::make_shared<const Image>(std::move(*img));
-                    else item->error = img.error();
+                    if (img)
+                        item->image = std::make_shared<const Image>(std::move(*img));
+                    else
+                        item->error = img.error();
                 }
             }
         },

@@ -1,10 +1,11 @@
 #include "platform/files/FolderSource.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace llyfr {
 
@@ -12,7 +13,9 @@ namespace {
 class Fd {
 public:
     explicit Fd(int fd) : _fd(fd) {}
-    ~Fd() { if (_fd >= 0) ::close(_fd); }
+    ~Fd() {
+        if (_fd >= 0) ::close(_fd);
+    }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return _fd; }
@@ -35,8 +38,8 @@ Result<Bytes> read_whole_file(const std::string& full_path, size_t max_bytes) {
     if (S_ISDIR(st.st_mode)) return R::failure(full_path + " is a folder, not a file");
     if (!S_ISREG(st.st_mode)) return R::failure(full_path + " is not a regular file");
     if (static_cast<unsigned long long>(st.st_size) > max_bytes)
-        return R::failure(full_path + " is " + std::to_string(st.st_size) + " bytes, more than the limit of " +
-                          std::to_string(max_bytes));
+        return R::failure(full_path + " is " + std::to_string(st.st_size) +
+                          " bytes, more than the limit of " + std::to_string(max_bytes));
     Bytes out(static_cast<size_t>(st.st_size));
     size_t got = 0;
     while (got < out.size()) {

@@ -23,7 +23,8 @@ std::string too_large(std::string_view name, uint64_t w, uint64_t h) {
 }
 
 Result<Image> decode_other(const uint8_t* data, size_t size, std::string_view name) {
-    if (size > static_cast<size_t>(INT32_MAX)) return Result<Image>::failure(std::string(name) + " is too large");
+    if (size > static_cast<size_t>(INT32_MAX))
+        return Result<Image>::failure(std::string(name) + " is too large");
     int w = 0, h = 0, comp = 0;
     auto len = static_cast<int>(size);
     if (!stbi_info_from_memory(data, len, &w, &h, &comp))
@@ -31,8 +32,11 @@ Result<Image> decode_other(const uint8_t* data, size_t size, std::string_view na
                                       stbi_failure_reason() + ")");
     if (w <= 0 || h <= 0) return Result<Image>::failure(std::string(name) + " is an empty image");
     if (w > Image::MAX_SIDE || h > Image::MAX_SIDE) return Result<Image>::failure(too_large(name, w, h));
-    std::unique_ptr<stbi_uc, void (*)(void*)> px(stbi_load_from_memory(data, len, &w, &h, &comp, 4), stbi_image_free);
-    if (!px) return Result<Image>::failure(std::string(name) + " cannot be decoded (" + stbi_failure_reason() + ")");
+    std::unique_ptr<stbi_uc, void (*)(void*)> px(stbi_load_from_memory(data, len, &w, &h, &comp, 4),
+                                                 stbi_image_free);
+    if (!px)
+        return Result<Image>::failure(std::string(name) + " cannot be decoded (" + stbi_failure_reason() +
+                                      ")");
     Image img(w, h);
     const stbi_uc* p = px.get();
     size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);

@@ -1,9 +1,10 @@
 #include "platform/files/PathGuard.hpp"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 namespace llyfr {
@@ -12,9 +13,11 @@ Result<std::string> normalise_relative_path(std::string_view path) {
     using R = Result<std::string>;
     if (path.empty()) return R::failure("empty path");
     if (path.find('\0') != std::string_view::npos) return R::failure("path holds a NUL byte");
-    if (path.find('\\') != std::string_view::npos) return R::failure("path \"" + std::string(path) + "\" holds a backslash");
+    if (path.find('\\') != std::string_view::npos)
+        return R::failure("path \"" + std::string(path) + "\" holds a backslash");
     if (path.front() == '/') return R::failure("path \"" + std::string(path) + "\" is absolute");
-    if (path.size() >= 2 && path[1] == ':') return R::failure("path \"" + std::string(path) + "\" names a drive");
+    if (path.size() >= 2 && path[1] == ':')
+        return R::failure("path \"" + std::string(path) + "\" names a drive");
     std::vector<std::string_view> parts;
     size_t i = 0;
     while (i <= path.size()) {
@@ -22,7 +25,8 @@ Result<std::string> normalise_relative_path(std::string_view path) {
         if (j == std::string_view::npos) j = path.size();
         std::string_view part = path.substr(i, j - i);
         if (part == "..") {
-            if (parts.empty()) return R::failure("path \"" + std::string(path) + "\" leads outside its folder");
+            if (parts.empty())
+                return R::failure("path \"" + std::string(path) + "\" leads outside its folder");
             parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
@@ -77,7 +81,8 @@ Result<std::string> PathGuard::resolve(std::string_view relative) const {
     }
     std::string real = real_path(probe);
     if (real.empty() || !inside(real, root_real))
-        return R::failure("path \"" + std::string(relative) + "\" leads outside " + _root + " through a link");
+        return R::failure("path \"" + std::string(relative) + "\" leads outside " + _root +
+                          " through a link");
     return full;
 }
 

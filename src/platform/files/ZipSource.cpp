@@ -96,8 +96,8 @@ Result<std::shared_ptr<ZipSource>> ZipSource::index(std::shared_ptr<ZipSource> z
         uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         total += size;
         if (total > limits.max_total_bytes)
-            return R::failure(z->_name + " declares more than " + std::to_string(limits.max_total_bytes >> 20) +
-                              " MiB of content");
+            return R::failure(z->_name + " declares more than " +
+                              std::to_string(limits.max_total_bytes >> 20) + " MiB of content");
         z->_entries.emplace(std::move(name), Entry{static_cast<uint64_t>(i), size});
     }
     (void)limits.max_entry_bytes;  // checked per read, so one huge unused entry costs nothing
@@ -115,12 +115,14 @@ Result<Bytes> ZipSource::read(std::string_view path, size_t max_bytes) const {
                           " bytes, more than the limit of " + std::to_string(max_bytes));
     std::lock_guard lock(_mutex);
     ZipFilePtr f(zip_fopen_index(_zip->zip.get(), it->second.index, 0));
-    if (!f) return R::failure(_name + ": " + *norm + " cannot be opened (" + zip_strerror(_zip->zip.get()) + ")");
+    if (!f)
+        return R::failure(_name + ": " + *norm + " cannot be opened (" + zip_strerror(_zip->zip.get()) + ")");
     Bytes out(static_cast<size_t>(it->second.size));
     size_t got = 0;
     while (got < out.size()) {
         zip_int64_t r = zip_fread(f.get(), out.data() + got, out.size() - got);
-        if (r < 0) return R::failure(_name + ": " + *norm + " is damaged (" + zip_file_strerror(f.get()) + ")");
+        if (r < 0)
+            return R::failure(_name + ": " + *norm + " is damaged (" + zip_file_strerror(f.get()) + ")");
         if (r == 0) break;
         got += static_cast<size_t>(r);
     }

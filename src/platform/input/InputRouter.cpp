@@ -46,9 +46,7 @@ Pick pick(DisplayObject& o, Point g, const Matrix& m) {
     return o.mouse_enabled() ? Pick{Pick::Target, &o} : Pick{};
 }
 
-std::shared_ptr<DisplayObject> keep(DisplayObject* o) {
-    return o ? o->weak_from_this().lock() : nullptr;
-}
+std::shared_ptr<DisplayObject> keep(DisplayObject* o) { return o ? o->weak_from_this().lock() : nullptr; }
 
 }  // namespace
 
@@ -156,8 +154,11 @@ void InputRouter::handle(const Raw& r) {
             DisplayObject* t = _stage.focus();
             if (!t) t = &_stage;
             auto kt = keep(t);
-            const char* type = r.kind == Raw::KeyDown ? key::DOWN : r.kind == Raw::KeyUp ? key::UP : key::TEXT;
-            KeyEvent e(type, r.kind == Raw::Text ? std::string() : r.s, r.kind == Raw::Text ? r.s : std::string());
+            const char* type = r.kind == Raw::KeyDown ? key::DOWN
+                               : r.kind == Raw::KeyUp ? key::UP
+                                                      : key::TEXT;
+            KeyEvent e(type, r.kind == Raw::Text ? std::string() : r.s,
+                       r.kind == Raw::Text ? r.s : std::string());
             t->dispatch_event(e);
             break;
         }

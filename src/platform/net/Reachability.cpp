@@ -38,8 +38,10 @@ void ReachabilityMonitor::probe_now() {
         bool changed = !_answered || available != _available;
         _answered = true;
         _available = available;
-        if (_interval > 0 && _running) _next = _scheduler.call_later(_interval, [this] { probe_now(); });
-        else _running = false;
+        if (_interval > 0 && _running)
+            _next = _scheduler.call_later(_interval, [this] { probe_now(); });
+        else
+            _running = false;
         if (changed) {
             ReachabilityEvent e(available);
             dispatch_event(e);

@@ -44,8 +44,8 @@ std::vector<uint8_t> encode_png(const Image& image) {
     std::vector<uint8_t> out;
     if (image.empty()) return out;
     CairoSurface s(cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.data())), CAIRO_FORMAT_ARGB32, image.width(),
-        image.height(), image.stride()));
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.data())), CAIRO_FORMAT_ARGB32,
+        image.width(), image.height(), image.stride()));
     if (cairo_surface_write_to_png_stream(s.get(), append, &out) != CAIRO_STATUS_SUCCESS) out.clear();
     return out;
 }
@@ -91,15 +91,16 @@ std::optional<Image> decode_png(std::span<const uint8_t> bytes, const std::strin
     Reader r{bytes};
     CairoSurface s(cairo_image_surface_create_from_png_stream(take, &r));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) {
-        log_line("PNG " + source + ": cannot decode it (" + cairo_status_to_string(cairo_surface_status(s.get())) + ")");
+        log_line("PNG " + source + ": cannot decode it (" +
+                 cairo_status_to_string(cairo_surface_status(s.get())) + ")");
         return std::nullopt;
     }
     Image image(cairo_image_surface_get_width(s.get()), cairo_image_surface_get_height(s.get()));
     {
         // Drawing converts any stored format (grey, no alpha, 16 bits) to premultiplied ARGB.
         CairoSurface dst(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.data()),
-                                                             CAIRO_FORMAT_ARGB32, image.width(), image.height(),
-                                                             image.stride()));
+                                                             CAIRO_FORMAT_ARGB32, image.width(),
+                                                             image.height(), image.stride()));
         CairoContext cr(cairo_create(dst.get()));
         cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr.get(), s.get(), 0, 0);

@@ -51,7 +51,9 @@ class Walker {
 public:
     // `root_space`: from the root's own coordinates to the target's pixels.
     Walker(cairo_t* cr, int width, int height, const DisplayObject& root, const Matrix& root_space)
-        : _cr(cr), _target{0, 0, static_cast<double>(width), static_cast<double>(height)}, _root(root),
+        : _cr(cr),
+          _target{0, 0, static_cast<double>(width), static_cast<double>(height)},
+          _root(root),
           _root_space(root_space) {}
 
     // Draws the root as it is in itself.

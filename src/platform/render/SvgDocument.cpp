@@ -25,7 +25,9 @@ namespace {
 // [SECTION] safety scan
 
 struct GObjectDeleter {
-    void operator()(void* p) const { if (p) g_object_unref(p); }
+    void operator()(void* p) const {
+        if (p) g_object_unref(p);
+    }
 };
 using RsvgHandlePtr = std::unique_ptr<RsvgHandle, GObjectDeleter>;
 
@@ -130,10 +132,10 @@ private:
 cairo_matrix_t to_cairo(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
 Matrix from_cairo(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 
-constexpr int PAD = 1;              // transparent border so filtered edges fade out cleanly
+constexpr int PAD = 1;                  // transparent border so filtered edges fade out cleanly
 constexpr long MAX_PICTURE = 4L << 20;  // pixels of one cached picture
-constexpr size_t MAX_PICTURES = 4;  // per document
-constexpr size_t MAX_ENTRIES = 16;  // scales remembered per document
+constexpr size_t MAX_PICTURES = 4;      // per document
+constexpr size_t MAX_ENTRIES = 16;      // scales remembered per document
 constexpr double MASK_PIXELS = 262144;  // about 512 x 512
 
 }  // namespace
@@ -186,8 +188,9 @@ struct SvgDocument::Impl {
                 return e;
             }
         if (entries.size() >= MAX_ENTRIES) {
-            auto oldest = std::min_element(entries.begin(), entries.end(),
-                                           [](const Entry& a, const Entry& b) { return a.last_use < b.last_use; });
+            auto oldest =
+                std::min_element(entries.begin(), entries.end(),
+                                 [](const Entry& a, const Entry& b) { return a.last_use < b.last_use; });
             entries.erase(oldest);
         }
         Entry e;
@@ -216,7 +219,8 @@ struct SvgDocument::Impl {
                 oldest->tried = false;
             }
         }
-        CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(pw), static_cast<int>(ph)));
+        CairoSurface s(
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(pw), static_cast<int>(ph)));
         if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return;
         CairoContext cr(cairo_create(s.get()));
         cairo_translate(cr.get(), PAD, PAD);
@@ -247,7 +251,8 @@ SvgDocument::~SvgDocument() = default;
 // [SECTION] parse
 
 std::shared_ptr<SvgDocument> SvgDocument::parse(std::string_view text, std::string_view source) {
-    return parse(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), source);
+    return parse(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                 source);
 }
 
 std::shared_ptr<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes, std::string_view source) {
@@ -273,7 +278,8 @@ std::shared_ptr<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes, 
     SafetyScan scan(xml);
     long drawn = scan.drawn_elements(xml.document_element());
     if (drawn > MAX_DRAWN_ELEMENTS)
-        return refuse("draws more than " + std::to_string(MAX_DRAWN_ELEMENTS) + " elements once <use> is expanded");
+        return refuse("draws more than " + std::to_string(MAX_DRAWN_ELEMENTS) +
+                      " elements once <use> is expanded");
     if (auto why = scan.check_images(xml); !why.empty()) return refuse(why);
 
     auto doc = std::shared_ptr<SvgDocument>(new SvgDocument());
@@ -366,7 +372,8 @@ bool SvgDocument::covers(Point p, const Rect& frame) const {
     int my = static_cast<int>(std::floor(dy * _impl->mask_scale));
     int mw = cairo_image_surface_get_width(s), mh = cairo_image_surface_get_height(s);
     if (mx < 0 || my < 0 || mx >= mw || my >= mh) return false;
-    const unsigned char* row = cairo_image_surface_get_data(s) + static_cast<size_t>(my) * cairo_image_surface_get_stride(s);
+    const unsigned char* row =
+        cairo_image_surface_get_data(s) + static_cast<size_t>(my) * cairo_image_surface_get_stride(s);
     return row[mx] > 0;
 }
 

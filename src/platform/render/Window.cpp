@@ -13,7 +13,9 @@ namespace {
 
 template <class T, void (*Destroy)(T*)>
 struct SdlDeleter {
-    void operator()(T* p) const { if (p) Destroy(p); }
+    void operator()(T* p) const {
+        if (p) Destroy(p);
+    }
 };
 using SdlWindowPtr = std::unique_ptr<SDL_Window, SdlDeleter<SDL_Window, SDL_DestroyWindow>>;
 using SdlRendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter<SDL_Renderer, SDL_DestroyRenderer>>;
@@ -33,23 +35,38 @@ struct VideoSubsystem {
 
 std::string key_name(SDL_Keycode k) {
     switch (k) {
-        case SDLK_LEFT: return "Left";
-        case SDLK_RIGHT: return "Right";
-        case SDLK_UP: return "Up";
-        case SDLK_DOWN: return "Down";
-        case SDLK_SPACE: return "Space";
+        case SDLK_LEFT:
+            return "Left";
+        case SDLK_RIGHT:
+            return "Right";
+        case SDLK_UP:
+            return "Up";
+        case SDLK_DOWN:
+            return "Down";
+        case SDLK_SPACE:
+            return "Space";
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return "Return";
-        case SDLK_ESCAPE: return "Escape";
-        case SDLK_BACKSPACE: return "BackSpace";
-        case SDLK_DELETE: return "Delete";
-        case SDLK_HOME: return "Home";
-        case SDLK_END: return "End";
-        case SDLK_TAB: return "Tab";
-        case SDLK_F11: return "F11";
-        default: break;
+        case SDLK_KP_ENTER:
+            return "Return";
+        case SDLK_ESCAPE:
+            return "Escape";
+        case SDLK_BACKSPACE:
+            return "BackSpace";
+        case SDLK_DELETE:
+            return "Delete";
+        case SDLK_HOME:
+            return "Home";
+        case SDLK_END:
+            return "End";
+        case SDLK_TAB:
+            return "Tab";
+        case SDLK_F11:
+            return "F11";
+        default:
+            break;
     }
-    if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9)) return std::string(1, static_cast<char>(k));
+    if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9))
+        return std::string(1, static_cast<char>(k));
     return {};
 }
 
@@ -98,14 +115,15 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
         h = std::max(1, std::min(h, static_cast<int>(0.95 * usable.h)));
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    impl->window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        flags));
+    impl->window.reset(
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
     if (!impl->window) {
         log_line(std::string("Window: cannot open a window (") + SDL_GetError() + ")");
         return nullptr;
     }
     impl->renderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_PRESENTVSYNC));
-    if (!impl->renderer) impl->renderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!impl->renderer)
+        impl->renderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!impl->renderer) {
         log_line(std::string("Window: cannot draw into the window (") + SDL_GetError() + ")");
         return nullptr;
@@ -131,12 +149,16 @@ void Window::pump(InputRouter& input) {
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(_impl->window.get(), &ww, &wh);
     SDL_GetRendererOutputSize(_impl->renderer.get(), &ow, &oh);
-    auto to_design = [&](int x, int y) { return _box.window_to_design({double(x), double(y)}, ww, wh, ow, oh); };
+    auto to_design = [&](int x, int y) {
+        return _box.window_to_design({double(x), double(y)}, ww, wh, ow, oh);
+    };
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: _close = true; break;
+            case SDL_QUIT:
+                _close = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) _close = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -155,7 +177,8 @@ void Window::pump(InputRouter& input) {
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && _impl->pointer_down) {
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+                    _impl->pointer_down) {
                     _impl->pointer_down = false;
                     input.release(to_design(e.button.x, e.button.y));
                 }
@@ -195,8 +218,11 @@ void Window::pump(InputRouter& input) {
                 if (!name.empty()) input.key_up(name);
                 break;
             }
-            case SDL_TEXTINPUT: input.text(e.text.text); break;
-            default: break;
+            case SDL_TEXTINPUT:
+                input.text(e.text.text);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -207,8 +233,8 @@ void Window::present(const Image& frame) {
         _impl->texture.reset();
         _impl->texture_w = _impl->texture_h = 0;
         if (!frame.empty()) {
-            _impl->texture.reset(
-                SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width(), frame.height()));
+            _impl->texture.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                   frame.width(), frame.height()));
             if (_impl->texture) {
                 // The frame is opaque: copy it, no blending.
                 SDL_SetTextureBlendMode(_impl->texture.get(), SDL_BLENDMODE_NONE);

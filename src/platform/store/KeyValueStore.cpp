@@ -97,7 +97,11 @@ struct KeyValueStore::Impl {
         auto fail = [&](int code) {
             OpenResult r{is_corruption(code) ? OpenFailure::Corrupt : OpenFailure::Unavailable,
                          sqlite3_errmsg(db.get())};
-            get.reset(); put.reset(); del.reset(); all_keys.reset(); wipe.reset();
+            get.reset();
+            put.reset();
+            del.reset();
+            all_keys.reset();
+            wipe.reset();
             db.reset();
             return r;
         };
@@ -111,12 +115,14 @@ struct KeyValueStore::Impl {
             db.reset();
             return r;
         }
-        if (int c = exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
+        if (int c =
+                exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
             c != SQLITE_OK)
             return fail(c);
         if (int c = prepare(get, "SELECT value FROM kv WHERE key = ?1"); c != SQLITE_OK) return fail(c);
-        if (int c = prepare(put, "INSERT INTO kv (key, value) VALUES (?1, ?2) "
-                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        if (int c = prepare(put,
+                            "INSERT INTO kv (key, value) VALUES (?1, ?2) "
+                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
             c != SQLITE_OK)
             return fail(c);
         if (int c = prepare(del, "DELETE FROM kv WHERE key = ?1"); c != SQLITE_OK) return fail(c);
@@ -175,14 +181,16 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const std::string& folder, co
     std::error_code ec;
     fs::create_directories(folder, ec);
     std::string file = file_safe(name);
-    if (file != name) log_line("Store: the store name \"" + name + "\" is not a plain file name; using " + file);
+    if (file != name)
+        log_line("Store: the store name \"" + name + "\" is not a plain file name; using " + file);
     std::string path = (fs::path(folder) / (file + ".sqlite")).string();
 
     auto r = impl->open(path);
     if (r.failure == OpenFailure::Corrupt) {
         // Keep the damaged file (and its log files) for whoever wants to look at it.
         std::string suffix = ".corrupt-" + utc_stamp();
-        for (int n = 2; fs::exists(path + suffix, ec); ++n) suffix = ".corrupt-" + utc_stamp() + "-" + std::to_string(n);
+        for (int n = 2; fs::exists(path + suffix, ec); ++n)
+            suffix = ".corrupt-" + utc_stamp() + "-" + std::to_string(n);
         fs::rename(path, path + suffix, ec);
         if (ec) return in_memory("cannot move aside the damaged store " + path + " (" + ec.message() + ")");
         for (const char* side : {"-wal", "-shm"}) {
@@ -205,16 +213,17 @@ std::optional<StoreValue> KeyValueStore::get(std::string_view key) const {
     int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE) return std::nullopt;
     if (rc != SQLITE_ROW) {
-        _impl->log_once("read:" + std::string(key), "Store: cannot read key \"" + std::string(key) + "\" of " +
-                                                        _name + ": " + sqlite3_errmsg(_impl->db.get()));
+        _impl->log_once("read:" + std::string(key), "Store: cannot read key \"" + std::string(key) +
+                                                        "\" of " + _name + ": " +
+                                                        sqlite3_errmsg(_impl->db.get()));
         return std::nullopt;
     }
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     int len = sqlite3_column_bytes(s, 0);
     auto v = StoreValue::from_json(std::string_view(text ? text : "", static_cast<size_t>(len)));
     if (!v) {
-        _impl->log_once("json:" + std::string(key), "Store: the value of key \"" + std::string(key) + "\" in " +
-                                                        _name + " is not JSON; read as absent");
+        _impl->log_once("json:" + std::string(key), "Store: the value of key \"" + std::string(key) +
+                                                        "\" in " + _name + " is not JSON; read as absent");
     }
     return v;
 }

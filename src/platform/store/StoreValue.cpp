@@ -11,7 +11,9 @@ using Json = nlohmann::json;
 
 // Whole numbers within double's exact range are written without a point, so a stored 3 reads
 // back and prints as 3.
-bool is_whole(double d) { return std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9007199254740992.0; }
+bool is_whole(double d) {
+    return std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9007199254740992.0;
+}
 
 Json to_json_value(const StoreValue& v) {
     if (v.is_bool()) return v.as_bool();
@@ -37,23 +39,27 @@ Json to_json_value(const StoreValue& v) {
 
 StoreValue from_json_value(const Json& j) {
     switch (j.type()) {
-    case Json::value_t::boolean: return j.get<bool>();
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return j.get<double>();
-    case Json::value_t::string: return j.get<std::string>();
-    case Json::value_t::array: {
-        StoreValue::List l;
-        l.reserve(j.size());
-        for (auto& e : j) l.push_back(from_json_value(e));
-        return l;
-    }
-    case Json::value_t::object: {
-        StoreValue::Record r;
-        for (auto it = j.begin(); it != j.end(); ++it) r.emplace(it.key(), from_json_value(it.value()));
-        return r;
-    }
-    default: return {};
+        case Json::value_t::boolean:
+            return j.get<bool>();
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float:
+            return j.get<double>();
+        case Json::value_t::string:
+            return j.get<std::string>();
+        case Json::value_t::array: {
+            StoreValue::List l;
+            l.reserve(j.size());
+            for (auto& e : j) l.push_back(from_json_value(e));
+            return l;
+        }
+        case Json::value_t::object: {
+            StoreValue::Record r;
+            for (auto it = j.begin(); it != j.end(); ++it) r.emplace(it.key(), from_json_value(it.value()));
+            return r;
+        }
+        default:
+            return {};
     }
 }
 
@@ -67,8 +73,10 @@ bool nesting_within_limit(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (in_string) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_string = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
         } else if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {

@@ -30,7 +30,11 @@ bool read_entity(std::string_view s, size_t& pos, std::string& out, std::vector<
     static constexpr std::pair<const char*, char32_t> NAMED[] = {
         {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
     for (auto& [n, cp] : NAMED)
-        if (name == n) { utf8::append(out, cp); pos = end + 1; return true; }
+        if (name == n) {
+            utf8::append(out, cp);
+            pos = end + 1;
+            return true;
+        }
     if (name[0] != '#' || name.size() < 2) return false;
     bool hex = name[1] == 'x';
     std::string_view digits = std::string_view(name).substr(hex ? 2 : 1);
@@ -39,8 +43,10 @@ bool read_entity(std::string_view s, size_t& pos, std::string& out, std::vector<
     auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, hex ? 16 : 10);
     if (ec != std::errc() || p != digits.data() + digits.size()) return false;
     char32_t cp = v;
-    if (v == 9) cp = '\t';
-    else if (v == 10 || v == 13) cp = '\n';
+    if (v == 9)
+        cp = '\t';
+    else if (v == 10 || v == 13)
+        cp = '\n';
     else if (v < 0x20 || v == 0x7F || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
         problems.push_back("character reference &" + name + "; is not a character");
         cp = utf8::REPLACEMENT;
@@ -70,7 +76,10 @@ struct Tag {
 Tag read_tag(std::string_view body, std::vector<std::string>& problems) {
     Tag t;
     size_t i = 0;
-    if (i < body.size() && body[i] == '/') { t.closing = true; ++i; }
+    if (i < body.size() && body[i] == '/') {
+        t.closing = true;
+        ++i;
+    }
     size_t n0 = i;
     while (i < body.size() && is_alnum(body[i])) ++i;
     t.name = lowered(body.substr(n0, i - n0));
@@ -103,15 +112,17 @@ Tag read_tag(std::string_view body, std::vector<std::string>& problems) {
 }
 
 std::optional<Color> parse_color(std::string_view v) {
-    if (v.size() > 1 && v[0] == '#') v.remove_prefix(1);
-    else if (v.size() > 2 && v[0] == '0' && lower(v[1]) == 'x') v.remove_prefix(2);
-    else return std::nullopt;
+    if (v.size() > 1 && v[0] == '#')
+        v.remove_prefix(1);
+    else if (v.size() > 2 && v[0] == '0' && lower(v[1]) == 'x')
+        v.remove_prefix(2);
+    else
+        return std::nullopt;
     if (v.size() != 6 && v.size() != 3) return std::nullopt;
     uint32_t x = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), x, 16);
     if (ec != std::errc() || p != v.data() + v.size()) return std::nullopt;
-    if (v.size() == 3)
-        x = ((x >> 8) & 0xF) * 0x110000 + ((x >> 4) & 0xF) * 0x1100 + (x & 0xF) * 0x11;
+    if (v.size() == 3) x = ((x >> 8) & 0xF) * 0x110000 + ((x >> 4) & 0xF) * 0x1100 + (x & 0xF) * 0x11;
     return Color::rgb(x);
 }
 
@@ -135,7 +146,11 @@ public:
                 }
                 continue;
             }
-            if (c != '<') { text += c; ++pos; continue; }
+            if (c != '<') {
+                text += c;
+                ++pos;
+                continue;
+            }
             if (_s.compare(pos, 9, "<![CDATA[") == 0) {
                 size_t end = _s.find("]]>", pos + 9);
                 if (end != std::string_view::npos) {
@@ -145,7 +160,10 @@ public:
                 }
             } else if (_s.compare(pos, 4, "<!--") == 0) {
                 size_t end = _s.find("-->", pos + 4);
-                if (end != std::string_view::npos) { pos = end + 3; continue; }
+                if (end != std::string_view::npos) {
+                    pos = end + 3;
+                    continue;
+                }
             } else if (pos + 1 < _s.size() && (is_alpha(_s[pos + 1]) || _s[pos + 1] == '/' ||
                                                _s[pos + 1] == '!' || _s[pos + 1] == '?')) {
                 size_t end = tag_end(pos + 1);
@@ -190,7 +208,10 @@ private:
         char quote = 0;
         for (size_t i = from; i < _s.size(); ++i) {
             char c = _s[i];
-            if (quote) { if (c == quote) quote = 0; continue; }
+            if (quote) {
+                if (c == quote) quote = 0;
+                continue;
+            }
             if (c == '"' || c == '\'') {
                 // A quote only opens a value right after '='.
                 size_t j = i;
@@ -233,24 +254,36 @@ private:
     }
 
     void count(int& depth, const Tag& t) {
-        if (!t.closing) ++depth;
-        else if (depth > 0) --depth;
-        else problem("</" + t.name + "> without <" + t.name + ">");
+        if (!t.closing)
+            ++depth;
+        else if (depth > 0)
+            --depth;
+        else
+            problem("</" + t.name + "> without <" + t.name + ">");
     }
 
     void tag(const Tag& t) {
-        if (t.name == "b") count(_bold, t);
-        else if (t.name == "i") count(_italic, t);
-        else if (t.name == "u") count(_underline, t);
-        else if (t.name == "br") emit("\n");
+        if (t.name == "b")
+            count(_bold, t);
+        else if (t.name == "i")
+            count(_italic, t);
+        else if (t.name == "u")
+            count(_underline, t);
+        else if (t.name == "br")
+            emit("\n");
         else if (t.name == "p") {
-            if (t.closing) { _pending_break = true; return; }
+            if (t.closing) {
+                _pending_break = true;
+                return;
+            }
             if (_pending_break || (!_empty && !_ends_in_break)) put("\n");
             _pending_break = false;
         } else if (t.name == "font") {
             if (t.closing) {
-                if (_fonts.empty()) problem("</font> without <font>");
-                else _fonts.pop_back();
+                if (_fonts.empty())
+                    problem("</font> without <font>");
+                else
+                    _fonts.pop_back();
                 return;
             }
             font(t);
@@ -263,8 +296,10 @@ private:
         FontState f = _fonts.empty() ? FontState{} : _fonts.back();
         for (auto& [name, value] : t.attrs) {
             if (name == "color") {
-                if (auto c = parse_color(value)) f.color = c;
-                else problem("font color \"" + value + "\" is not #RRGGBB");
+                if (auto c = parse_color(value))
+                    f.color = c;
+                else
+                    problem("font color \"" + value + "\" is not #RRGGBB");
             } else if (name == "size") {
                 std::string_view v = value;
                 bool relative = !v.empty() && (v[0] == '+' || v[0] == '-');
@@ -278,12 +313,18 @@ private:
                     continue;
                 }
                 if (negative) d = -d;
-                if (!relative) { f.size = d; f.size_delta = 0; }
-                else if (f.size) f.size = *f.size + d;
-                else f.size_delta += d;
+                if (!relative) {
+                    f.size = d;
+                    f.size_delta = 0;
+                } else if (f.size)
+                    f.size = *f.size + d;
+                else
+                    f.size_delta += d;
             } else if (name == "face") {
-                if (!value.empty() && value.size() <= 200) f.face = value;
-                else problem("font face \"" + value.substr(0, 40) + "\" not usable");
+                if (!value.empty() && value.size() <= 200)
+                    f.face = value;
+                else
+                    problem("font face \"" + value.substr(0, 40) + "\" not usable");
             } else {
                 // Attributes of other dialects (letterspacing, kerning) change nothing we draw.
             }
@@ -304,12 +345,23 @@ std::string escaped(std::string_view s, bool attr) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += attr ? "&quot;" : "\""; break;
-            case '\n': out += attr ? " " : "<br>"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += attr ? "&quot;" : "\"";
+                break;
+            case '\n':
+                out += attr ? " " : "<br>";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -331,8 +383,10 @@ HtmlParse HtmlText::parse(std::string_view html) {
 
 void HtmlText::append(std::vector<TextRun>& runs, std::string_view text, const TextStyle& style) {
     if (text.empty()) return;
-    if (!runs.empty() && runs.back().style == style) runs.back().text.append(text);
-    else runs.push_back({std::string(text), style});
+    if (!runs.empty() && runs.back().style == style)
+        runs.back().text.append(text);
+    else
+        runs.push_back({std::string(text), style});
 }
 
 std::string HtmlText::plain(const std::vector<TextRun>& runs) {
@@ -353,8 +407,10 @@ std::string HtmlText::write(const std::vector<TextRun>& runs) {
                 std::snprintf(buf, sizeof buf, "#%06X", s.color->to_rgb());
                 out += std::string(" color=\"") + buf + "\"";
             }
-            if (s.size) out += " size=\"" + number(*s.size) + "\"";
-            else if (s.size_delta != 0) out += " size=\"" + std::string(s.size_delta > 0 ? "+" : "") + number(s.size_delta) + "\"";
+            if (s.size)
+                out += " size=\"" + number(*s.size) + "\"";
+            else if (s.size_delta != 0)
+                out += " size=\"" + std::string(s.size_delta > 0 ? "+" : "") + number(s.size_delta) + "\"";
             if (!s.face.empty()) out += " face=\"" + escaped(s.face, true) + "\"";
             out += ">";
         }

@@ -11,7 +11,10 @@ template <class T, void (*Destroy)(T*)>
 using PangoHandle = CHandle<T, Destroy>;
 
 namespace detail {
-template <class T> void unref_object(T* o) { g_object_unref(o); }
+template <class T>
+void unref_object(T* o) {
+    g_object_unref(o);
+}
 }  // namespace detail
 
 using PangoFontMapHandle = PangoHandle<PangoFontMap, detail::unref_object<PangoFontMap>>;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "platform/core/Utf8.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "platform/render/RenderContext.hpp"
 #include "platform/text/TextLayout.hpp"
-#include "platform/core/Utf8.hpp"
 
 namespace llyfr {
 
@@ -62,8 +62,10 @@ void TextField::set_html_text(std::string_view html) {
     HtmlParse parsed = HtmlText::parse(html);
     if (!parsed.problems.empty()) {
         std::string line = "TextField " + describe() + ": html text shown without what could not be read: ";
-        for (size_t i = 0; i < parsed.problems.size() && i < 3; ++i) line += (i ? "; " : "") + parsed.problems[i];
-        if (parsed.problems.size() > 3) line += "; and " + std::to_string(parsed.problems.size() - 3) + " more";
+        for (size_t i = 0; i < parsed.problems.size() && i < 3; ++i)
+            line += (i ? "; " : "") + parsed.problems[i];
+        if (parsed.problems.size() > 3)
+            line += "; and " + std::to_string(parsed.problems.size() - 3) + " more";
         _log(line, line);
     }
     set_runs(std::move(parsed.runs));
@@ -78,7 +80,8 @@ void TextField::set_format(const TextFormat& f) {
 }
 
 // Changes one part of the field's format and lays the text out again if that changed anything.
-template <class F> void TextField::change_format(F&& change) {
+template <class F>
+void TextField::change_format(F&& change) {
     TextFormat f = _format;
     change(f);
     set_format(f);
@@ -252,7 +255,8 @@ void TextField::reveal_caret() {
     const TextLayout& l = ensure_layout();
     int line = l.line_of(_caret);
     int first = clamped_scroll();
-    if (line + 1 < first) _scroll_v = line + 1;
+    if (line + 1 < first)
+        _scroll_v = line + 1;
     else
         while (!line_visible_from(line, first) && first < l.num_lines()) _scroll_v = ++first;
 }

@@ -132,7 +132,8 @@ public:
     void draw_content(RenderContext& ctx) const override;
 
 private:
-    template <class F> void change_format(F&& change);
+    template <class F>
+    void change_format(F&& change);
     TextLayout& ensure_layout() const;
     void changed_layout() { _dirty = true; }
     void set_runs(std::vector<TextRun> runs);

@@ -17,7 +17,10 @@ int whole_pixel(int pango_units) { return static_cast<int>(std::lround(px(pango_
 
 Rect to_rect(const PangoRectangle& r) {
     double x = px(r.x), w = px(r.width);
-    if (w < 0) { x += w; w = -w; }  // right-to-left graphemes
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }  // right-to-left graphemes
     return {x, px(r.y), w, px(r.height)};
 }
 
@@ -71,7 +74,8 @@ void TextLayout::build(const std::vector<TextRun>& runs, const TextFormat& forma
         if (s.italic) insert(attrs.get(), pango_attr_style_new(PANGO_STYLE_ITALIC), pos, end);
         if (s.underline) insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), pos, end);
         if (s.color)
-            insert(attrs.get(), pango_attr_foreground_new(channel(s.color->r), channel(s.color->g), channel(s.color->b)),
+            insert(attrs.get(),
+                   pango_attr_foreground_new(channel(s.color->r), channel(s.color->g), channel(s.color->b)),
                    pos, end);
         if (s.size || s.size_delta != 0) {
             double size = std::clamp(s.size_in(base), MIN_SIZE, MAX_SIZE);
@@ -85,9 +89,15 @@ void TextLayout::build(const std::vector<TextRun>& runs, const TextFormat& forma
 
     switch (format.align) {
         case TextAlign::Left:
-        case TextAlign::Justify: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
-        case TextAlign::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
-        case TextAlign::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+        case TextAlign::Justify:
+            pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+            break;
+        case TextAlign::Center:
+            pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+            break;
+        case TextAlign::Right:
+            pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+            break;
     }
     pango_layout_set_justify(layout, format.align == TextAlign::Justify && wrap_width > 0);
     if (wrap_width > 0) {
@@ -221,13 +231,19 @@ void TextLayout::measure_boxes() const {
             int lo = INT32_MAX, hi = INT32_MIN;
             for (size_t g : starts) {
                 PangoRectangle r = cell[g];
-                if (r.width < 0) { r.x += r.width; r.width = -r.width; }
+                if (r.width < 0) {
+                    r.x += r.width;
+                    r.width = -r.width;
+                }
                 lo = std::min(lo, r.x);
                 hi = std::max(hi, r.x + r.width);
             }
             for (size_t g : starts) {
                 PangoRectangle r = cell[g];
-                if (r.width < 0) { r.x += r.width; r.width = -r.width; }
+                if (r.width < 0) {
+                    r.x += r.width;
+                    r.width = -r.width;
+                }
                 int l = r.x == lo ? std::min(lo, c->second.x) : r.x;
                 int rr = r.x + r.width == hi ? std::max(hi, c->second.x + c->second.width) : r.x + r.width;
                 l = std::max(l, c->second.x);
@@ -266,9 +282,10 @@ bool TextLayout::backspace_removes_one(size_t index) const {
 
 size_t TextLayout::caret_index_at(Point p) const {
     int byte = 0, trailing = 0;
-    pango_layout_xy_to_index(_layout.get(), static_cast<int>(p.x * PANGO_SCALE), static_cast<int>(p.y * PANGO_SCALE),
-                             &byte, &trailing);
-    size_t index = std::min(index_of_byte(static_cast<size_t>(byte)) + static_cast<size_t>(trailing), length());
+    pango_layout_xy_to_index(_layout.get(), static_cast<int>(p.x * PANGO_SCALE),
+                             static_cast<int>(p.y * PANGO_SCALE), &byte, &trailing);
+    size_t index =
+        std::min(index_of_byte(static_cast<size_t>(byte)) + static_cast<size_t>(trailing), length());
     while (!is_caret_stop(index)) ++index;
     return index;
 }
@@ -287,7 +304,8 @@ std::string TextLayout::family_at(size_t index) const {
         PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it.get());
         if (!run) continue;
         PangoItem* item = run->item;
-        if (byte < static_cast<size_t>(item->offset) || byte >= static_cast<size_t>(item->offset + item->length))
+        if (byte < static_cast<size_t>(item->offset) ||
+            byte >= static_cast<size_t>(item->offset + item->length))
             continue;
         PangoFontDescriptionHandle d(pango_font_describe(item->analysis.font));
         if (const char* f = pango_font_description_get_family(d.get())) family = f;

@@ -102,7 +102,7 @@ struct Scheduler::Impl {
     std::condition_variable cv_work;
     std::condition_variable cv_done;
     std::deque<Job> queue;
-    std::map<uint64_t, Job> finished;  // by job id: completions run in the order jobs began
+    std::map<uint64_t, Job> finished;        // by job id: completions run in the order jobs began
     std::map<uint64_t, uint64_t> in_flight;  // job id -> tick it started in
     uint64_t next_job = 1;
     bool quitting = false;
@@ -149,7 +149,8 @@ struct Scheduler::Impl {
 };
 
 Scheduler::Scheduler(const Clock& clock, double ticks_per_second)
-    : _clock(clock), _fps(ticks_per_second > 0 && std::isfinite(ticks_per_second) ? ticks_per_second : 30),
+    : _clock(clock),
+      _fps(ticks_per_second > 0 && std::isfinite(ticks_per_second) ? ticks_per_second : 30),
       _impl(std::make_shared<Impl>()) {}
 
 Scheduler::~Scheduler() = default;
@@ -157,7 +158,8 @@ Scheduler::~Scheduler() = default;
 Seconds Scheduler::now() const { return _started ? _now : _clock.now(); }
 
 namespace {
-template <class F> bool guarded(const char* what, F&& f) {
+template <class F>
+bool guarded(const char* what, F&& f) {
     try {
         f();
         return true;
@@ -295,7 +297,8 @@ Connection Scheduler::call_later(Seconds delay, std::function<void()> fn) {
 Connection Scheduler::add_timer(double period_ms, int repeat, std::function<void(int)> on_fire,
                                 std::function<void()> on_done) {
     if (!(period_ms > 0)) {
-        log_line("Scheduler: a timer needs a period above 0 ms (got " + std::to_string(period_ms) + "); using 1 ms");
+        log_line("Scheduler: a timer needs a period above 0 ms (got " + std::to_string(period_ms) +
+                 "); using 1 ms");
         period_ms = 1;
     }
     Timer t;

@@ -53,7 +53,10 @@ public:
     bool open(const std::string& path);
     void close();
     // Keeps lines in memory too (tests).
-    void set_capture(bool on) { _capture = on; refresh(); }
+    void set_capture(bool on) {
+        _capture = on;
+        refresh();
+    }
     const std::vector<std::string>& captured() const { return _lines; }
     void clear_captured() { _lines.clear(); }
     // Anyone listening (a file, the capture, or a subscriber)?

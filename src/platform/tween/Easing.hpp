@@ -5,11 +5,21 @@ namespace llyfr {
 
 enum class Ease {
     Linear,
-    QuadIn, QuadOut, QuadInOut,  // QuadOut is the default of every tween
-    CubicIn, CubicOut, CubicInOut,
-    SineIn, SineOut, SineInOut,
-    BackIn, BackOut, BackInOut,
-    BounceIn, BounceOut, BounceInOut,
+    QuadIn,
+    QuadOut,
+    QuadInOut,  // QuadOut is the default of every tween
+    CubicIn,
+    CubicOut,
+    CubicInOut,
+    SineIn,
+    SineOut,
+    SineInOut,
+    BackIn,
+    BackOut,
+    BackInOut,
+    BounceIn,
+    BounceOut,
+    BounceInOut,
     ElasticOut,
 };
 

@@ -50,7 +50,8 @@ Seconds checked_duration(Seconds d) {
     return 0;
 }
 
-template <class F> void call_guarded(const F& f, const char* what) {
+template <class F>
+void call_guarded(const F& f, const char* what) {
     if (!f) return;
     try {
         f();
@@ -115,7 +116,10 @@ struct Tweener::Impl : Registry {
         for (size_t i = 0; i < n; ++i) {
             Tween& tw = tweens[i];
             if (!tw.alive || tw.created_tick >= tick) continue;
-            if (tw.weak_target && tw.target.expired()) { tw.alive = false; continue; }
+            if (tw.weak_target && tw.target.expired()) {
+                tw.alive = false;
+                continue;
+            }
             Seconds elapsed = now - tw.start_time;
             if (elapsed < -1e-9) continue;
             if (!tw.started) start(tw);
@@ -154,13 +158,19 @@ TweenHandle Tweener::to(const std::shared_ptr<DisplayObject>& target, Seconds du
     tw.weak_target = true;
     tw.target = target;
     std::weak_ptr<DisplayObject> w = target;
-    auto add_prop = [&](const char* name, const std::optional<double>& value, double (DisplayObject::*get)() const,
-                   void (DisplayObject::*set)(double), bool short_rot) {
+    auto add_prop = [&](const char* name, const std::optional<double>& value,
+                        double (DisplayObject::*get)() const, void (DisplayObject::*set)(double),
+                        bool short_rot) {
         if (!value) return;
         Prop p;
         p.name = name;
-        p.get = [w, get] { auto o = w.lock(); return o ? ((*o).*get)() : 0.0; };
-        p.set = [w, set](double v) { if (auto o = w.lock()) ((*o).*set)(v); };
+        p.get = [w, get] {
+            auto o = w.lock();
+            return o ? ((*o).*get)() : 0.0;
+        };
+        p.set = [w, set](double v) {
+            if (auto o = w.lock()) ((*o).*set)(v);
+        };
         p.end = *value;
         p.short_rotation = short_rot;
         tw.props.push_back(std::move(p));
@@ -170,7 +180,8 @@ TweenHandle Tweener::to(const std::shared_ptr<DisplayObject>& target, Seconds du
     add_prop("scale_x", vars.scale_x, &DisplayObject::scale_x, &DisplayObject::set_scale_x, false);
     add_prop("scale_y", vars.scale_y, &DisplayObject::scale_y, &DisplayObject::set_scale_y, false);
     add_prop("alpha", vars.alpha, &DisplayObject::alpha, &DisplayObject::set_alpha, false);
-    add_prop("rotation", vars.rotation, &DisplayObject::rotation, &DisplayObject::set_rotation, vars.short_rotation);
+    add_prop("rotation", vars.rotation, &DisplayObject::rotation, &DisplayObject::set_rotation,
+             vars.short_rotation);
     tw.duration = checked_duration(duration);
     tw.start_time = _scheduler.now() + std::max(0.0, std::isfinite(vars.delay) ? vars.delay : 0.0);
     tw.created_tick = _scheduler.tick_count();
@@ -203,7 +214,8 @@ TweenHandle Tweener::add(Tween&& tw) {
 }
 
 TweenHandle Tweener::to_value(const void* owner, std::string property, std::function<double()> get,
-                              std::function<void(double)> set, double end, Seconds duration, TweenValueVars vars) {
+                              std::function<void(double)> set, double end, Seconds duration,
+                              TweenValueVars vars) {
     Tween tw;
     tw.owner = owner;
     Prop p;

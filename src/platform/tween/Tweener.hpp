@@ -20,7 +20,9 @@
 namespace llyfr {
 
 class Scheduler;
-namespace detail { struct Tween; }
+namespace detail {
+struct Tween;
+}
 
 struct TweenVars {
     std::optional<double> x, y, scale_x, scale_y, alpha, rotation;
@@ -75,7 +77,8 @@ public:
     // Tweens any number. `owner` identifies the target for overwrite and kill_tweens_of; the
     // getter and setter must stay valid while the tween runs (kill it in cleanUp).
     TweenHandle to_value(const void* owner, std::string property, std::function<double()> get,
-                         std::function<void(double)> set, double end, Seconds duration, TweenValueVars vars = {});
+                         std::function<void(double)> set, double end, Seconds duration,
+                         TweenValueVars vars = {});
 
     // Stops every tween of the target where it is (no completions).
     void kill_tweens_of(const void* target);

@@ -69,9 +69,8 @@ std::vector<XmlNode> XmlNode::children(std::string_view n) const {
 XmlNode XmlNode::descendant(std::string_view n) const {
     if (!valid()) return {};
     std::string key(n);
-    auto found = node_of(_node).find_node([&](pugi::xml_node x) {
-        return x.type() == pugi::node_element && key == x.name();
-    });
+    auto found = node_of(_node).find_node(
+        [&](pugi::xml_node x) { return x.type() == pugi::node_element && key == x.name(); });
     return found ? XmlNode(_doc, found.internal_object()) : XmlNode();
 }
 
@@ -106,8 +105,8 @@ XmlDocument XmlDocument::parse(std::string_view text, std::string source_name, X
     d->line_starts.push_back(0);
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n') d->line_starts.push_back(static_cast<ptrdiff_t>(i + 1));
-    auto result = d->doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                     pugi::encoding_utf8);
+    auto result = d->doc.load_buffer(text.data(), text.size(),
+                                     pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     if (!result || !d->doc.document_element()) {
         if (error) {
             error->source_name = d->source;

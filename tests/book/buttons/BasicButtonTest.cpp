@@ -1,6 +1,5 @@
-#include "book/buttons/BasicButton.hpp"
-
 #include "ButtonFixture.hpp"
+#include "book/buttons/BasicButton.hpp"
 #include "support/LogCapture.hpp"
 
 using namespace llyfr;
@@ -42,18 +41,23 @@ TEST_F(BasicButtonTest, PressShowsFrameTwoAndReleaseOverItRaisesTheEvent) {
     } cases[] = {
         {"press and release on it", {{Step::Press, {150, 150}, 2}, {Step::Release, {150, 150}, 1}}, 1},
         {"press, slide off, release elsewhere",
-         {{Step::Press, {150, 150}, 2}, {Step::Move, {600, 600}, 1}, {Step::Release, {600, 600}, 1}}, 0},
+         {{Step::Press, {150, 150}, 2}, {Step::Move, {600, 600}, 1}, {Step::Release, {600, 600}, 1}},
+         0},
         {"press elsewhere, release over it",
-         {{Step::Press, {600, 600}, 1}, {Step::Move, {150, 150}, 1}, {Step::Release, {150, 150}, 1}}, 1},
+         {{Step::Press, {600, 600}, 1}, {Step::Move, {150, 150}, 1}, {Step::Release, {150, 150}, 1}},
+         1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         clicks.clear();
         std::vector<int> frames, expected;
         for (auto& s : c.steps) {
-            if (s.kind == Step::Press) input.press(s.p);
-            else if (s.kind == Step::Move) input.move(s.p);
-            else input.release(s.p);
+            if (s.kind == Step::Press)
+                input.press(s.p);
+            else if (s.kind == Step::Move)
+                input.move(s.p);
+            else
+                input.release(s.p);
             platform.step();
             frames.push_back(face->current_frame());
             expected.push_back(s.face_frame);

@@ -25,7 +25,8 @@ inline void fill_square(Container& c, double size, double x0 = 0) {
 }
 
 // A clip of `frames` frames showing a square of `size` at (x, y).
-inline std::shared_ptr<Clip> square_clip(const char* name, int frames, double x, double y, double size = 100) {
+inline std::shared_ptr<Clip> square_clip(const char* name, int frames, double x, double y,
+                                         double size = 100) {
     auto c = std::make_shared<Clip>(frames);
     c->set_name(name);
     fill_square(*c, size);
@@ -44,8 +45,10 @@ struct ButtonFixture : ::testing::Test {
     ButtonFixture() {
         stage.add_child(page);
         for (const char* type : {pointer::DOWN, pointer::UP, pointer::TAP}) {
-            page->add_event_listener(type, [this, type](Event&) { reached.push_back(std::string(type) + "@page"); });
-            stage.add_event_listener(type, [this, type](Event&) { reached.push_back(std::string(type) + "@stage"); });
+            page->add_event_listener(
+                type, [this, type](Event&) { reached.push_back(std::string(type) + "@page"); });
+            stage.add_event_listener(
+                type, [this, type](Event&) { reached.push_back(std::string(type) + "@stage"); });
         }
     }
 

@@ -1,11 +1,10 @@
 // The switch, the swatch and the inert description button.
+#include "ButtonFixture.hpp"
 #include "book/buttons/EmptyButton.hpp"
 #include "book/buttons/PaletteButton.hpp"
 #include "book/buttons/PaletteButtonClicked.hpp"
 #include "book/buttons/SwitchButton.hpp"
 #include "book/buttons/SwitchChange.hpp"
-
-#include "ButtonFixture.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;

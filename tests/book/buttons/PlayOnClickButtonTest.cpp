@@ -1,6 +1,5 @@
-#include "book/buttons/PlayOnClickButton.hpp"
-
 #include "ButtonFixture.hpp"
+#include "book/buttons/PlayOnClickButton.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;

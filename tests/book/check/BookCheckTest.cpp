@@ -1,5 +1,3 @@
-#include "book/check/BookCheck.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -7,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "book/check/BookCheck.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "support/TempFolder.hpp"
 
@@ -36,7 +35,8 @@ struct BookCopy {
     void story_1(const std::string& body) {
         const char* clean = "<settings>\n<page type=\"BasicPage\"/>\n</settings>\n";
         write("swf/story/story_1_en.xml", clean);
-        write("swf/story/story_1_cy.xml", "<settings>\n<page type=\"BasicPage\"/>\n" + body + "</settings>\n");
+        write("swf/story/story_1_cy.xml",
+              "<settings>\n<page type=\"BasicPage\"/>\n" + body + "</settings>\n");
     }
     std::vector<std::string> check() {
         BookFiles book(tmp.path());
@@ -72,11 +72,14 @@ TEST(BookCheck, FindsThePlantedFaultsWithTheirLines) {
     check.run();
     EXPECT_EQ(texts(check),
               (std::vector<std::string>{
-                  "swf/story/story_1_cy.xml:7: anim object_path: \"scene.cat\" names nothing in the bundle; this entry "
+                  "swf/story/story_1_cy.xml:7: anim object_path: \"scene.cat\" names nothing in the bundle; "
+                  "this entry "
                   "and the later anims entries are not bound",
-                  "swf/story/story_1_en.xml:3: warning: page music_volume: \"0.5\" is read as the whole number 0 (silence)",
+                  "swf/story/story_1_en.xml:3: warning: page music_volume: \"0.5\" is read as the whole "
+                  "number 0 (silence)",
                   "swf/story/story_1_en.xml:5: anim stop: \"scene\" has no frame label \"finish\"",
-                  "swf/story/story_1_en.xml:14: voice_over object_path: the narration file \"audio/story_1_2_en.wav\" is "
+                  "swf/story/story_1_en.xml:14: voice_over object_path: the narration file "
+                  "\"audio/story_1_2_en.wav\" is "
                   "missing",
               }));
     EXPECT_EQ(check.error_count(), 3u);
@@ -90,20 +93,26 @@ TEST(BookCheck, WhatEachEntryNamesIsLookedForInTheBundleAndTheBook) {
     } cases[] = {
         {"<buttons>\n<button object_path=\"scene.door\" type=\"basic\"/>\n</buttons>\n",
          ":4: button object_path: \"scene.door\" names nothing in the bundle: can't find a button movieclip"},
-        {"<buttons>\n<button object_path=\"scene.seed_btn\" type=\"basic\" action=\"play_sound:scene.seed_btn\"/>\n</buttons>\n",
+        {"<buttons>\n<button object_path=\"scene.seed_btn\" type=\"basic\" "
+         "action=\"play_sound:scene.seed_btn\"/>\n</buttons>\n",
          ":4: button action play_sound: \"scene.seed_btn\" has no frame label \"end_sound\""},
-        {"<buttons>\n<button object_path=\"scene.seed_btn\" type=\"basic\" action=\"play_anim:scene:middle\"/>\n</buttons>\n",
+        {"<buttons>\n<button object_path=\"scene.seed_btn\" type=\"basic\" "
+         "action=\"play_anim:scene:middle\"/>\n</buttons>\n",
          ":4: button action play_anim: \"scene\" has no frame label \"middle\""},
-        {"<buttons>\n<button object_path=\"scene.seed_btn\" type=\"animOnClick\" action=\"change_page:swf/story/story_9:fade_in\"/>\n</buttons>\n",
+        {"<buttons>\n<button object_path=\"scene.seed_btn\" type=\"animOnClick\" "
+         "action=\"change_page:swf/story/story_9:fade_in\"/>\n</buttons>\n",
          ":4: button action change_page: there is no page \"swf/story/story_9\""},
-        {"<buttons>\n<button object_path=\"scene.seed_btn\" type=\"basic\" action=\"play_anim:scene\" action_if=\"tl_check:scene.seed_btn:40\"/>\n</buttons>\n",
-         ":4: button action_if: frame 40 is outside the 35 frames of \"scene.seed_btn\"; the action never runs"},
+        {"<buttons>\n<button object_path=\"scene.seed_btn\" type=\"basic\" action=\"play_anim:scene\" "
+         "action_if=\"tl_check:scene.seed_btn:40\"/>\n</buttons>\n",
+         ":4: button action_if: frame 40 is outside the 35 frames of \"scene.seed_btn\"; the action never "
+         "runs"},
         {"<anims>\n<anim object_path=\"scene\" trigger=\"text1,0,gotoAndPlay(120)\"/>\n</anims>\n",
          ":4: anim trigger: frame 120 is outside the 100 frames of \"scene\""},
         {"<anims>\n<anim object_path=\"scene\" action=\"change_page:swf/story/title:fade_in\"/>\n</anims>\n",
          ":4: warning: anim action: \"swf/story/title\" looks like a page path where a frame belongs "
          "(change_page:frame:page path:transition); no page change happens"},
-        {"<anims>\n<anim object_path=\"scene\" onClick=\"change_page:end:swf/story/nowhere:slide_right\"/>\n</anims>\n",
+        {"<anims>\n<anim object_path=\"scene\" "
+         "onClick=\"change_page:end:swf/story/nowhere:slide_right\"/>\n</anims>\n",
          ":4: anim onClick: there is no page \"swf/story/nowhere\""},
         {"<anims>\n<anim object_path=\"scene.seed_btn\" dorrik_bone=\"scene.seed_btn.bone\"/>\n</anims>\n",
          ":4: anim dorrik_bone: \"scene.seed_btn.bone\" names nothing in the bundle"},
@@ -112,16 +121,20 @@ TEST(BookCheck, WhatEachEntryNamesIsLookedForInTheBundleAndTheBook) {
         {"<anims>\n<anim object_path=\"scene\" gotoAndPlay=\"5:start\" gotoAndStop=\"end:101\"/>\n</anims>\n",
          ":4: anim gotoAndStop: frame 101 is outside the 100 frames of \"scene\""},
         // Narration: the times in order, one per word and the end, and within the sound (1 s).
-        {"<texts><text>one two</text></texts>\n<voice_overs>\n<voice_over object_path=\"audio/story_1_1_cy.wav\" "
+        {"<texts><text>one two</text></texts>\n<voice_overs>\n<voice_over "
+         "object_path=\"audio/story_1_1_cy.wav\" "
          "highlight_stamps=\"one:10,two:5,undefined:600\"/>\n</voice_overs>\n",
          ":5: voice_over highlight_stamps: time 5 of \"two\" does not come after 10"},
-        {"<texts><text>one two</text></texts>\n<voice_overs>\n<voice_over object_path=\"audio/story_1_1_cy.wav\" "
+        {"<texts><text>one two</text></texts>\n<voice_overs>\n<voice_over "
+         "object_path=\"audio/story_1_1_cy.wav\" "
          "highlight_stamps=\"one:10,two:300,undefined:5000,\"/>\n</voice_overs>\n",
          ":5: voice_over highlight_stamps: the end 5000 ms lies after the end of the narration (1000 ms)"},
-        {"<texts><text>one two</text></texts>\n<voice_overs>\n<voice_over object_path=\"audio/story_1_1_cy.wav\" "
+        {"<texts><text>one two</text></texts>\n<voice_overs>\n<voice_over "
+         "object_path=\"audio/story_1_1_cy.wav\" "
          "highlight_stamps=\"one:10,undefined:600\"/>\n</voice_overs>\n",
          ":5: voice_over highlight_stamps: 2 times for 2 words; want one per word and the end"},
-        {"<texts><text>one</text></texts>\n<anims>\n<anim object_path=\"scene\" trigger=\"text3,0,gotoAndPlay(2)\"/>\n</anims>\n",
+        {"<texts><text>one</text></texts>\n<anims>\n<anim object_path=\"scene\" "
+         "trigger=\"text3,0,gotoAndPlay(2)\"/>\n</anims>\n",
          ":5: warning: anim trigger: the page has 1 text blocks, so \"text3\" never begins"},
     };
     BookCopy book;
@@ -146,10 +159,12 @@ TEST(BookCheck, MissingFilesOfAPageAreReportedWhereTheCatalogueNamesIt) {
 
     book.remove("swf/story/story_1.llb");
     book.story_1("");
-    EXPECT_EQ(book.check(), (std::vector<std::string>{
-                                "swf/story/title_cy.xml:5: button action change_page: there is no page \"swf/story/story_1\"",
-                                "swf/story/title_en.xml:5: button action change_page: there is no page \"swf/story/story_1\"",
-                                "xml/settings.xml:10: page \"swf/story/story_1\": its bundle swf/story/story_1.llb is missing"}));
+    EXPECT_EQ(
+        book.check(),
+        (std::vector<std::string>{
+            "swf/story/title_cy.xml:5: button action change_page: there is no page \"swf/story/story_1\"",
+            "swf/story/title_en.xml:5: button action change_page: there is no page \"swf/story/story_1\"",
+            "xml/settings.xml:10: page \"swf/story/story_1\": its bundle swf/story/story_1.llb is missing"}));
 
     book.write("xml/settings.xml", "<settings>\n<pages_pages/>\n</settings>\n");
     EXPECT_EQ(book.check(), std::vector<std::string>{"xml/settings.xml:1: no start_page path"});
@@ -158,8 +173,9 @@ TEST(BookCheck, MissingFilesOfAPageAreReportedWhereTheCatalogueNamesIt) {
 TEST(BookCheck, TheToolPrintsFindingsAndFailsOnlyOnErrors) {
     ToolRun planted = run_tool(PLANTED);
     EXPECT_EQ(planted.status, 1);
-    EXPECT_NE(planted.out.find("swf/story/story_1_en.xml:5: anim stop: \"scene\" has no frame label \"finish\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        planted.out.find("swf/story/story_1_en.xml:5: anim stop: \"scene\" has no frame label \"finish\"\n"),
+        std::string::npos)
         << planted.out;
 
     BookCopy clean;
@@ -199,12 +215,17 @@ TEST(BookCheck, TheLibraryHasThePartsTheRuntimeCreatesByName) {
     cut("\"TurnPageBtn\",\n  \"DorrikBoneSticker\"", "\"TurnPageBtn\"");
     cut("\"name\": \"swipe_2\"", "\"name\": \"swipe_two\"");
     book.write("library.llb/bundle.json", json);
-    EXPECT_EQ(book.check(), (std::vector<std::string>{
-                                "library.llb/bundle.json: \"PageSwipeControl\" has no \"swipe_2\" (the text layer reaches it)",
-                                "library.llb/bundle.json: \"PageSwipeControl\" has no \"swipe_2.bubble_txt\" (the text layer reaches it)",
-                                "library.llb/bundle.json: \"PageSwipeControl\" has no \"swipe_2.highlight_sprite\" (the text layer reaches it)",
-                                "library.llb/bundle.json: exports no \"DorrikBoneSticker\" (the bone-found sticker)"}));
+    EXPECT_EQ(
+        book.check(),
+        (std::vector<std::string>{
+            "library.llb/bundle.json: \"PageSwipeControl\" has no \"swipe_2\" (the text layer reaches it)",
+            "library.llb/bundle.json: \"PageSwipeControl\" has no \"swipe_2.bubble_txt\" (the text layer "
+            "reaches it)",
+            "library.llb/bundle.json: \"PageSwipeControl\" has no \"swipe_2.highlight_sprite\" (the text "
+            "layer reaches it)",
+            "library.llb/bundle.json: exports no \"DorrikBoneSticker\" (the bone-found sticker)"}));
 
     book.remove("library.llb");
-    EXPECT_EQ(book.check(), std::vector<std::string>{"library.llb: the artwork library: its bundle library.llb is missing"});
+    EXPECT_EQ(book.check(), std::vector<std::string>{
+                                "library.llb: the artwork library: its bundle library.llb is missing"});
 }

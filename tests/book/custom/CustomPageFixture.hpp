@@ -4,9 +4,9 @@
 // store, the library's parts and a title sound in a temporary book.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -14,13 +14,14 @@
 #include "book/navigation/PageNodes.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
 #include "book/page/BasicPage.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/page/SwipeParts.hpp"
+#include "book/settings/GlobalVars.hpp"
+#include "book/shell/BookPageTypes.hpp"
 #include "platform/Platform.hpp"
 #include "platform/audio/SoundLoader.hpp"
 #include "support/SilentWav.hpp"
 #include "support/TempFolder.hpp"
 #include "support/Touch.hpp"
-#include "book/page/SwipeParts.hpp"
 
 namespace llyfr::test {
 
@@ -50,8 +51,9 @@ struct CustomPageFixture {
         vars.init();
         define_story_parts(platform.symbols());
         auto hint = silent_wav(800);
-        platform.sounds().add("find_obj_cy",
-                              SoundLoader::decode_bytes("find_obj_cy", std::vector<uint8_t>(hint.begin(), hint.end())).sound);
+        platform.sounds().add(
+            "find_obj_cy",
+            SoundLoader::decode_bytes("find_obj_cy", std::vector<uint8_t>(hint.begin(), hint.end())).sound);
         nodes.init(XmlDocument::parse(
             R"(<settings><menu_buttons><button visible="yes" submenu_node="story"/></menu_buttons><story>
                <page path="swf/story/title"/><page path="swf/story/story_1"/><page path="swf/story/end"/>
@@ -70,14 +72,15 @@ struct CustomPageFixture {
         scene->add_child(c);
         return c;
     }
-    void start(const char* type, const std::string& at, const std::string& page_attrs, const std::string& language = "cy") {
+    void start(const char* type, const std::string& at, const std::string& page_attrs,
+               const std::string& language = "cy") {
         vars.set_language(language);
         nodes.set_current_page(at);
         book::PageContext ctx;
         ctx.asset_swf = root;
-        ctx.page_xml = XmlDocument::parse("<settings><page type=\"" + std::string(type) + "\" " + page_attrs +
-                                              "/></settings>",
-                                          at + "_" + language + ".xml");
+        ctx.page_xml = XmlDocument::parse(
+            "<settings><page type=\"" + std::string(type) + "\" " + page_attrs + "/></settings>",
+            at + "_" + language + ".xml");
         ctx.page_node = &nodes;
         ctx.language = language;
         ctx.global_vars = &vars;

@@ -1,6 +1,5 @@
-#include "book/custom/DorrikEnd.hpp"
-
 #include "CustomPageFixture.hpp"
+#include "book/custom/DorrikEnd.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;

@@ -1,6 +1,5 @@
-#include "book/custom/DorrikTitle.hpp"
-
 #include "CustomPageFixture.hpp"
+#include "book/custom/DorrikTitle.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;

@@ -1,6 +1,6 @@
-#include "book/navigation/LanguageText.hpp"
-
 #include <gtest/gtest.h>
+
+#include "book/navigation/LanguageText.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -16,7 +16,8 @@ TEST(LanguageText, KeysByElementNameWithCdataKeptAsHtml) {
         "xml/language_cy.xml");
     ASSERT_TRUE(doc);
     EXPECT_EQ(LanguageText::get(doc, "lang_lbl"), "Iaith");
-    EXPECT_EQ(LanguageText::get(doc, "support_txt"), "<b>Cymorth</b> &amp; <font color=\"#ff0000\">mwy</font>");
+    EXPECT_EQ(LanguageText::get(doc, "support_txt"),
+              "<b>Cymorth</b> &amp; <font color=\"#ff0000\">mwy</font>");
     EXPECT_EQ(LanguageText::get(doc, "warning_title"), " ");
     EXPECT_EQ(LanguageText::get(doc, "Game 1"), "") << "names that are no key give nothing";
     EXPECT_EQ(LanguageText::get(XmlDocument(), "lang_lbl"), "");

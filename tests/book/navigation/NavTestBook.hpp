@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -67,7 +66,8 @@ public:
 
     // A page's own request, raised travelling as pages do.
     void ask(const std::string& path, const std::string& transition = "instant", Seconds speed = 1) {
-        book::NewPageEvent e(book::NewPageEvent::NEW_PAGE, book::NewPageObject(path, transition, true, speed), true);
+        book::NewPageEvent e(book::NewPageEvent::NEW_PAGE, book::NewPageObject(path, transition, true, speed),
+                             true);
         dispatch_event(e);
     }
 

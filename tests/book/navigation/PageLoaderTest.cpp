@@ -1,12 +1,11 @@
-#include "book/navigation/PageLoader.hpp"
-
 #include <gtest/gtest.h>
 
 #include "book/navigation/NavTestBook.hpp"
 #include "book/navigation/NewPageObject.hpp"
+#include "book/navigation/PageLoader.hpp"
 #include "book/navigation/RefreshPageEvent.hpp"
-#include "book/shell/AppContext.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/AppContext.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "book/sound/SoundControl.hpp"
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/files/BookFiles.hpp"
@@ -76,7 +75,8 @@ TEST_F(LoaderFixture, TheStartPageComesWithoutSnapshotAfterTheStartedView) {
     loader->loadPage("swf/intro/intro");
     EXPECT_EQ(loader->num_children(), 0u) << "no page shown: the snapshot stays off the display";
     settle();
-    EXPECT_EQ(page_views(platform), (std::vector<std::string>{"/tulka_eBook_started", "/tulka_eBook/swf/intro/intro"}));
+    EXPECT_EQ(page_views(platform),
+              (std::vector<std::string>{"/tulka_eBook_started", "/tulka_eBook/swf/intro/intro"}));
     EXPECT_EQ(loader->num_children(), 1u);
     EXPECT_EQ(loader->page_bitmap, nullptr);
     EXPECT_EQ(centre(), GREY);
@@ -437,8 +437,9 @@ TEST_F(LoaderFixture, MusicVolumeIsReadAsAWholeNumber) {
     SoundControl player(platform);
     for (auto& c : cases) {
         SCOPED_TRACE(c.attributes);
-        auto doc = XmlDocument::parse(std::string("<settings><page music='audio/tune_b.wav' ") + c.attributes + "/></settings>",
-                                      "d.xml");
+        auto doc = XmlDocument::parse(
+            std::string("<settings><page music='audio/tune_b.wav' ") + c.attributes + "/></settings>",
+            "d.xml");
         PageLoader::start_page_music(player, platform.random(), doc.root().child("page"));
         ASSERT_TRUE(player.import_object());
         EXPECT_EQ(player.import_object()->music_volume, c.volume);

@@ -38,9 +38,12 @@ struct Case {
 
 std::string ask(PageNodes& nodes, Query q) {
     switch (q) {
-        case Left: return nodes.get_left_page().value_or(NOTHING);
-        case Right: return nodes.get_right_page().value_or(NOTHING);
-        case Num: return std::to_string(nodes.current_page_num());
+        case Left:
+            return nodes.get_left_page().value_or(NOTHING);
+        case Right:
+            return nodes.get_right_page().value_or(NOTHING);
+        case Num:
+            return std::to_string(nodes.current_page_num());
     }
     return "?";
 }
@@ -72,23 +75,39 @@ TEST(PageNodes, ShippedConfigurationCatalogue) {
 
 TEST(PageNodes, NeighboursAndNumbersOfTheShippedConfiguration) {
     const std::vector<Case> cases = {
-        {"first story page", {}, "swf/story/story_1",
+        {"first story page",
+         {},
+         "swf/story/story_1",
          {{Left, "swf/story/title"}, {Right, "swf/story/story_2"}, {Num, "1"}}},
         {"title", {}, "swf/story/title", {{Left, NOTHING}, {Right, "swf/story/story_1"}, {Num, "0"}}},
-        {"bones, last of its menu", {}, "swf/story/bones", {{Left, "swf/story/end"}, {Right, NOTHING}, {Num, "12"}}},
+        {"bones, last of its menu",
+         {},
+         "swf/story/bones",
+         {{Left, "swf/story/end"}, {Right, NOTHING}, {Num, "12"}}},
         {"last game", {}, "swf/games/puzzle_3", {{Left, "swf/games/puzzle_2"}, {Right, NOTHING}, {Num, "6"}}},
         {"first game", {}, "swf/games/game_1", {{Left, NOTHING}, {Right, "swf/games/game_2"}}},
-        {"categories are not joined", {}, "swf/create/create_3", {{Right, NOTHING}, {Left, "swf/create/create_2"}}},
+        {"categories are not joined",
+         {},
+         "swf/create/create_3",
+         {{Right, NOTHING}, {Left, "swf/create/create_2"}}},
         {"repeated queries on a catalogued page do not move",
          {},
          "swf/story/story_5",
-         {{Left, "swf/story/story_4"}, {Left, "swf/story/story_4"}, {Right, "swf/story/story_6"},
-          {Right, "swf/story/story_6"}, {Num, "5"}, {Left, "swf/story/story_4"}}},
+         {{Left, "swf/story/story_4"},
+          {Left, "swf/story/story_4"},
+          {Right, "swf/story/story_6"},
+          {Right, "swf/story/story_6"},
+          {Num, "5"},
+          {Left, "swf/story/story_4"}}},
         {"start page before any catalogued page",
          {},
          "swf/intro/intro",
-         {{Left, NOTHING}, {Num, "0"}, {Right, "swf/games/game_1"}, {Right, "swf/games/game_2"},
-          {Right, "swf/games/game_3"}, {Left, "swf/games/game_2"}}},
+         {{Left, NOTHING},
+          {Num, "0"},
+          {Right, "swf/games/game_1"},
+          {Right, "swf/games/game_2"},
+          {Right, "swf/games/game_3"},
+          {Left, "swf/games/game_2"}}},
         {"seed clock after bones walks back from the stored position",
          {"swf/story/bones"},
          "swf/story/clock_game",
@@ -122,8 +141,9 @@ TEST(PageNodes, ConfigurationsTheShippedFileDoesNotHave) {
     {
         SCOPED_TRACE("no visible menu: nothing anywhere, no crash");
         PageNodes nodes;
-        nodes.init(parse("<settings><menu_buttons><button visible='no' submenu_node='a'/></menu_buttons>"
-                         "<a><page path='p1'/></a></settings>"));
+        nodes.init(
+            parse("<settings><menu_buttons><button visible='no' submenu_node='a'/></menu_buttons>"
+                  "<a><page path='p1'/></a></settings>"));
         nodes.set_current_page("p1");
         EXPECT_FALSE(nodes.get_right_page());
         EXPECT_FALSE(nodes.get_left_page());
@@ -132,10 +152,11 @@ TEST(PageNodes, ConfigurationsTheShippedFileDoesNotHave) {
     {
         SCOPED_TRACE("a page in two menus belongs to the later one; visible='no' hides");
         PageNodes nodes;
-        nodes.init(parse("<settings><menu_buttons><button visible='yes' submenu_node='a'/>"
-                         "<button visible='yes' submenu_node='b'/></menu_buttons>"
-                         "<a><page path='x'/><page path='h' visible='no'/><page path='s' visible='yes'/></a>"
-                         "<b><page path='y'/><page path='x'/></b></settings>"));
+        nodes.init(
+            parse("<settings><menu_buttons><button visible='yes' submenu_node='a'/>"
+                  "<button visible='yes' submenu_node='b'/></menu_buttons>"
+                  "<a><page path='x'/><page path='h' visible='no'/><page path='s' visible='yes'/></a>"
+                  "<b><page path='y'/><page path='x'/></b></settings>"));
         EXPECT_EQ(nodes.page_array[0], (std::vector<std::string>{"x", "s"}));
         nodes.set_current_page("x");
         EXPECT_EQ(nodes.get_left_page().value_or(""), "y");

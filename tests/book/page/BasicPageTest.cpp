@@ -1,19 +1,19 @@
-#include "book/page/BasicPage.hpp"
-
 #include <gtest/gtest.h>
 
+#include "SwipeParts.hpp"
 #include "book/navigation/NewPageEvent.hpp"
 #include "book/navigation/PageNodes.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
 #include "book/navigation/RefreshPageEvent.hpp"
+#include "book/page/BasicPage.hpp"
 #include "book/page/PageAssetSetup.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
+#include "book/shell/BookPageTypes.hpp"
 #include "platform/Platform.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "support/LogCapture.hpp"
 #include "support/TempFolder.hpp"
 #include "support/Touch.hpp"
-#include "SwipeParts.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -22,7 +22,8 @@ namespace {
 
 // A neighbour's bundle whose first frame is a box of one colour at its top-left corner.
 std::string box_bundle(const char* colour) {
-    return std::string(R"({"format":1,"root":"Page","symbols":{"Page":{"layers":[{"keys":[{"frame":1,"leaf":)") +
+    return std::string(
+               R"({"format":1,"root":"Page","symbols":{"Page":{"layers":[{"keys":[{"frame":1,"leaf":)") +
            R"({"shape":[{"rect":[0,0,300,200],"fill":")" + colour + R"("}]}}]}]}}})";
 }
 
@@ -67,7 +68,8 @@ struct Fixture {
         scene->set_name("scene");
         root->add_child(scene);
     }
-    void start(const std::string& xml, const std::string& at = "swf/story/b", const std::string& type = "BasicPage") {
+    void start(const std::string& xml, const std::string& at = "swf/story/b",
+               const std::string& type = "BasicPage") {
         nodes.set_current_page(at);
         PageContext ctx;
         ctx.asset_swf = root;
@@ -94,17 +96,18 @@ struct Fixture {
             step();
         }
     }
-    Image& preview(const char* name) {
-        return *static_cast<Bitmap*>(page->child_by_name(name))->image();
-    }
+    Image& preview(const char* name) { return *static_cast<Bitmap*>(page->child_by_name(name))->image(); }
 };
 
 }  // namespace
 
 TEST(BasicPage, RegisteredForItsNameAndForUnknownTypes) {
     Fixture f;
-    for (auto [type, kind] : {std::pair{"BasicPage", "BasicPage"}, {"NoSuchPage", "BasicPage"}, {"", "BasicPage"},
-                              {"DorrikTitle", "DorrikTitle"}, {"DorrikEnd", "DorrikEnd"}}) {
+    for (auto [type, kind] : {std::pair{"BasicPage", "BasicPage"},
+                              {"NoSuchPage", "BasicPage"},
+                              {"", "BasicPage"},
+                              {"DorrikTitle", "DorrikTitle"},
+                              {"DorrikEnd", "DorrikEnd"}}) {
         auto p = f.registry.create(type, f.platform);
         ASSERT_TRUE(p) << type;
         EXPECT_STREQ(p->kind(), kind) << type;
@@ -115,8 +118,12 @@ TEST(BasicPage, PutsItsPartsInPlaceAndInOrder) {
     Fixture f;
     f.start(description(""));
     auto& p = *f.page;
-    std::vector<DisplayObject*> want = {f.root.get(), p._bone_found_mc.get(), p.btn_left.get(), p.btn_right.get(),
-                                        p.swipe_control.get(), p.child_by_name("page_left"),
+    std::vector<DisplayObject*> want = {f.root.get(),
+                                        p._bone_found_mc.get(),
+                                        p.btn_left.get(),
+                                        p.btn_right.get(),
+                                        p.swipe_control.get(),
+                                        p.child_by_name("page_left"),
                                         p.child_by_name("page_right")};
     ASSERT_EQ(p.num_children(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(p.child_at(i), want[i]) << i;
@@ -186,7 +193,8 @@ TEST(BasicPage, PreviewsShowTheNeighboursLeftFirst) {
     EXPECT_EQ(f.preview("page_right").pixel(500, 500), 0xFFFFFFFFu);
     auto lines = log.lines();
     auto at = [&](const std::string& s) {
-        return std::find_if(lines.begin(), lines.end(), [&](auto& l) { return l.find(s) != std::string::npos; });
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](auto& l) { return l.find(s) != std::string::npos; });
     };
     ASSERT_NE(at("app:/swf/story/c.llb"), lines.end());
     EXPECT_LT(at("app:/swf/story/a.llb"), at("app:/swf/story/c.llb"));

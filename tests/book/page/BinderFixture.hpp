@@ -16,7 +16,7 @@
 #include "book/navigation/RefreshPageEvent.hpp"
 #include "book/page/IOwningPage.hpp"
 #include "book/page/PageAssetSetup.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "platform/Platform.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/input/PointerEvent.hpp"
@@ -50,7 +50,8 @@ public:
     Container& page_display() override { return *this; }
     void change_page(const std::string& path, const std::string& transition, bool hide_toolbar,
                      Seconds trans_speed) override {
-        NewPageEvent e(NewPageEvent::NEW_PAGE, NewPageObject(path, transition, hide_toolbar, trans_speed), true);
+        NewPageEvent e(NewPageEvent::NEW_PAGE, NewPageObject(path, transition, hide_toolbar, trans_speed),
+                       true);
         dispatch_event(e);
     }
     Clip* bone_found_mc() override { return sticker.get(); }
@@ -151,8 +152,8 @@ struct BinderFixture : ::testing::Test {
 
     // Builds the page from a description with these anim and button elements.
     void start(const std::string& anims, const std::string& buttons = {}, int page_num = 3) {
-        std::string xml = "<settings>\n<page type=\"TestPage\"/>\n<anims>\n" + anims + "</anims>\n<buttons>\n" + buttons +
-                          "</buttons>\n</settings>\n";
+        std::string xml = "<settings>\n<page type=\"TestPage\"/>\n<anims>\n" + anims +
+                          "</anims>\n<buttons>\n" + buttons + "</buttons>\n</settings>\n";
         XmlError err;
         PageContext ctx;
         ctx.asset_swf = root;
@@ -179,12 +180,15 @@ struct BinderFixture : ::testing::Test {
     PageAssetSetup& binder() { return page->asset_control; }
     void step(int n = 1) { test::ticks(*platform, n); }
     void run(Seconds s) { platform->run_for(s); }
-    void swipe(int s) { binder().swipe_event("swipe" + std::to_string(s), "swipe0", "swipe1", "swipe2", "swipe3"); }
+    void swipe(int s) {
+        binder().swipe_event("swipe" + std::to_string(s), "swipe0", "swipe1", "swipe2", "swipe3");
+    }
     void tap(Point p) { test::quick_tap(*platform, p); }
     size_t store_writes(const std::string& key) const {
         size_t n = 0;
         for (auto& l : platform->trace().captured())
-            n += l.find("\"store_write\"") != std::string::npos && l.find("\"key\":\"" + key + "\"") != std::string::npos;
+            n += l.find("\"store_write\"") != std::string::npos &&
+                 l.find("\"key\":\"" + key + "\"") != std::string::npos;
         return n;
     }
 };

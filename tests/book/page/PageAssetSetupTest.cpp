@@ -1,6 +1,5 @@
-#include "book/page/PageAssetSetup.hpp"
-
 #include "BinderFixture.hpp"
+#include "book/page/PageAssetSetup.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -30,12 +29,9 @@ TEST_F(BinderFixture, StopsAndAutoPlay) {
         int ticks;
         FrameState expect;
     } cases[] = {
-        {R"~(stop="48")~", 60, {48, false}},
-        {R"~(stop="middle")~", 60, {50, false}},
-        {R"~(stop="1")~", 5, {1, false}},
-        {R"~(stop="1:48")~", 5, {1, false}},
-        {R"~(auto_play="no")~", 5, {1, false}},
-        {R"~(auto_play="false")~", 5, {5, true}},
+        {R"~(stop="48")~", 60, {48, false}},    {R"~(stop="middle")~", 60, {50, false}},
+        {R"~(stop="1")~", 5, {1, false}},       {R"~(stop="1:48")~", 5, {1, false}},
+        {R"~(auto_play="no")~", 5, {1, false}}, {R"~(auto_play="false")~", 5, {5, true}},
         {R"~(stop="nolabel")~", 5, {5, true}},
     };
     for (auto& c : cases) {
@@ -64,7 +60,8 @@ TEST_F(BinderFixture, SoundStorageClipsWaitOnFrameOne) {
 }
 
 TEST_F(BinderFixture, TriggersFireAfterTheirDelayAndOnlyForTheirStep) {
-    start(anim(R"~(object_path="scene" stop="1" trigger="text1,0,gotoAndPlay(10):text2,1000,GOTOANDSTOP(62):text3,500,gotoAndPlay(80)")~"));
+    start(anim(
+        R"~(object_path="scene" stop="1" trigger="text1,0,gotoAndPlay(10):text2,1000,GOTOANDSTOP(62):text3,500,gotoAndPlay(80)")~"));
     step(3);
     EXPECT_EQ(state(*scene), (FrameState{1, false}));
 
@@ -127,10 +124,12 @@ TEST_F(BinderFixture, PageChangesAtAFrameReachTheLoaderAndStopTheClip) {
         const char* attrs;
         NewPageObject expect;
     } cases[] = {
-        {R"~(action="change_page:end_frame:swf/story/title:appear")~", NewPageObject("swf/story/title", "appear", false, 1)},
+        {R"~(action="change_page:end_frame:swf/story/title:appear")~",
+         NewPageObject("swf/story/title", "appear", false, 1)},
         {R"~(onClick="change_page:end_frame:swf/story/story_4:slide_right")~",
          NewPageObject("swf/story/story_4", "slide_right", true, 1)},
-        {R"~(action="change_page:80:swf/story/story_2:fade_in")~", NewPageObject("swf/story/story_2", "fade_in", false, 1)},
+        {R"~(action="change_page:80:swf/story/story_2:fade_in")~",
+         NewPageObject("swf/story/story_2", "fade_in", false, 1)},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.attrs);
@@ -155,14 +154,26 @@ TEST_F(BinderFixture, FrameActionsAddUpOnDifferentFramesAndTheLaterWinsOnOne) {
         FrameState expect;
     } cases[] = {
         {"gotoAndStop pair", anim(R"~(object_path="scene" gotoAndStop="10:20")~"), 15, {20, false}},
-        {"gotoAndPlay pair to a label", anim(R"~(object_path="scene" gotoAndPlay="10:middle")~"), 11, {51, true}},
-        {"different frames add up", anim(R"~(object_path="scene" stop="50")~") + anim(R"~(object_path="scene" gotoAndPlay="20:40")~"),
-         40, {50, false}},
-        {"later entry wins: stop", anim(R"~(object_path="scene" gotoAndPlay="30:60")~") + anim(R"~(object_path="scene" stop="30")~"),
-         40, {30, false}},
-        {"later entry wins: jump", anim(R"~(object_path="scene" stop="30")~") + anim(R"~(object_path="scene" gotoAndPlay="30:60")~"),
-         40, {70, true}},
-        {"within one entry the stop comes last", anim(R"~(object_path="scene" gotoAndPlay="30:60" stop="30")~"), 40, {30, false}},
+        {"gotoAndPlay pair to a label",
+         anim(R"~(object_path="scene" gotoAndPlay="10:middle")~"),
+         11,
+         {51, true}},
+        {"different frames add up",
+         anim(R"~(object_path="scene" stop="50")~") + anim(R"~(object_path="scene" gotoAndPlay="20:40")~"),
+         40,
+         {50, false}},
+        {"later entry wins: stop",
+         anim(R"~(object_path="scene" gotoAndPlay="30:60")~") + anim(R"~(object_path="scene" stop="30")~"),
+         40,
+         {30, false}},
+        {"later entry wins: jump",
+         anim(R"~(object_path="scene" stop="30")~") + anim(R"~(object_path="scene" gotoAndPlay="30:60")~"),
+         40,
+         {70, true}},
+        {"within one entry the stop comes last",
+         anim(R"~(object_path="scene" gotoAndPlay="30:60" stop="30")~"),
+         40,
+         {30, false}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,9 +199,11 @@ TEST_F(BinderFixture, TwoEntriesOnTheSceneSplitItsAnimationBetweenSteps) {
 
 TEST_F(BinderFixture, AMissingObjectEndsTheAnimsButNotTheButtons) {
     LogCapture log;
-    start(anim(R"~(object_path="scene" stop="10")~") + anim(R"~(object_path="scene.cat" stop="1")~") +
-              anim(R"~(object_path="scene.cow" auto_play="no")~"),
-          button(R"~(object_path="scene.seed_btn" type="basic" action="change_page:swf/story/story_4:fade_in")~"));
+    start(
+        anim(R"~(object_path="scene" stop="10")~") + anim(R"~(object_path="scene.cat" stop="1")~") +
+            anim(R"~(object_path="scene.cow" auto_play="no")~"),
+        button(
+            R"~(object_path="scene.seed_btn" type="basic" action="change_page:swf/story/story_4:fade_in")~"));
     step(15);
     EXPECT_EQ(state(*scene), (FrameState{10, false}));
     EXPECT_TRUE(cow->is_playing());
@@ -216,9 +229,17 @@ TEST_F(BinderFixture, ButtonActions) {
         {"play_anim:scene.cow:5", "", nullptr, 0, false, {6, true}},
         {"play_anim:scene.cow:moo:12", "", nullptr, 10, false, {12, false}},
         {"play_anim:scene.cow", "", [](BinderFixture& f) { f.cow->goto_and_stop(3); }, 0, false, {4, true}},
-        {"play_anim:scene.cow:5", "tl_check:scene:5", [](BinderFixture& f) { f.scene->goto_and_stop(5); }, 0, false,
+        {"play_anim:scene.cow:5",
+         "tl_check:scene:5",
+         [](BinderFixture& f) { f.scene->goto_and_stop(5); },
+         0,
+         false,
          {6, true}},
-        {"play_anim:scene.cow:5", "tl_check:scene:5", [](BinderFixture& f) { f.scene->goto_and_stop(6); }, 0, false,
+        {"play_anim:scene.cow:5",
+         "tl_check:scene:5",
+         [](BinderFixture& f) { f.scene->goto_and_stop(6); },
+         0,
+         false,
          {2, false}},
         {"play_sound:sound_storage.moo", "", nullptr, 0, true, {3, true}},
         {"play_sound:sound_storage.moo", "", nullptr, 40, true, {20, false}},
@@ -243,8 +264,9 @@ TEST_F(BinderFixture, ButtonActions) {
 
 TEST_F(BinderFixture, ButtonFacesKeepTheirCoordinatesAndAreStillFoundByPath) {
     scene->set_position(10, 20);
-    start("", button(R"~(object_path="scene.cow" type="movieclip")~") +
-                  button(R"~(object_path="scene.seed_btn" type="animOnClick" action="play_anim:scene.cow:5")~"));
+    start("",
+          button(R"~(object_path="scene.cow" type="movieclip")~") +
+              button(R"~(object_path="scene.seed_btn" type="animOnClick" action="play_anim:scene.cow:5")~"));
     ASSERT_EQ(binder().button_array().size(), 2u);
     auto& faces = binder().button_array();
     EXPECT_EQ(cow->parent(), faces[0].get());
@@ -266,9 +288,11 @@ TEST_F(BinderFixture, ButtonFacesKeepTheirCoordinatesAndAreStillFoundByPath) {
 
 TEST_F(BinderFixture, ButtonsThatCannotBeMadeAreSkippedWithALogLine) {
     LogCapture log;
-    start(anim(R"~(object_path="scene" auto_play="no")~"),
-          button(R"~(object_path="scene.cow" type="toggle" action="play_anim:scene:5")~") +
-              button(R"~(object_path="scene.seed_btn" type="basic" action="play_anim:scene.cow:5" action_if="tl_check:scene.horse:1")~"));
+    start(
+        anim(R"~(object_path="scene" auto_play="no")~"),
+        button(R"~(object_path="scene.cow" type="toggle" action="play_anim:scene:5")~") +
+            button(
+                R"~(object_path="scene.seed_btn" type="basic" action="play_anim:scene.cow:5" action_if="tl_check:scene.horse:1")~"));
     EXPECT_EQ(binder().button_array().size(), 1u);
     EXPECT_EQ(cow->parent(), scene.get());
     EXPECT_EQ(log.count_containing({"swf/story/story_3_cy.xml:7:", "button type", "toggle"}), 1u);
@@ -296,7 +320,8 @@ TEST_F(BinderFixture, TheLanguageSwitchIsStoredBeforeChangeLangRises) {
 }
 
 TEST_F(BinderFixture, FindingTheBoneStoresItFadesTheGraphicAndPlaysTheSticker) {
-    start(anim(R"~(object_path="scene.seed_btn" stop="1" onClick="play" dorrik_bone="scene.seed_btn.seed")~"));
+    start(
+        anim(R"~(object_path="scene.seed_btn" stop="1" onClick="play" dorrik_bone="scene.seed_btn.seed")~"));
     step();
     size_t writes = store_writes("bone_array");
     EXPECT_EQ(binder().bone_mc(), seed.get());
@@ -328,13 +353,14 @@ TEST_F(BinderFixture, FindingTheBoneStoresItFadesTheGraphicAndPlaysTheSticker) {
     global_vars.reset();
     auto reopened = std::make_unique<GlobalVars>(*platform);
     reopened->init();
-    EXPECT_EQ(reopened->bone_array(), (std::vector<bool>{false, false, true, false, false, false, false, false, false,
-                                                         false, false}));
+    EXPECT_EQ(reopened->bone_array(), (std::vector<bool>{false, false, true, false, false, false, false,
+                                                         false, false, false, false}));
 }
 
 TEST_F(BinderFixture, ABoneFoundInAnEarlierRunIsHiddenAndTheClipJustPlays) {
     global_vars->set_bone_array(2);
-    start(anim(R"~(object_path="scene.seed_btn" stop="1" onClick="play" dorrik_bone="scene.seed_btn.seed")~"));
+    start(
+        anim(R"~(object_path="scene.seed_btn" stop="1" onClick="play" dorrik_bone="scene.seed_btn.seed")~"));
     EXPECT_FALSE(seed->visible());
     EXPECT_EQ(seed_btn->property("dorrik_bone"), nullptr);
     size_t writes = store_writes("bone_array");
@@ -350,9 +376,12 @@ TEST_F(BinderFixture, ABoneWithoutASlotWorksOnScreenAndStoresNothing) {
         SCOPED_TRACE(page_num);
         reset();
         LogCapture log;
-        start(anim(R"~(object_path="scene.seed_btn" stop="1" onClick="play" dorrik_bone="scene.seed_btn.seed")~"), "",
-              page_num);
-        EXPECT_EQ(log.count_containing({"swf/story/story_3_cy.xml:4:", "dorrik_bone", "bone slot " + std::to_string(page_num - 1)}),
+        start(
+            anim(
+                R"~(object_path="scene.seed_btn" stop="1" onClick="play" dorrik_bone="scene.seed_btn.seed")~"),
+            "", page_num);
+        EXPECT_EQ(log.count_containing({"swf/story/story_3_cy.xml:4:", "dorrik_bone",
+                                        "bone slot " + std::to_string(page_num - 1)}),
                   1u);
         size_t writes = store_writes("bone_array");
         step();
@@ -389,9 +418,12 @@ TEST_F(BinderFixture, TheStickerIsRaisedAboveTheBundle) {
 
 TEST_F(BinderFixture, CleanUpUndoesEverythingTheBinderSet) {
     size_t scene_actions = scene->frame_action_count();
-    start(anim(R"~(object_path="scene" stop="1:47" trigger="text1,5000,gotoAndPlay(10)" gotoAndPlay="60:70")~") +
-              anim(R"~(object_path="scene.seed_btn" stop="1" onClick="play" dorrik_bone="scene.seed_btn.seed")~"),
-          button(R"~(object_path="scene.cow" type="animOnClick" action="play_sound:sound_storage.moo")~"));
+    start(
+        anim(
+            R"~(object_path="scene" stop="1:47" trigger="text1,5000,gotoAndPlay(10)" gotoAndPlay="60:70")~") +
+            anim(
+                R"~(object_path="scene.seed_btn" stop="1" onClick="play" dorrik_bone="scene.seed_btn.seed")~"),
+        button(R"~(object_path="scene.cow" type="animOnClick" action="play_sound:sound_storage.moo")~"));
     step();
     swipe(0);
     tap({620, 420});  // the bone fade is under way

@@ -2,7 +2,7 @@
 // its transition, and a touch on a description button never closes the toolbar.
 #include "BinderFixture.hpp"
 #include "book/navigation/PageLoader.hpp"
-#include "book/shell/AppContext.hpp"
+#include "book/settings/AppContext.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "support/Touch.hpp"
 
@@ -42,7 +42,8 @@ struct LoaderBindingTest : ::testing::Test {
 <start_page path="swf/story/p1"/>
 <pages_pages><page path="swf/story/p0"/><page path="swf/story/p1"/><page path="swf/story/p2"/></pages_pages>
 </settings>)~");
-        for (const char* p : {"swf/story/p1.llb/bundle.json", "swf/story/p2.llb/bundle.json"}) book.write(p, BUNDLE);
+        for (const char* p : {"swf/story/p1.llb/bundle.json", "swf/story/p2.llb/bundle.json"})
+            book.write(p, BUNDLE);
         book.write("swf/story/p1_cy.xml", R"~(<settings><page type="TestPage"/><anims>
 <anim object_path="scene" action="change_page:end_frame:swf/story/p2:slide_right"/>
 </anims></settings>)~");
@@ -64,8 +65,9 @@ struct LoaderBindingTest : ::testing::Test {
         platform->stage().add_child(loader);
         auto settings = platform->book_files().read("xml/settings.xml");
         loader->setup_text(XmlDocument::parse("<language/>", "xml/language_cy.xml"), "cy");
-        loader->init(AppContext{XmlDocument::parse(std::string(settings->begin(), settings->end()), "xml/settings.xml"),
-                                vars.get(), &platform->tracker()});
+        loader->init(AppContext{
+            XmlDocument::parse(std::string(settings->begin(), settings->end()), "xml/settings.xml"),
+            vars.get(), &platform->tracker()});
         loader->add_event_listener(PageLoader::HIDE_TOOLBAR, [this](Event&) { ++hides; });
     }
     void settle() {
@@ -106,6 +108,6 @@ TEST_F(LoaderBindingTest, ATapOnADescriptionButtonDoesNotCloseTheToolbar) {
     tap({150, 150});  // the door
     EXPECT_EQ(hides, before);
     EXPECT_EQ(scene->current_frame(), 3);  // played from 2, one tick on
-    tap({600, 600});  // the sky
+    tap({600, 600});                       // the sky
     EXPECT_EQ(hides, before + 1);
 }

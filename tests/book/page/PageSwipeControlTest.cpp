@@ -1,10 +1,11 @@
-#include "book/page/PageSwipeControl.hpp"
-
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
+#include "SwipeParts.hpp"
 #include "book/navigation/PageNodes.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/page/PageSwipeControl.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "book/sound/VoiceOverControl.hpp"
 #include "platform/Platform.hpp"
 #include "platform/audio/SoundLoader.hpp"
@@ -13,7 +14,6 @@
 #include "support/SilentWav.hpp"
 #include "support/TempFolder.hpp"
 #include "support/Touch.hpp"
-#include "SwipeParts.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -94,7 +94,8 @@ struct Fixture {
     std::vector<std::string> steps;
 
     static PlatformConfig config(const test::TempFolder& book) {
-        for (int i = 0; i < 3; ++i) book.write("audio/n" + std::to_string(i) + ".wav", test::silent_wav(1500));
+        for (int i = 0; i < 3; ++i)
+            book.write("audio/n" + std::to_string(i) + ".wav", test::silent_wav(1500));
         PlatformConfig c;
         c.book_dir = book.path();
         return c;
@@ -112,8 +113,8 @@ struct Fixture {
         for (auto* s : {PageSwipeControl::SWIPE_0, PageSwipeControl::SWIPE_1, PageSwipeControl::SWIPE_2,
                         PageSwipeControl::SWIPE_3})
             control->add_event_listener(s, [this](Event& e) { steps.push_back(e.type()); });
-        control->init(platform.stage(), *page, &nodes, XmlDocument::parse(xml, "swf/story/b_cy.xml"), &vars, true,
-                      trans);
+        control->init(platform.stage(), *page, &nodes, XmlDocument::parse(xml, "swf/story/b_cy.xml"), &vars,
+                      true, trans);
         page->add_child(control);
     }
 
@@ -201,11 +202,13 @@ TEST(PageSwipeControl, ArrivingBackFromTheNextPageStartsOnTheLastBlock) {
 }
 
 TEST(PageSwipeControl, PagesWithoutTextTurnAtTheFirstStep) {
-    for (const char* xml : {NO_TEXT, "<settings><texts><text>1</text><text>2</text><text>3</text><text>4</text>"
-                                     "</texts></settings>"}) {
+    for (const char* xml : {NO_TEXT,
+                            "<settings><texts><text>1</text><text>2</text><text>3</text><text>4</text>"
+                            "</texts></settings>"}) {
         Fixture f(xml);
         EXPECT_EQ(f.control->current_text, 0);
-        EXPECT_FALSE(f.control->swipe_1->visible() || f.control->swipe_2->visible() || f.control->swipe_3->visible());
+        EXPECT_FALSE(f.control->swipe_1->visible() || f.control->swipe_2->visible() ||
+                     f.control->swipe_3->visible());
         EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"});
         EXPECT_EQ(f.moving(), f.page.get());
         f.forward();
@@ -299,10 +302,12 @@ TEST(PageSwipeControl, ForwardArrowOfTheLastPageStaysWhileBlocksRemain) {
 
 TEST(PageSwipeControl, EveryStepStopsAllSound) {
     Fixture f;
-    auto music = SoundLoader::decode_bytes("music.wav", [] {
-                     auto s = test::silent_wav(5000);
-                     return std::vector<uint8_t>(s.begin(), s.end());
-                 }()).sound;
+    auto music = SoundLoader::decode_bytes("music.wav",
+                                           [] {
+                                               auto s = test::silent_wav(5000);
+                                               return std::vector<uint8_t>(s.begin(), s.end());
+                                           }())
+                     .sound;
     auto channel = f.platform.audio().play(music, {0, 1, 0, "music"});
     f.forward();
     EXPECT_FALSE(channel.playing());

@@ -76,7 +76,9 @@ inline std::shared_ptr<const Timeline> swipe_symbol() {
 }
 
 // The arrow points left as drawn: a 60 x 60 box from its origin.
-inline std::shared_ptr<const Timeline> arrow_symbol() { return one_layer(std::make_shared<BoxFactory>(60, 60, 0x3060C0)); }
+inline std::shared_ptr<const Timeline> arrow_symbol() {
+    return one_layer(std::make_shared<BoxFactory>(60, 60, 0x3060C0));
+}
 
 inline std::shared_ptr<const Timeline> sticker_symbol() {
     auto t = std::make_shared<Timeline>(*one_layer(std::make_shared<BoxFactory>(40, 40, 0xC08030), 10));
@@ -85,9 +87,11 @@ inline std::shared_ptr<const Timeline> sticker_symbol() {
 }
 
 inline void define_story_parts(SymbolSpace& symbols) {
-    symbols.define("PageSwipeControl", std::make_shared<SymbolFactory>("PageSwipeControl", swipe_symbol(), nullptr));
+    symbols.define("PageSwipeControl",
+                   std::make_shared<SymbolFactory>("PageSwipeControl", swipe_symbol(), nullptr));
     symbols.define("TurnPageBtn", std::make_shared<SymbolFactory>("TurnPageBtn", arrow_symbol(), nullptr));
-    symbols.define("DorrikBoneSticker", std::make_shared<SymbolFactory>("DorrikBoneSticker", sticker_symbol(), nullptr));
+    symbols.define("DorrikBoneSticker",
+                   std::make_shared<SymbolFactory>("DorrikBoneSticker", sticker_symbol(), nullptr));
 }
 
 }  // namespace llyfr::test

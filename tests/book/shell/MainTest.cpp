@@ -1,5 +1,3 @@
-#include "book/shell/Main.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +7,8 @@
 #include "book/navigation/PageLoader.hpp"
 #include "book/navigation/RefreshPageEvent.hpp"
 #include "book/navigation/VoiceoverEvent.hpp"
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
+#include "book/shell/Main.hpp"
 #include "book/sound/SoundControl.hpp"
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
@@ -112,17 +111,21 @@ TEST_F(MainFixture, BrokenStartUpFilesStopTheStartWithTheFileAndLine) {
     };
     const Case cases[] = {
         {"no configuration", "xml/settings.xml", nullptr, "xml/settings.xml"},
-        {"malformed configuration", "xml/settings.xml", "<settings>\n<menu_buttons>\n</settings>\n", "xml/settings.xml:3"},
+        {"malformed configuration", "xml/settings.xml", "<settings>\n<menu_buttons>\n</settings>\n",
+         "xml/settings.xml:3"},
         {"no language file", "xml/language_cy.xml", nullptr, "xml/language_cy.xml"},
         {"malformed language file", "xml/language_cy.xml", "<language>\n  <a>\n", "xml/language_cy.xml:"},
-        {"no start page", "xml/settings.xml", "<settings>\n  <menu_buttons/>\n</settings>\n", "xml/settings.xml:1"},
+        {"no start page", "xml/settings.xml", "<settings>\n  <menu_buttons/>\n</settings>\n",
+         "xml/settings.xml:1"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(data / "book");
         book = book_copy();
-        if (c.content) std::ofstream(book + "/" + c.file) << c.content;
-        else fs::remove(book + "/" + c.file);
+        if (c.content)
+            std::ofstream(book + "/" + c.file) << c.content;
+        else
+            fs::remove(book + "/" + c.file);
         failures.clear();
         journal.inits.clear();
         main.reset();
@@ -141,7 +144,8 @@ TEST_F(MainFixture, MenuRequestsArriveInOneSecondWithTheirToolbarChoice) {
     listen_for_hides();
     bool reached_stage = false;
     platform->stage().add_event_listener(NewPageEvent::NEW_PAGE, [&](Event&) { reached_stage = true; });
-    NewPageEvent e(NewPageEvent::NEW_PAGE, NewPageObject("swf/story/page_1", NewPageObject::SLIDE_RIGHT, false, 5), true);
+    NewPageEvent e(NewPageEvent::NEW_PAGE,
+                   NewPageObject("swf/story/page_1", NewPageObject::SLIDE_RIGHT, false, 5), true);
     toolbar->dispatch_event(e);
     EXPECT_FALSE(reached_stage) << "the request stops at Main";
     EXPECT_EQ(main->page_control->_trans_speed, 1);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "book/sound/SoundControl.hpp"
 #include "platform/Platform.hpp"
 #include "platform/bundle/BundleLoader.hpp"
@@ -10,9 +12,6 @@
 #include "platform/log/Log.hpp"
 #include "support/TempFolder.hpp"
 #include "support/ZipWriter.hpp"
-
-#include <fstream>
-#include <iterator>
 
 using namespace llyfr;
 using llyfr::book::GlobalVars;
@@ -65,7 +64,8 @@ struct Fixture {
         return out;
     }
     bool logged(std::string_view part) const {
-        return std::any_of(log.begin(), log.end(), [&](auto& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(log.begin(), log.end(),
+                           [&](auto& l) { return l.find(part) != std::string::npos; });
     }
 };
 
@@ -105,7 +105,8 @@ TEST(SoundControl, SamePathWithoutRefreshChangesNothing) {
     f.p.step();
     EXPECT_EQ(f.sc.music_channel().position(), 0);
     EXPECT_EQ(f.sc.music_channel().volume(), 0.2);
-    EXPECT_EQ(f.sounds(), (Sounds{"play sound/tone.ogg music", "stop sound/tone.ogg music", "play sound/tone.ogg music"}));
+    EXPECT_EQ(f.sounds(), (Sounds{"play sound/tone.ogg music", "stop sound/tone.ogg music",
+                                  "play sound/tone.ogg music"}));
 }
 
 TEST(SoundControl, OnlyTheLastOfTwoLoadingImportsPlays) {
@@ -155,7 +156,8 @@ TEST(SoundControl, SoundIdsPreferTheLanguageSymbol) {
             EXPECT_EQ(f.sounds(), Sounds{std::string("play ") + c.plays + " effects"});
         } else {
             EXPECT_TRUE(f.sounds().empty());
-            EXPECT_TRUE(f.logged("The following error occured: no sound symbol named \"spot_cy\" or \"spot\""));
+            EXPECT_TRUE(
+                f.logged("The following error occured: no sound symbol named \"spot_cy\" or \"spot\""));
         }
     }
 }

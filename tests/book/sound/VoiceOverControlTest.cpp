@@ -1,8 +1,8 @@
-#include "book/sound/VoiceOverControl.hpp"
-
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
+#include "book/sound/VoiceOverControl.hpp"
 #include "book/text/HighlightStamps.hpp"
 #include "book/text/SimpleHighlightStyle.hpp"
 #include "platform/Platform.hpp"
@@ -161,7 +161,8 @@ TEST(VoiceOverControl, FewerThanTwoTimesPlayWithoutMarks) {
         EXPECT_EQ(f.events("sound_play").size(), 1u) << stamps;
         EXPECT_TRUE(f.events("word_mark").empty()) << stamps;
         EXPECT_FALSE(f.voice.checking());
-        EXPECT_EQ(log.count_containing({"VoiceOverControl", "block_1.wav", "without word marks"}), 1u) << stamps;
+        EXPECT_EQ(log.count_containing({"VoiceOverControl", "block_1.wav", "without word marks"}), 1u)
+            << stamps;
     }
 }
 

@@ -1,6 +1,6 @@
-#include "book/text/HighlightStamps.hpp"
-
 #include <gtest/gtest.h>
+
+#include "book/text/HighlightStamps.hpp"
 
 using namespace llyfr::book;
 
@@ -50,7 +50,8 @@ TEST(HighlightStamps, WordsRunFromSpaceToSpace) {
     for (auto& c : cases) {
         auto b = word_boundaries(split_characters(c.text));
         EXPECT_EQ(word_count(b), c.words.size()) << c.text;
-        for (size_t k = 0; k < c.words.size(); ++k) EXPECT_EQ(word_span(b, k), c.words[k]) << c.text << " word " << k;
+        for (size_t k = 0; k < c.words.size(); ++k)
+            EXPECT_EQ(word_span(b, k), c.words[k]) << c.text << " word " << k;
         EXPECT_EQ(word_span(b, c.words.size()), std::nullopt) << c.text;
     }
 }

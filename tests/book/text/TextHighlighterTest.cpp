@@ -1,11 +1,10 @@
-#include "book/text/TextHighlighter.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "book/text/HighlightStamps.hpp"
 #include "book/text/SimpleHighlightStyle.hpp"
+#include "book/text/TextHighlighter.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/render/Renderer.hpp"

@@ -66,8 +66,8 @@ struct Spoken {
 Spoken narrate(const test::TempFolder& tmp, const std::string& lang, const std::string& text) {
     std::string mp3 = tmp / (lang + ".mp3");
     std::string stamps = tmp / (lang + ".txt");
-    std::string cmd = std::string("'") + LLYFR_BIN_DIR + "/llyfr-narrate' --lang " + lang + " --text '" + text +
-                      "' --out '" + mp3 + "' --stamps '" + stamps + "'";
+    std::string cmd = std::string("'") + LLYFR_BIN_DIR + "/llyfr-narrate' --lang " + lang + " --text '" +
+                      text + "' --out '" + mp3 + "' --stamps '" + stamps + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     SoundLoad load = SoundLoader::load_file(mp3);
     EXPECT_TRUE(load.ok()) << load.error;
@@ -101,7 +101,8 @@ TEST(NarrationAudio, EveryWordTimeFallsOnTheStartOfItsWordInTheDecodedSound) {
             EXPECT_LE(std::abs(nearest - t), 40.0) << c.lang << " word " << w << " stamped at " << t
                                                    << " ms, speech starts at " << nearest << " ms";
         }
-        EXPECT_LE(spoken.times.back(), spoken.sound->length_ms()) << c.lang << ": the end lies past the sound";
+        EXPECT_LE(spoken.times.back(), spoken.sound->length_ms())
+            << c.lang << ": the end lies past the sound";
         EXPECT_GT(spoken.times.back(), spoken.times[c.words - 1]) << c.lang;
     }
 }

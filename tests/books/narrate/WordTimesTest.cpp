@@ -88,7 +88,8 @@ TEST(WordTimes, WordsWithoutEventsShareTheGapTheyStandIn) {
         // Without an end, they follow the word before.
         {"a b", {}, 0, {1, 2}},
     };
-    for (const Case& c : cases) EXPECT_EQ(word_times(block_words(c.plain), c.events, c.end), c.times) << c.plain;
+    for (const Case& c : cases)
+        EXPECT_EQ(word_times(block_words(c.plain), c.events, c.end), c.times) << c.plain;
 }
 
 TEST(WordTimes, StampsReadBackAsOneTimePerWordAndTheEnd) {
@@ -98,11 +99,11 @@ TEST(WordTimes, StampsReadBackAsOneTimePerWordAndTheEnd) {
         int end;
     } cases[] = {
         {"Dyma Dorrik.", {1, 276}, 900},
-        {"Mae 10 asgwrn, 3ydd", {5, 200, 400, 700}, 1000},   // numbers and a comma inside words
-        {"amser: 12:30 heddiw", {50, 300, 800}, 1200},        // colons inside words
-        {"10 ci", {1, 400}, 800},                             // a leading number
+        {"Mae 10 asgwrn, 3ydd", {5, 200, 400, 700}, 1000},  // numbers and a comma inside words
+        {"amser: 12:30 heddiw", {50, 300, 800}, 1200},      // colons inside words
+        {"10 ci", {1, 400}, 800},                           // a leading number
         {"Infinity nan", {40, 300}, 500},
-        {"Dorrik.\nCi", {10}, 5},                             // the end lies before the last word
+        {"Dorrik.\nCi", {10}, 5},  // the end lies before the last word
     };
     for (const Case& c : cases) {
         auto words = block_words(c.plain);
@@ -119,7 +120,8 @@ TEST(WordTimes, TimesOnSilenceMoveToWhereTheWordIsHeard) {
     const int rate = 22050;
     std::vector<int16_t> pcm(size_t(rate * 0.6), 0);
     auto tone = [&](double from, double to) {
-        for (size_t i = size_t(from * rate); i < size_t(to * rate); ++i) pcm[i] = int16_t(8000 * ((i / 20) % 2 ? 1 : -1));
+        for (size_t i = size_t(from * rate); i < size_t(to * rate); ++i)
+            pcm[i] = int16_t(8000 * ((i / 20) % 2 ? 1 : -1));
     };
     tone(0.100, 0.300);
     tone(0.400, 0.600);

@@ -17,7 +17,9 @@ namespace {
 
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 
-void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 struct Check {
     int status = -1;
@@ -67,7 +69,8 @@ TEST(BookCheck, PlantedFaultsAreEachReported) {
     std::smatch m;
     std::regex first_two("highlight_stamps=\"([^:]*):(\\d+),([^:]*):(\\d+),");
     ASSERT_TRUE(std::regex_search(text, m, first_two));
-    std::string swapped = "highlight_stamps=\"" + m[1].str() + ":" + m[4].str() + "," + m[3].str() + ":" + m[2].str() + ",";
+    std::string swapped =
+        "highlight_stamps=\"" + m[1].str() + ":" + m[4].str() + "," + m[3].str() + ":" + m[2].str() + ",";
     write(story_5, text.replace(size_t(m.position(0)), size_t(m.length(0)), swapped));
 
     Check c = check(tmp, copy);

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempFolder.hpp"
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "book/page/PageDescription.hpp"
+#include "book/description/PageDescription.hpp"
 #include "book/text/HighlightStamps.hpp"
 #include "platform/Platform.hpp"
 #include "platform/audio/SoundLoader.hpp"
@@ -25,6 +23,7 @@
 #include "platform/text/HtmlText.hpp"
 #include "platform/text/TextField.hpp"
 #include "platform/xml/Xml.hpp"
+#include "support/TempFolder.hpp"
 
 namespace fs = std::filesystem;
 using namespace llyfr;
@@ -108,7 +107,8 @@ TEST_F(Book, TheMenusListOnlyPagesThatExist) {
             std::string path = page.attribute("path");
             EXPECT_TRUE(fs::is_regular_file(BOOK + "/" + path + ".llb")) << page.where();
             for (const char* lang : LANGS)
-                EXPECT_TRUE(fs::is_regular_file(BOOK + "/" + path + "_" + lang + ".xml")) << page.where() << " " << lang;
+                EXPECT_TRUE(fs::is_regular_file(BOOK + "/" + path + "_" + lang + ".xml"))
+                    << page.where() << " " << lang;
             EXPECT_TRUE(fs::is_regular_file(BOOK + "/" + page.attribute("img"))) << page.where();
         }
     }
@@ -117,19 +117,22 @@ TEST_F(Book, TheMenusListOnlyPagesThatExist) {
 }
 
 TEST_F(Book, BothLanguageFilesHaveEveryKeyTheBookReads) {
-    const char* keys[] = {"game_pages", "create_pages", "pages_pages", "about_screen", "watch_pages", "settings_title",
-                          "about_title", "about_heading", "about_txt", "lang_lbl", "reset_lbl", "voiceover_lbl",
-                          "highlight_lbl", "on_btn", "off_btn", "reset_btn", "created_by_txt", "support_txt",
-                          "other_apps_txt", "itunes_txt", "warning_title", "warning_text", "gate_title", "gate_msg",
-                          "congratulation_title", "congratulation_text", "yes_btn", "no_btn", "confirm_title",
-                          "confirm_text"};
+    const char* keys[] = {
+        "game_pages",          "create_pages",   "pages_pages",   "about_screen",   "watch_pages",
+        "settings_title",      "about_title",    "about_heading", "about_txt",      "lang_lbl",
+        "reset_lbl",           "voiceover_lbl",  "highlight_lbl", "on_btn",         "off_btn",
+        "reset_btn",           "created_by_txt", "support_txt",   "other_apps_txt", "itunes_txt",
+        "warning_title",       "warning_text",   "gate_title",    "gate_msg",       "congratulation_title",
+        "congratulation_text", "yes_btn",        "no_btn",        "confirm_title",  "confirm_text"};
     XmlDocument settings = xml("xml/settings.xml");
     std::vector<std::string> captions;
-    for (XmlNode page : settings.root().child("pages_pages").children("page")) captions.push_back(page.attribute("name"));
+    for (XmlNode page : settings.root().child("pages_pages").children("page"))
+        captions.push_back(page.attribute("name"));
     for (const char* lang : LANGS) {
         XmlDocument doc = xml(std::string("xml/language_") + lang + ".xml");
         for (const char* key : keys) EXPECT_FALSE(doc.root().child(key).text().empty()) << lang << " " << key;
-        for (auto& key : captions) EXPECT_FALSE(doc.root().child(key).text().empty()) << lang << " caption " << key;
+        for (auto& key : captions)
+            EXPECT_FALSE(doc.root().child(key).text().empty()) << lang << " caption " << key;
     }
 }
 
@@ -144,13 +147,16 @@ TEST_F(Book, DescriptionsReadCleanlyAndNameOnlyWhatTheirBundlesHave) {
             EXPECT_TRUE(d.has_page()) << page;
             for (const AnimEntry& a : d.anims()) {
                 std::string where = d.source_name() + ":" + std::to_string(a.line);
-                Clip* clip = a.object_path == "scene" ? root->find_as<Clip>("scene") : root->find_as<Clip>(a.object_path);
+                Clip* clip = a.object_path == "scene" ? root->find_as<Clip>("scene")
+                                                      : root->find_as<Clip>(a.object_path);
                 ASSERT_NE(clip, nullptr) << where << ": no clip " << a.object_path;
                 std::vector<FrameRef> frames = a.stop;
                 if (a.action) frames.push_back(a.action->frame);
                 for (auto& t : a.trigger) frames.push_back(FrameRef::parse(t.frame));
-                if (a.on_event && a.on_event->frame > 0) frames.push_back(FrameRef::parse(std::to_string(a.on_event->frame)));
-                for (const FrameRef& f : frames) EXPECT_TRUE(f.resolve(*clip)) << where << ": no frame " << f.text;
+                if (a.on_event && a.on_event->frame > 0)
+                    frames.push_back(FrameRef::parse(std::to_string(a.on_event->frame)));
+                for (const FrameRef& f : frames)
+                    EXPECT_TRUE(f.resolve(*clip)) << where << ": no frame " << f.text;
                 if (a.dorrik_bone) {
                     EXPECT_NE(root->find(*a.dorrik_bone), nullptr) << where << ": no bone " << *a.dorrik_bone;
                 }
@@ -166,7 +172,8 @@ TEST_F(Book, DescriptionsReadCleanlyAndNameOnlyWhatTheirBundlesHave) {
                 std::string plain = HtmlText::plain(HtmlText::parse(d.texts()[k].text).runs);
                 size_t words = word_count(word_boundaries(split_characters(plain)));
                 StampCheck check = check_stamps(v.highlight_stamps, words, sound.sound->length_ms());
-                for (auto& p : check.problems) ADD_FAILURE() << d.source_name() << ":" << v.line << ": " << p.message;
+                for (auto& p : check.problems)
+                    ADD_FAILURE() << d.source_name() << ":" << v.line << ": " << p.message;
             }
         }
     }
@@ -229,7 +236,8 @@ TEST_F(Book, TitleEndAndIntroHaveWhatTheirPagesUse) {
         ASSERT_TRUE(a.action);
         EXPECT_EQ(a.action->page_path, "swf/story/title");
         Clip* scene = root_of("swf/intro/intro")->find_as<Clip>("scene");
-        EXPECT_EQ(a.action->frame.resolve(*scene), scene->total_frames()) << "the title follows the last frame";
+        EXPECT_EQ(a.action->frame.resolve(*scene), scene->total_frames())
+            << "the title follows the last frame";
     }
 }
 
@@ -272,7 +280,9 @@ TEST_F(Book, TheLibraryHasThePartsTheRuntimeCreatesByName) {
 
 namespace {
 
-double sample_at(const Sound& s, int64_t frame) { return s.samples()[size_t(frame * s.channels())] / 32768.0; }
+double sample_at(const Sound& s, int64_t frame) {
+    return s.samples()[size_t(frame * s.channels())] / 32768.0;
+}
 
 }  // namespace
 

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempFolder.hpp"
-
 #include <fstream>
 #include <sstream>
 
 #include "book/page/BinderFixture.hpp"
 #include "platform/bundle/BundleLoader.hpp"
 #include "platform/bundle/LoadedBundle.hpp"
+#include "support/TempFolder.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -39,8 +38,8 @@ struct BookPage {
         std::string bytes = llyfr::test::read_file(BOOK + "/" + path + ".llb");
         loader->load_bytes(std::make_shared<const Bytes>(bytes.begin(), bytes.end()), path + ".llb");
         std::string failure;
-        auto failed = loader->add_event_listener(BundleLoader::FAILED,
-                                                 [&](Event& e) { failure = e.as<BundleLoadEvent>()->reason; });
+        auto failed = loader->add_event_listener(
+            BundleLoader::FAILED, [&](Event& e) { failure = e.as<BundleLoadEvent>()->reason; });
         for (int i = 0; i < 100 && loader->loading(); ++i) platform->step();
         failed.disconnect();
         if (!loader->bundle()) {
@@ -73,7 +72,8 @@ struct BookPage {
         auto* scene = root->find_as<Container>("scene");
         int index = scene->child_index(&target);
         for (double fy = 0.5; fy < 1.0; fy += 0.1)
-            for (double fx = 0.5; fx > 0.0 && fx < 1.0; fx = fx >= 0.5 ? 1.0 - fx + (fx > 0.5 ? 0.0 : 0.1) : 1.0 - fx) {
+            for (double fx = 0.5; fx > 0.0 && fx < 1.0;
+                 fx = fx >= 0.5 ? 1.0 - fx + (fx > 0.5 ? 0.0 : 0.1) : 1.0 - fx) {
                 Point p{r.x + r.width * fx, r.y + r.height * fy};
                 if (!target.hit_test_point(p)) continue;
                 bool covered = false;

@@ -11,8 +11,8 @@
 #include "platform/analytics/Outbox.hpp"
 #include "platform/analytics/Tracker.hpp"
 #include "platform/net/Http.hpp"
-#include "support/LogCapture.hpp"
 #include "support/LocalHttpServer.hpp"
+#include "support/LogCapture.hpp"
 #include "support/TempFolder.hpp"
 
 using namespace llyfr;
@@ -131,7 +131,8 @@ TEST_F(AnalyticsFixture, TheServerReceivesEveryViewOnceInBatches) {
     auto t = tracker(server.endpoint());
     ASSERT_NE(t->sink(), nullptr);
     std::vector<std::string> sent;
-    for (size_t i = 0; i < MatomoSink::BATCH + 20; ++i) sent.push_back("/tulka_eBook/swf/story/story_" + std::to_string(i));
+    for (size_t i = 0; i < MatomoSink::BATCH + 20; ++i)
+        sent.push_back("/tulka_eBook/swf/story/story_" + std::to_string(i));
     for (auto& v : sent) t->track_page_view(v);
     for (int i = 0; i < 200 && t->outbox().size() > 0; ++i) {
         platform.step();
@@ -157,7 +158,8 @@ TEST_F(AnalyticsFixture, FailuresKeepTheViewsAndRetryWithGrowingDelays) {
     std::vector<Seconds> delays;
     for (int i = 0; i < 3000 && t->outbox().size() > 0; ++i) {
         platform.step();
-        if (delays.empty() || t->sink()->retry_delay() != delays.back()) delays.push_back(t->sink()->retry_delay());
+        if (delays.empty() || t->sink()->retry_delay() != delays.back())
+            delays.push_back(t->sink()->retry_delay());
         if (t->sink()->sending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(t->outbox().size(), 0u);
@@ -168,7 +170,8 @@ TEST_F(AnalyticsFixture, FailuresKeepTheViewsAndRetryWithGrowingDelays) {
 
 TEST_F(AnalyticsFixture, ADownOrHangingServerNeverSlowsTheRunAndLosesNothing) {
     LocalHttpServer hanging;
-    hanging.server().Post("/matomo.php", [&](const httplib::Request&, httplib::Response&) { hanging.hang(); });
+    hanging.server().Post("/matomo.php",
+                          [&](const httplib::Request&, httplib::Response&) { hanging.hang(); });
     hanging.start();
     std::string down = LocalHttpServer::refused_url("/matomo.php");
     for (std::string endpoint : {hanging.url("/matomo.php"), down}) {

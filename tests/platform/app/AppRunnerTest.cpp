@@ -1,18 +1,16 @@
-#include "platform/app/AppRunner.hpp"
-
 #include <gtest/gtest.h>
-
-#include "support/TempFolder.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Platform.hpp"
+#include "platform/app/AppRunner.hpp"
 #include "platform/app/MessageScreen.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "platform/render/Png.hpp"
+#include "support/TempFolder.hpp"
 
 using namespace llyfr;
 namespace fs = std::filesystem;
@@ -21,7 +19,9 @@ namespace {
 
 using TempDir = llyfr::test::TempFolder;
 
-void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // A red square at (100, 100) that turns green when tapped, and a tick counter.
 class ButtonContent final : public AppContent {
@@ -61,7 +61,8 @@ public:
     explicit FailingContent(bool later) : _later(later) {}
     void start(AppHost& host) override {
         if (!_later) return host.fail_startup("No book found at /nowhere");
-        _call = host.platform().scheduler().call_later(0.5, [&host] { host.fail_startup("Broken settings"); });
+        _call =
+            host.platform().scheduler().call_later(0.5, [&host] { host.fail_startup("Broken settings"); });
     }
 
 private:
@@ -102,7 +103,8 @@ TEST(AppRunner, ScriptTapsWhatIsDrawnAndShotsShowIt) {
     EXPECT_TRUE(fs::exists(dir / "shots/end.png"));
 
     std::string trace = llyfr::test::read_file(dir / "trace.jsonl");
-    EXPECT_NE(trace.find(R"({"tick":0,"t":0.0,"event":"script","line":2,"command":"tap 125 125"})"), std::string::npos)
+    EXPECT_NE(trace.find(R"({"tick":0,"t":0.0,"event":"script","line":2,"command":"tap 125 125"})"),
+              std::string::npos)
         << trace;
     EXPECT_NE(trace.find(R"("event":"shot","file":"after.png")"), std::string::npos) << trace;
 }
@@ -134,7 +136,8 @@ TEST(AppRunner, HeadlessWithoutScriptRunsTenSecondsOfVirtualTime) {
 TEST(AppRunner, QuitEndsTheScriptThere) {
     TempDir dir;
     int ticks = 0;
-    AppRunner runner(headless(dir, "wait 0.1\nquit\nwait 100\n"), [&] { return std::make_unique<ButtonContent>(&ticks); });
+    AppRunner runner(headless(dir, "wait 0.1\nquit\nwait 100\n"),
+                     [&] { return std::make_unique<ButtonContent>(&ticks); });
     EXPECT_EQ(runner.run(), 0);
     EXPECT_EQ(ticks, 3);
 }
@@ -142,13 +145,15 @@ TEST(AppRunner, QuitEndsTheScriptThere) {
 TEST(AppRunner, FailedStartUpShowsTheMessageAndExitsTwo) {
     for (bool later : {false, true}) {
         TempDir dir;
-        AppRunner runner(headless(dir, "wait 2\nshot never\n"), [later] { return std::make_unique<FailingContent>(later); });
+        AppRunner runner(headless(dir, "wait 2\nshot never\n"),
+                         [later] { return std::make_unique<FailingContent>(later); });
         EXPECT_EQ(runner.run(), 2) << later;
         EXPECT_FALSE(fs::exists(dir / "shots/never.png")) << later;
         // The end picture is the message screen.
         EXPECT_EQ(shot_pixel(dir, "end.png", 5, 5), 0xFF000000u | MessageScreen::BACKGROUND) << later;
         std::string trace = llyfr::test::read_file(dir / "trace.jsonl");
-        EXPECT_NE(trace.find(later ? "Broken settings" : "No book found at /nowhere"), std::string::npos) << trace;
+        EXPECT_NE(trace.find(later ? "Broken settings" : "No book found at /nowhere"), std::string::npos)
+            << trace;
         if (later) {
             EXPECT_NE(trace.find(R"({"tick":15,)"), std::string::npos) << trace;
         }
@@ -186,7 +191,8 @@ TEST(AppRunner, SettingsAndPicturesDefaultToTheUsersFoldersPerBook) {
     struct Case {
         const char* book;
         const char* id;
-    } cases[] = {{"/books/sample", "sample"}, {"/books/sample/", "sample"}, {"/x/Llyfr Dorrik.zip", "Llyfr_Dorrik"}};
+    } cases[] = {
+        {"/books/sample", "sample"}, {"/books/sample/", "sample"}, {"/x/Llyfr Dorrik.zip", "Llyfr_Dorrik"}};
     for (auto& k : cases) {
         RunOptions o = headless(dir, "quit\n");
         o.book_dir = k.book;

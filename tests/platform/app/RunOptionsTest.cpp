@@ -1,14 +1,32 @@
-#include "platform/app/RunOptions.hpp"
-
 #include <gtest/gtest.h>
+
+#include "platform/app/RunOptions.hpp"
 
 using namespace llyfr;
 
 TEST(RunOptions, ReadsEveryOptionInBothForms) {
-    auto p = RunOptions::parse({"--book", "b", "--headless", "--script=s.txt", "--shots", "out", "--trace", "t.jsonl",
-                                "--start", "swf/story/story_2", "--fps", "60", "--seed=42", "--data-dir", "d",
-                                "--verbose", "--applist-server", "http://a", "--store-probe", "http://p",
-                                "--pictures-dir", "pics"});
+    auto p = RunOptions::parse({"--book",
+                                "b",
+                                "--headless",
+                                "--script=s.txt",
+                                "--shots",
+                                "out",
+                                "--trace",
+                                "t.jsonl",
+                                "--start",
+                                "swf/story/story_2",
+                                "--fps",
+                                "60",
+                                "--seed=42",
+                                "--data-dir",
+                                "d",
+                                "--verbose",
+                                "--applist-server",
+                                "http://a",
+                                "--store-probe",
+                                "http://p",
+                                "--pictures-dir",
+                                "pics"});
     ASSERT_EQ(p.outcome, RunOptions::Parsed::Run) << p.error;
     const RunOptions& o = p.options;
     EXPECT_EQ(o.book_dir, "b");

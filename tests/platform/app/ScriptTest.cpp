@@ -1,10 +1,9 @@
-#include "platform/app/Script.hpp"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "platform/Platform.hpp"
+#include "platform/app/Script.hpp"
 #include "platform/app/ScriptPlayer.hpp"
 #include "platform/input/PointerEvent.hpp"
 
@@ -112,11 +111,11 @@ TEST(ScriptPlayer, CommandsTakeFixedTicks) {
     // tap 2 + wait 3 + drag (3 moves + press tick) 4 + key 1 + type 1
     EXPECT_EQ(ticks, 11);
     std::vector<std::string> want = {
-        "1 pointer_move 10", "1 pointer_down 10", "2 pointer_up 10",
-        "6 pointer_move 0",  "6 pointer_down 0",  "7 pointer_move 10", "8 pointer_move 20",
-        "9 pointer_move 30", "9 pointer_up 30",   "10 key_down Left",  "11 text_input hi",
+        "1 pointer_move 10", "1 pointer_down 10", "2 pointer_up 10",   "6 pointer_move 0",
+        "6 pointer_down 0",  "7 pointer_move 10", "8 pointer_move 20", "9 pointer_move 30",
+        "9 pointer_up 30",   "10 key_down Left",  "11 text_input hi",
     };
     EXPECT_EQ(seen, want);
-    EXPECT_EQ(shots, std::vector<uint64_t>{9});  // after the drag's last tick
+    EXPECT_EQ(shots, std::vector<uint64_t>{9});                   // after the drag's last tick
     EXPECT_EQ(started, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));  // nothing after quit
 }

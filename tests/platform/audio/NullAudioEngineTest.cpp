@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -54,9 +53,18 @@ TEST(NullAudioEngine, PositionsLoopsAndEndsOverVirtualTime) {
     const Case cases[] = {
         {"once", 100, 0, 0, {{25, 25, true}, {75, 75, true}, {100, 100, false}}, 100},
         {"three passes", 100, 2, 0, {{150, 50, true}, {275, 75, true}, {300, 100, false}}, 300},
-        {"every pass from the start position", 100, 1, 40, {{25, 65, true}, {75, 55, true}, {100, 80, true}, {125, 100, false}},
+        {"every pass from the start position",
+         100,
+         1,
+         40,
+         {{25, 65, true}, {75, 55, true}, {100, 80, true}, {125, 100, false}},
          125},
-        {"an end between ticks waits for the next tick", 110, 0, 0, {{100, 100, true}, {125, 110, false}}, 125},
+        {"an end between ticks waits for the next tick",
+         110,
+         0,
+         0,
+         {{100, 100, true}, {125, 110, false}},
+         125},
         {"forever", 100, AudioEngine::LOOP_FOREVER, 0, {{10000, 0, true}, {10025, 25, true}}, -1},
     };
     for (auto& c : cases) {
@@ -143,14 +151,21 @@ TEST(NullAudioEngine, PlaysAndStopsAreTraced) {
     p.run_for(0.05);
     auto& lines = p.trace().captured();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_NE(lines[0].find(R"("event":"sound_play","file":"audio/en/title.mp3","channel":"music","volume":1.0)"),
-              std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find(R"("event":"sound_stop","file":"audio/en/title.mp3","channel":"music","volume":0.25,)"
-                            R"("ended":false)"),
-              std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find(R"("event":"sound_play","file":"pop","channel":"effects","volume":0.5)"), std::string::npos);
-    EXPECT_NE(lines[3].find(R"("event":"sound_stop","file":"pop","channel":"effects","volume":0.5,"ended":true)"),
-              std::string::npos) << lines[3];
+    EXPECT_NE(
+        lines[0].find(R"("event":"sound_play","file":"audio/en/title.mp3","channel":"music","volume":1.0)"),
+        std::string::npos)
+        << lines[0];
+    EXPECT_NE(
+        lines[1].find(R"("event":"sound_stop","file":"audio/en/title.mp3","channel":"music","volume":0.25,)"
+                      R"("ended":false)"),
+        std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[2].find(R"("event":"sound_play","file":"pop","channel":"effects","volume":0.5)"),
+              std::string::npos);
+    EXPECT_NE(
+        lines[3].find(R"("event":"sound_stop","file":"pop","channel":"effects","volume":0.5,"ended":true)"),
+        std::string::npos)
+        << lines[3];
 }
 
 TEST(NullAudioEngine, MixFollowsPositionsLoopsAndVolume) {

@@ -29,7 +29,8 @@ protected:
     }
 
     // Ticks at about 100 a second until `until` holds or `seconds` have passed.
-    template <class F> void run_until(F until, double seconds) {
+    template <class F>
+    void run_until(F until, double seconds) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!until() && std::chrono::steady_clock::now() < end) {
             scheduler.tick();
@@ -52,10 +53,12 @@ TEST_F(OpenALEngineTest, PlaysAnMp3WithAdvancingPositionAndAnEndNotice) {
     auto ch = engine->play(mp3.sound, {}, [&] { ++notices; });
     ASSERT_TRUE(ch.playing());
     std::vector<double> seen;
-    run_until([&] {
-        seen.push_back(ch.position());
-        return notices > 0;
-    }, 5.0);
+    run_until(
+        [&] {
+            seen.push_back(ch.position());
+            return notices > 0;
+        },
+        5.0);
     EXPECT_EQ(notices, 1);
     EXPECT_FALSE(ch.playing());
     ASSERT_GE(seen.size(), 3u);
@@ -73,12 +76,14 @@ TEST_F(OpenALEngineTest, LoopsPlayEveryPassAndStreamedSoundsPlayToo) {
     auto ch = engine->play(streamed.sound, {1, 0.5, 0, "music"}, [&] { ++notices; });
     bool wrapped = false;
     double last = 0;
-    run_until([&] {
-        double pos = ch.position();
-        if (ch.playing() && pos + 50 < last) wrapped = true;
-        last = pos;
-        return notices > 0;
-    }, 5.0);
+    run_until(
+        [&] {
+            double pos = ch.position();
+            if (ch.playing() && pos + 50 < last) wrapped = true;
+            last = pos;
+            return notices > 0;
+        },
+        5.0);
     EXPECT_EQ(notices, 1);
     EXPECT_TRUE(wrapped) << "the second pass began from the start";
 }

@@ -151,9 +151,9 @@ TEST(SoundLoader, LoadsInTheBackgroundAndCompletesOnATick) {
 
 TEST(SoundLoader, LoadsFromTheBookFolderOrItsZip) {
     auto bytes = bytes_of(data("late_tone.mp3"));
-    auto zip = ZipSource::open_bytes(
-        std::make_shared<const Bytes>(test::write_zip({{"audio/late_tone.mp3", std::string(bytes.begin(), bytes.end())}})),
-        "book.zip");
+    auto zip = ZipSource::open_bytes(std::make_shared<const Bytes>(test::write_zip(
+                                         {{"audio/late_tone.mp3", std::string(bytes.begin(), bytes.end())}})),
+                                     "book.zip");
     ASSERT_TRUE(zip) << zip.error();
     struct Case {
         FileSourcePtr source;
@@ -162,12 +162,9 @@ TEST(SoundLoader, LoadsFromTheBookFolderOrItsZip) {
     };
     auto folder = std::make_shared<FolderSource>(std::string(LLYFR_TEST_DATA));
     const Case cases[] = {
-        {folder, "sound/late_tone.mp3", true},
-        {*zip, "audio/late_tone.mp3", true},
-        {folder, "../sound/late_tone.mp3", false},
-        {folder, "/etc/passwd", false},
-        {*zip, "audio/missing.mp3", false},
-        {nullptr, "sound/late_tone.mp3", false},
+        {folder, "sound/late_tone.mp3", true},     {*zip, "audio/late_tone.mp3", true},
+        {folder, "../sound/late_tone.mp3", false}, {folder, "/etc/passwd", false},
+        {*zip, "audio/missing.mp3", false},        {nullptr, "sound/late_tone.mp3", false},
     };
     Platform p;
     for (auto& c : cases) {

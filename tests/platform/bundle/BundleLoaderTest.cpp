@@ -1,14 +1,13 @@
-#include "platform/bundle/BundleLoader.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/Platform.hpp"
-#include "platform/bundle/BundlePacker.hpp"
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/audio/SoundLibrary.hpp"
 #include "platform/bundle/BundleDecoder.hpp"
+#include "platform/bundle/BundleLoader.hpp"
+#include "platform/bundle/BundlePacker.hpp"
 #include "platform/bundle/LoadedBundle.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
 #include "platform/display/Bitmap.hpp"
@@ -33,7 +32,8 @@ struct Outcome {
 Outcome wait_for(Platform& platform, BundleLoader& loader, int max_ticks = 5) {
     Outcome out;
     auto a = loader.add_event_listener(BundleLoader::COMPLETE, [&](Event&) { out.complete = true; });
-    auto b = loader.add_event_listener(BundleLoader::FAILED, [&](Event& e) { out.failure = e.as<BundleLoadEvent>()->reason; });
+    auto b = loader.add_event_listener(BundleLoader::FAILED,
+                                       [&](Event& e) { out.failure = e.as<BundleLoadEvent>()->reason; });
     while (!out.complete && out.failure.empty() && out.ticks < max_ticks) {
         platform.step();
         ++out.ticks;

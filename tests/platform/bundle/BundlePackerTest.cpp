@@ -1,11 +1,10 @@
-#include "platform/bundle/BundlePacker.hpp"
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 
+#include "platform/bundle/BundlePacker.hpp"
 #include "platform/files/FolderSource.hpp"
 #include "platform/files/ZipSource.hpp"
 #include "support/TempFolder.hpp"
@@ -53,7 +52,8 @@ TEST(BundlePacker, ReportsEveryProblemAsFileLineMessage) {
     // The parser's problems come first; once the manifest reads, the whole-manifest checks run.
     PackReport first = check_bundle_folder(tmp / "broken.llb");
     ASSERT_EQ(first.problems.size(), 1u);
-    EXPECT_EQ(first.problems[0], tmp / "broken.llb/bundle.json" + ":7: label \"go\" is given twice in symbol \"A\"");
+    EXPECT_EQ(first.problems[0],
+              tmp / "broken.llb/bundle.json" + ":7: label \"go\" is given twice in symbol \"A\"");
 
     tmp.write("broken.llb/bundle.json", R"({
   "format": 1,
@@ -66,7 +66,8 @@ TEST(BundlePacker, ReportsEveryProblemAsFileLineMessage) {
     ToolRun r = run(PACK + " " + (tmp / "broken.llb") + " " + (tmp / "out.llb"));
     EXPECT_EQ(r.status, 1) << r.output;
     std::string where = tmp / "broken.llb/bundle.json";
-    EXPECT_NE(r.output.find(where + ":4: file img/missing.png is not in the bundle"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(where + ":4: file img/missing.png is not in the bundle"), std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find(where + ":6: symbol \"Nowhere\" is not defined"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(tmp / "out.llb"));
 

@@ -37,22 +37,33 @@ std::vector<Case> cases() {
     std::string svg_leaf = R"({"format": 1, "root": "A", "symbols": {"A": {"layers": [{"keys": [
         {"frame": 1, "leaf": {"svg": "pic.svg"}, "name": "pic"}]}]}}})";
     std::vector<Case> out = {
-        {"climbing entry names", {{"bundle.json", TINY}, {"../evil.txt", "x"}, {"/tmp/llyfr-evil.txt", "x"}}, nullptr},
+        {"climbing entry names",
+         {{"bundle.json", TINY}, {"../evil.txt", "x"}, {"/tmp/llyfr-evil.txt", "x"}},
+         nullptr},
         {"manifest naming a file outside",
-         {{"bundle.json", R"({"format": 1, "root": "A", "leaves": {"e": {"image": "../evil.png"}}, "symbols": {"A": {}}})"},
+         {{"bundle.json",
+           R"({"format": 1, "root": "A", "leaves": {"e": {"image": "../evil.png"}}, "symbols": {"A": {}}})"},
           {"../evil.png", "x"}},
          "leads outside"},
         {"gigabytes declared", {{"bundle.json", TINY, 0xFFFFFFF0u}}, "MiB"},
         {"manifest over its cap", {{"bundle.json", TINY, 200u << 20}}, "limit"},
         {"cyclic symbols", {{"bundle.json", read_text(MALFORMED + "bundles/cycle.json")}}, "places itself"},
-        {"10,000-deep nesting", {{"bundle.json", read_text(MALFORMED + "bundles/deep.json")}}, "nests deeper"},
-        {"malformed JSON", {{"bundle.json", read_text(MALFORMED + "bundles/bad.json")}}, "bundle.json:4: bundle.json is not valid JSON"},
+        {"10,000-deep nesting",
+         {{"bundle.json", read_text(MALFORMED + "bundles/deep.json")}},
+         "nests deeper"},
+        {"malformed JSON",
+         {{"bundle.json", read_text(MALFORMED + "bundles/bad.json")}},
+         "bundle.json:4: bundle.json is not valid JSON"},
         {"no manifest", {{"other.json", TINY}}, "has no file bundle.json"},
         {"missing leaf file", {{"bundle.json", read_text(MALFORMED + "bundles/missing_leaf.json")}}, nullptr},
-        {"newer format", {{"bundle.json", R"({"format": 7, "root": "A", "symbols": {"A": {}}})"}}, "newer than this program reads"},
+        {"newer format",
+         {{"bundle.json", R"({"format": 7, "root": "A", "symbols": {"A": {}}})"}},
+         "newer than this program reads"},
     };
     for (auto& f : std::filesystem::directory_iterator(MALFORMED + "svg"))
-        out.push_back({"svg " + f.path().filename().string(), {{"bundle.json", svg_leaf}, {"pic.svg", read_text(f.path())}}, nullptr});
+        out.push_back({"svg " + f.path().filename().string(),
+                       {{"bundle.json", svg_leaf}, {"pic.svg", read_text(f.path())}},
+                       nullptr});
     return out;
 }
 }  // namespace
@@ -69,7 +80,8 @@ TEST(HostileBundle, EndsInAClearOutcomeAndWritesNothing) {
         loader.load_bytes(bytes, "hostile.llb");
         std::string failure;
         bool complete = false;
-        loader.add_event_listener(BundleLoader::FAILED, [&](Event& e) { failure = e.as<BundleLoadEvent>()->reason; });
+        loader.add_event_listener(BundleLoader::FAILED,
+                                  [&](Event& e) { failure = e.as<BundleLoadEvent>()->reason; });
         loader.add_event_listener(BundleLoader::COMPLETE, [&](Event&) { complete = true; });
         for (int i = 0; i < 3 && !complete && failure.empty(); ++i) platform.step();
         if (c.refused_because) {
@@ -99,7 +111,8 @@ TEST(HostileBundle, BytesThatAreNoZipFailWithAReason) {
     BundleLoader loader(platform);
     loader.load_bytes(std::make_shared<const Bytes>(Bytes(300, 0x42)), "junk.llb");
     std::string failure;
-    loader.add_event_listener(BundleLoader::FAILED, [&](Event& e) { failure = e.as<BundleLoadEvent>()->reason; });
+    loader.add_event_listener(BundleLoader::FAILED,
+                              [&](Event& e) { failure = e.as<BundleLoadEvent>()->reason; });
     platform.step();
     EXPECT_NE(failure.find("not a readable zip archive"), std::string::npos) << failure;
     EXPECT_EQ(loader.bundle(), nullptr);

@@ -1,9 +1,9 @@
-#include "platform/bundle/Manifest.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+
+#include "platform/bundle/Manifest.hpp"
 
 using namespace llyfr;
 
@@ -17,7 +17,8 @@ std::vector<ManifestProblem> problems_of(const std::string& json, bool files_exi
     std::vector<ManifestProblem> problems;
     Manifest m = parse_manifest(json, problems);
     if (problems.empty())
-        check_manifest(m, json, [files_exist](const std::string&) { return files_exist; }, problems);
+        check_manifest(
+            m, json, [files_exist](const std::string&) { return files_exist; }, problems);
     return problems;
 }
 }  // namespace
@@ -26,7 +27,8 @@ TEST(Manifest, ReadsSymbolsLayersAndContinuingKeyframes) {
     std::string json = read_text(std::string(LLYFR_TEST_DATA) + "/bundles/roundtrip.llb/bundle.json");
     std::vector<ManifestProblem> problems;
     Manifest m = parse_manifest(json, problems);
-    check_manifest(m, json, [](const std::string&) { return true; }, problems);
+    check_manifest(
+        m, json, [](const std::string&) { return true; }, problems);
     ASSERT_TRUE(problems.empty()) << problems.front().message;
 
     EXPECT_EQ(m.root, "Page");
@@ -70,21 +72,53 @@ TEST(Manifest, ProblemsNameTheirLine) {
     const Case cases[] = {
         {"not JSON", "{\n\"format\": 1,\n\"root\": ]\n}", 3, "not valid JSON"},
         {"number beyond any type", "{\n\"format\": 1e999999,\n\"root\": \"A\"\n}", 0, "cannot be read"},
-        {"newer format", "{\n\"format\": 2,\n\"root\": \"A\", \"symbols\": {}\n}", 2, "newer than this program reads"},
+        {"newer format", "{\n\"format\": 2,\n\"root\": \"A\", \"symbols\": {}\n}", 2,
+         "newer than this program reads"},
         {"no format", "{\n\"root\": \"A\", \"symbols\": {}\n}", 0, "no \"format\""},
-        {"typo in a key", head + "\"symbols\": { \"A\": { \"layers\": [ { \"keys\": [\n{ \"frame\": 1, \"leaf\": { \"shape\": [] }, \"scalex\": 2 }\n] } ] } }\n}", 5, "unknown key \"scalex\""},
-        {"keyframes out of order", head + "\"symbols\": { \"A\": { \"layers\": [ { \"keys\": [\n{ \"frame\": 5, \"empty\": true },\n{ \"frame\": 3, \"empty\": true }\n] } ] } }\n}", 6, "increasing frame order"},
-        {"label twice", head + "\"symbols\": { \"A\": { \"labels\": [\n{ \"name\": \"go\", \"frame\": 1 },\n{ \"name\": \"go\", \"frame\": 2 }\n] } }\n}", 6, "given twice"},
+        {"typo in a key",
+         head + "\"symbols\": { \"A\": { \"layers\": [ { \"keys\": [\n{ \"frame\": 1, \"leaf\": { \"shape\": "
+                "[] }, \"scalex\": 2 }\n] } ] } }\n}",
+         5, "unknown key \"scalex\""},
+        {"keyframes out of order",
+         head + "\"symbols\": { \"A\": { \"layers\": [ { \"keys\": [\n{ \"frame\": 5, \"empty\": true },\n{ "
+                "\"frame\": 3, \"empty\": true }\n] } ] } }\n}",
+         6, "increasing frame order"},
+        {"label twice",
+         head + "\"symbols\": { \"A\": { \"labels\": [\n{ \"name\": \"go\", \"frame\": 1 },\n{ \"name\": "
+                "\"go\", \"frame\": 2 }\n] } }\n}",
+         6, "given twice"},
         {"symbol twice", head + "\"symbols\": {\n\"A\": {},\n\"A\": {}\n}\n}", 6, "given twice"},
-        {"continues nothing", head + "\"symbols\": { \"A\": { \"layers\": [ { \"keys\": [\n{ \"frame\": 1, \"x\": 3 }\n] } ] } }\n}", 5, "continue"},
-        {"unknown symbol", head + "\"symbols\": { \"A\": { \"layers\": [ { \"keys\": [\n{ \"frame\": 1, \"symbol\": \"Nope\" }\n] } ] } }\n}", 5, "\"Nope\" is not defined"},
-        {"unknown root", "{\n\"format\": 1,\n\"root\": \"Z\",\n\"symbols\": { \"A\": {} }\n}", 3, "root symbol \"Z\""},
-        {"cycle", head + "\"symbols\": {\n\"A\": { \"layers\": [ { \"keys\": [ { \"frame\": 1, \"symbol\": \"B\" } ] } ] },\n\"B\": { \"layers\": [ { \"keys\": [ { \"frame\": 1, \"symbol\": \"A\" } ] } ] }\n}\n}", 5, "places itself"},
-        {"mask layer missing", head + "\"symbols\": { \"A\": { \"layers\": [\n{ \"name\": \"m\" },\n{ \"masked_by\": \"m\" }\n] } }\n}", 6, "not a mask layer"},
-        {"frames too few", head + "\"symbols\": { \"A\": {\n\"frames\": 2,\n\"stops\": [5]\n} }\n}", 5, "frame 5 is used"},
-        {"bad colour", head + "\"leaves\": { \"d\": { \"shape\": [ { \"rect\": [0,0,1,1],\n\"fill\": \"red\" } ] } },\n\"symbols\": { \"A\": {} }\n}", 5, "colour"},
-        {"missing file", head + "\"leaves\": {\n\"sky\": { \"image\": \"img/none.png\" }\n},\n\"symbols\": { \"A\": {} }\n}", 5, "img/none.png is not in the bundle"},
-        {"path out of the bundle", head + "\"leaves\": {\n\"sky\": { \"image\": \"../x.png\" }\n},\n\"symbols\": { \"A\": {} }\n}", 5, "outside"},
+        {"continues nothing",
+         head +
+             "\"symbols\": { \"A\": { \"layers\": [ { \"keys\": [\n{ \"frame\": 1, \"x\": 3 }\n] } ] } }\n}",
+         5, "continue"},
+        {"unknown symbol",
+         head + "\"symbols\": { \"A\": { \"layers\": [ { \"keys\": [\n{ \"frame\": 1, \"symbol\": \"Nope\" "
+                "}\n] } ] } }\n}",
+         5, "\"Nope\" is not defined"},
+        {"unknown root", "{\n\"format\": 1,\n\"root\": \"Z\",\n\"symbols\": { \"A\": {} }\n}", 3,
+         "root symbol \"Z\""},
+        {"cycle",
+         head +
+             "\"symbols\": {\n\"A\": { \"layers\": [ { \"keys\": [ { \"frame\": 1, \"symbol\": \"B\" } ] } ] "
+             "},\n\"B\": { \"layers\": [ { \"keys\": [ { \"frame\": 1, \"symbol\": \"A\" } ] } ] }\n}\n}",
+         5, "places itself"},
+        {"mask layer missing",
+         head + "\"symbols\": { \"A\": { \"layers\": [\n{ \"name\": \"m\" },\n{ \"masked_by\": \"m\" }\n] } "
+                "}\n}",
+         6, "not a mask layer"},
+        {"frames too few", head + "\"symbols\": { \"A\": {\n\"frames\": 2,\n\"stops\": [5]\n} }\n}", 5,
+         "frame 5 is used"},
+        {"bad colour",
+         head + "\"leaves\": { \"d\": { \"shape\": [ { \"rect\": [0,0,1,1],\n\"fill\": \"red\" } ] } "
+                "},\n\"symbols\": { \"A\": {} }\n}",
+         5, "colour"},
+        {"missing file",
+         head + "\"leaves\": {\n\"sky\": { \"image\": \"img/none.png\" }\n},\n\"symbols\": { \"A\": {} }\n}",
+         5, "img/none.png is not in the bundle"},
+        {"path out of the bundle",
+         head + "\"leaves\": {\n\"sky\": { \"image\": \"../x.png\" }\n},\n\"symbols\": { \"A\": {} }\n}", 5,
+         "outside"},
     };
     for (auto& c : cases) {
         bool files = std::string(c.name) != "missing file";
@@ -102,7 +136,8 @@ TEST(Manifest, ProblemsNameTheirLine) {
 
 TEST(Manifest, HostileShapesHitALimitNotTheStack) {
     // 10,000 levels of brackets.
-    std::string deep = "{\"format\":1,\"root\":\"A\",\"symbols\":{\"A\":" + std::string(10000, '[') + std::string(10000, ']') + "}}";
+    std::string deep = "{\"format\":1,\"root\":\"A\",\"symbols\":{\"A\":" + std::string(10000, '[') +
+                       std::string(10000, ']') + "}}";
     auto p1 = problems_of(deep);
     ASSERT_FALSE(p1.empty());
     EXPECT_NE(p1[0].message.find("nests deeper"), std::string::npos) << p1[0].message;
@@ -112,7 +147,8 @@ TEST(Manifest, HostileShapesHitALimitNotTheStack) {
     for (int i = 0; i < 10000; ++i) {
         if (i) chain += ",";
         chain += "\"S" + std::to_string(i) + "\":{";
-        if (i + 1 < 10000) chain += "\"layers\":[{\"keys\":[{\"frame\":1,\"symbol\":\"S" + std::to_string(i + 1) + "\"}]}]";
+        if (i + 1 < 10000)
+            chain += "\"layers\":[{\"keys\":[{\"frame\":1,\"symbol\":\"S" + std::to_string(i + 1) + "\"}]}]";
         chain += "}";
     }
     chain += "}}";
@@ -124,7 +160,9 @@ TEST(Manifest, HostileShapesHitALimitNotTheStack) {
     std::string fan = "{\"format\":1,\"root\":\"F0\",\"symbols\":{\"F10\":{}";
     for (int i = 9; i >= 0; --i) {
         fan += ",\"F" + std::to_string(i) + "\":{\"layers\":[";
-        for (int k = 0; k < 10; ++k) fan += std::string(k ? "," : "") + "{\"keys\":[{\"frame\":1,\"symbol\":\"F" + std::to_string(i + 1) + "\"}]}";
+        for (int k = 0; k < 10; ++k)
+            fan += std::string(k ? "," : "") + "{\"keys\":[{\"frame\":1,\"symbol\":\"F" +
+                   std::to_string(i + 1) + "\"}]}";
         fan += "]}";
     }
     fan += "}}";
@@ -146,7 +184,8 @@ TEST(Manifest, ShapePathsBecomePenCommands) {
         std::string json = R"({"format": 1, "root": "A", "leaves": {"s": {"shape": [{"path": ")" + path +
                            R"(", "fill": "#000000"}]}}, "symbols": {"A": {}}})";
         Manifest m = parse_manifest(json, problems);
-        return m.leaves.empty() || m.leaves[0].shape.empty() ? std::vector<PathCommand>{} : m.leaves[0].shape[0].path;
+        return m.leaves.empty() || m.leaves[0].shape.empty() ? std::vector<PathCommand>{}
+                                                             : m.leaves[0].shape[0].path;
     };
     std::vector<ManifestProblem> problems;
     // The quadratic curve after a closed subpath starts where that subpath began.

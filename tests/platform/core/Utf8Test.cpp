@@ -5,12 +5,14 @@
 using namespace llyfr;
 
 TEST(Utf8, CleanKeepsValidTextAndMendsTheRest) {
-    struct Case { std::string in, out; };
+    struct Case {
+        std::string in, out;
+    };
     const Case cases[] = {
         {"Ŵ ŷ â", "Ŵ ŷ â"},
         {"a\r\nb\rc\nd", "a\nb\nc\nd"},
         {std::string("a\0b\x07\tc\x7f", 7), "ab\tc"},
-        {"\xC0\xAF", "\uFFFD\uFFFD"},          // overlong '/'
+        {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong '/'
         {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate
         {"x\xE2\x82", "x\uFFFD\uFFFD"},          // cut short
     };

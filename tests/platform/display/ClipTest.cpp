@@ -1,8 +1,7 @@
-#include "platform/display/Clip.hpp"
-
 #include <gtest/gtest.h>
 
 #include "platform/Platform.hpp"
+#include "platform/display/Clip.hpp"
 #include "support/LogCapture.hpp"
 
 using namespace llyfr;

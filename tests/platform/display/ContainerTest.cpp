@@ -1,8 +1,7 @@
-#include "platform/display/Container.hpp"
-
 #include <gtest/gtest.h>
 
 #include "platform/display/Clip.hpp"
+#include "platform/display/Container.hpp"
 #include "support/LogCapture.hpp"
 
 using namespace llyfr;
@@ -27,7 +26,8 @@ TEST(Container, DottedPathsFindTheFirstChildOfEachName) {
     btn->add_child(other);
     EXPECT_EQ(root->find("scene.seed_btn.seed"), seed.get());
     EXPECT_EQ(root->find("scene"), scene.get());
-    for (const char* miss : {"scene.nope", "nope", "scene.seed_btn.seed.deeper", "", "scene..seed_btn", "scene."})
+    for (const char* miss :
+         {"scene.nope", "nope", "scene.seed_btn.seed.deeper", "", "scene..seed_btn", "scene."})
         EXPECT_EQ(root->find(miss), nullptr) << miss;
     test::LogCapture log;
     EXPECT_EQ(root->find_or_log("scene.cow_btn"), nullptr);

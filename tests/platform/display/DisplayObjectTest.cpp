@@ -1,9 +1,8 @@
-#include "platform/display/DisplayObject.hpp"
-
 #include <gtest/gtest.h>
 
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Clip.hpp"
+#include "platform/display/DisplayObject.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
 

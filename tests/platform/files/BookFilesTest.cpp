@@ -1,10 +1,9 @@
-#include "platform/files/BookFiles.hpp"
-
 #include <gtest/gtest.h>
 
 #include "platform/Platform.hpp"
 #include "platform/bundle/BundleLoader.hpp"
 #include "platform/bundle/LoadedBundle.hpp"
+#include "platform/files/BookFiles.hpp"
 #include "support/TempFolder.hpp"
 #include "support/ZipWriter.hpp"
 
@@ -14,8 +13,8 @@ TEST(BookFiles, AZippedBookReadsLikeAFolderBundleFoldersIncluded) {
     test::TempFolder tmp;
     const std::string manifest = R"({"format": 1, "root": "R", "symbols": {"R": {"frames": 3}}})";
     tmp.write("book.zip", test::write_zip({{"xml/settings.xml", "<settings/>"},
-                                            {"swf/story/p1.llb/bundle.json", manifest},
-                                            {"img/thumb.png", "png"}}));
+                                           {"swf/story/p1.llb/bundle.json", manifest},
+                                           {"img/thumb.png", "png"}}));
     BookFiles book(tmp / "book.zip");
     ASSERT_TRUE(book.error().empty()) << book.error();
     EXPECT_EQ(as_text(*book.read("xml/settings.xml")), "<settings/>");

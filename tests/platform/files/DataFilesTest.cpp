@@ -1,10 +1,9 @@
-#include "platform/files/DataFiles.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/Platform.hpp"
+#include "platform/files/DataFiles.hpp"
 #include "support/TempFolder.hpp"
 
 using namespace llyfr;
@@ -41,7 +40,8 @@ TEST(DataFiles, AsyncWriteCompletesOnALaterTick) {
     EXPECT_EQ(data.read("icons/a.png")->size(), 100u);
 
     Result<Done> refused = Done{};
-    data.write_atomic_async(platform.scheduler(), "/abs.png", Bytes(1, 1), [&](Result<Done> r) { refused = r; });
+    data.write_atomic_async(platform.scheduler(), "/abs.png", Bytes(1, 1),
+                            [&](Result<Done> r) { refused = r; });
     platform.step();
     EXPECT_FALSE(refused.ok());
 }

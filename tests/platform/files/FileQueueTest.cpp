@@ -1,13 +1,12 @@
-#include "platform/files/FileQueue.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "platform/Platform.hpp"
+#include "platform/files/FileQueue.hpp"
+#include "platform/files/FolderSource.hpp"
 #include "support/LogCapture.hpp"
 #include "support/TempFolder.hpp"
-#include "platform/Platform.hpp"
-#include "platform/files/FolderSource.hpp"
 
 using namespace llyfr;
 
@@ -16,7 +15,8 @@ TEST(FileQueue, OneCompletionForTheQueueAndAReportPerFailedItem) {
     book.write("xml/settings.xml", "<settings>\n  <start page=\"swf/story/story_1\"/>\n</settings>");
     book.write("xml/broken.xml", "<a><b></a>");
     std::filesystem::create_directories(book / "img");
-    std::filesystem::copy_file(std::string(LLYFR_TEST_DATA) + "/bundles/roundtrip.llb/img/sky.png", book / "img/thumb.png");
+    std::filesystem::copy_file(std::string(LLYFR_TEST_DATA) + "/bundles/roundtrip.llb/img/sky.png",
+                               book / "img/thumb.png");
     book.write("img/not_an_image.png", "hello");
 
     Platform platform;
@@ -50,8 +50,9 @@ TEST(FileQueue, OneCompletionForTheQueueAndAReportPerFailedItem) {
     platform.step();
     platform.step();
 
-    EXPECT_EQ(order, (std::vector<std::string>{"ok xml/settings.xml", "failed xml/broken.xml", "ok img/thumb.png",
-                                               "failed img/not_an_image.png", "failed xml/missing.xml", "complete"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ok xml/settings.xml", "failed xml/broken.xml",
+                                               "ok img/thumb.png", "failed img/not_an_image.png",
+                                               "failed xml/missing.xml", "complete"}));
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(settings_ready_in_handler);
     EXPECT_EQ(queue.xml("xml/settings.xml").root().child("start").attribute("page"), "swf/story/story_1");

@@ -1,10 +1,10 @@
-#include "platform/files/ImageDecoder.hpp"
-
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
 #include <fstream>
 #include <iterator>
+
+#include "platform/files/ImageDecoder.hpp"
 
 using namespace llyfr;
 
@@ -17,10 +17,12 @@ std::vector<uint8_t> jpeg_of(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
         rgb[i + 2] = b;
     }
     std::vector<uint8_t> out;
-    stbi_write_jpg_to_func([](void* ctx, void* data, int size) {
-        auto* o = static_cast<std::vector<uint8_t>*>(ctx);
-        o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-    }, &out, w, h, 3, rgb.data(), 95);
+    stbi_write_jpg_to_func(
+        [](void* ctx, void* data, int size) {
+            auto* o = static_cast<std::vector<uint8_t>*>(ctx);
+            o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &out, w, h, 3, rgb.data(), 95);
     return out;
 }
 }  // namespace

@@ -1,5 +1,3 @@
-#include "platform/files/PathGuard.hpp"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +5,7 @@
 
 #include "platform/files/DataFiles.hpp"
 #include "platform/files/FolderSource.hpp"
+#include "platform/files/PathGuard.hpp"
 #include "support/TempFolder.hpp"
 
 using namespace llyfr;

@@ -1,7 +1,6 @@
-#include "platform/files/ZipSource.hpp"
-
 #include <gtest/gtest.h>
 
+#include "platform/files/ZipSource.hpp"
 #include "support/ZipWriter.hpp"
 
 using namespace llyfr;
@@ -24,9 +23,9 @@ TEST(ZipSource, ReadsEntriesAndKnowsFolders) {
 }
 
 TEST(ZipSource, HostileNamesAreNotIndexedAndCannotBeReached) {
-    auto z = ZipSource::open_bytes(zip_of({{"../evil.txt", "x"}, {"/etc/evil", "x"}, {"a\\..\\evil", "x"},
-                                           {"ok.txt", "fine"}}),
-                                   "t.llb");
+    auto z = ZipSource::open_bytes(
+        zip_of({{"../evil.txt", "x"}, {"/etc/evil", "x"}, {"a\\..\\evil", "x"}, {"ok.txt", "fine"}}),
+        "t.llb");
     ASSERT_TRUE(z.ok()) << z.error();
     EXPECT_EQ((*z)->entry_count(), 1u);
     EXPECT_EQ((*z)->refused_entries(), 3u);
@@ -57,7 +56,8 @@ TEST(ZipSource, DamagedDataAndNonZipBytesFail) {
     auto r = (*z)->read("a.txt");
     EXPECT_FALSE(r.ok());
 
-    auto junk = ZipSource::open_bytes(std::make_shared<const Bytes>(Bytes{'n', 'o', 't', ' ', 'z', 'i', 'p'}), "j.llb");
+    auto junk = ZipSource::open_bytes(std::make_shared<const Bytes>(Bytes{'n', 'o', 't', ' ', 'z', 'i', 'p'}),
+                                      "j.llb");
     EXPECT_FALSE(junk.ok());
     EXPECT_FALSE(junk.error().empty());
 }

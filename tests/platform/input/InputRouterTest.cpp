@@ -1,10 +1,9 @@
-#include "platform/input/InputRouter.hpp"
-
 #include <gtest/gtest.h>
 
 #include "platform/Platform.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/display/Shape.hpp"
+#include "platform/input/InputRouter.hpp"
 #include "platform/input/PointerEvent.hpp"
 
 using namespace llyfr;
@@ -53,11 +52,15 @@ TEST_F(InputFixture, EventsBubbleFromTargetToStageAndStopWhereAsked) {
         rec.on(*o, pointer::DOWN);
     input.press({60, 60});
     platform.step();
-    EXPECT_EQ(rec.log, (std::vector<std::string>{"pointer_down@btn<btn", "pointer_down@page<btn", "pointer_down@stage<btn"}));
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"pointer_down@btn<btn", "pointer_down@page<btn",
+                                                 "pointer_down@stage<btn"}));
 
     // stop_propagation: containers above hear nothing; later listeners on the same object do.
     rec.log.clear();
-    btn->add_event_listener(pointer::UP, [&](Event& e) { rec.log.push_back("first"); e.stop_propagation(); });
+    btn->add_event_listener(pointer::UP, [&](Event& e) {
+        rec.log.push_back("first");
+        e.stop_propagation();
+    });
     btn->add_event_listener(pointer::UP, [&](Event&) { rec.log.push_back("second"); });
     rec.on(stage, pointer::UP);
     input.release({60, 60});
@@ -66,7 +69,10 @@ TEST_F(InputFixture, EventsBubbleFromTargetToStageAndStopWhereAsked) {
 
     // stop_immediate_propagation skips the later listeners too.
     rec.log.clear();
-    btn->add_event_listener(pointer::MOVE, [&](Event& e) { rec.log.push_back("a"); e.stop_immediate_propagation(); });
+    btn->add_event_listener(pointer::MOVE, [&](Event& e) {
+        rec.log.push_back("a");
+        e.stop_immediate_propagation();
+    });
     btn->add_event_listener(pointer::MOVE, [&](Event&) { rec.log.push_back("b"); });
     input.move({61, 61});
     platform.step();
@@ -163,5 +169,6 @@ TEST_F(InputFixture, KeysGoToTheFocusThenBubble) {
     stage.set_focus(field.get());
     input.key_down("Right");
     platform.step();
-    EXPECT_EQ(rec.log, (std::vector<std::string>{"key_down@stage<stage", "key_down@field<field", "key_down@stage<field"}));
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"key_down@stage<stage", "key_down@field<field",
+                                                 "key_down@stage<field"}));
 }

@@ -43,9 +43,8 @@ TEST_F(HttpFixture, StatusBodyAndRedirectsWithinHttp) {
         res.set_content("<apps timestamp='7'/>", "text/xml");
     });
     s.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/list.xml"); });
-    s.Get("/to_file", [](const httplib::Request&, httplib::Response& res) {
-        res.set_redirect("file:///etc/passwd");
-    });
+    s.Get("/to_file",
+          [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
     s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
     s.Get("/png", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string("\x89PNG\0\r\n", 7), "image/png");
@@ -96,7 +95,8 @@ TEST_F(HttpFixture, HeadlessTransferCompletesInTheNextTickAndNeverInline) {
 }
 
 TEST_F(HttpFixture, RefusedAddressesNeverReachTheNetwork) {
-    for (std::string url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://x", "", "javascript:alert(1)"}) {
+    for (std::string url :
+         {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://x", "", "javascript:alert(1)"}) {
         SCOPED_TRACE(url);
         bool inline_call = true;
         std::optional<HttpResponse> got;
@@ -119,14 +119,15 @@ TEST_F(HttpFixture, SizeCapWithAndWithoutLength) {
         res.set_content(std::string(5000, 'x'), "application/octet-stream");
     });
     s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
-            if (offset >= 50000) {
-                sink.done();
-                return true;
-            }
-            std::string block(1000, 'y');
-            return sink.write(block.data(), block.size());
-        });
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [](size_t offset, httplib::DataSink& sink) {
+                                             if (offset >= 50000) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             std::string block(1000, 'y');
+                                             return sink.write(block.data(), block.size());
+                                         });
     });
     server.start();
     for (const char* path : {"/big", "/chunked"}) {

@@ -11,7 +11,6 @@
 using namespace llyfr;
 using llyfr::test::LocalHttpServer;
 
-
 TEST(Reachability, AnyAnswerCountsAndAClosedPortDoesNot) {
     Platform platform;
     Http http(platform.scheduler());
@@ -35,9 +34,8 @@ TEST(Reachability, MonitorReportsTheFirstAnswerAndEachChange) {
     server->start();
     ReachabilityMonitor monitor(http, platform.scheduler());
     std::vector<bool> events;
-    monitor.add_event_listener(ReachabilityEvent::CHANGE, [&](Event& e) {
-        events.push_back(e.as<ReachabilityEvent>()->available);
-    });
+    monitor.add_event_listener(ReachabilityEvent::CHANGE,
+                               [&](Event& e) { events.push_back(e.as<ReachabilityEvent>()->available); });
     monitor.start(url, 1.0);
     platform.run_for(2.5);  // three answers, all "up"
     EXPECT_EQ(events, std::vector<bool>{true});

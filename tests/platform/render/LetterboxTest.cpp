@@ -1,10 +1,9 @@
-#include "platform/render/Letterbox.hpp"
-
 #include <gtest/gtest.h>
 
 #include "platform/Platform.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/input/PointerEvent.hpp"
+#include "platform/render/Letterbox.hpp"
 #include "platform/render/Renderer.hpp"
 
 using namespace llyfr;
@@ -21,7 +20,8 @@ TEST(Letterbox, FitsAndCentresTheDesignSpace) {
         {2048, 1536, {1024, 768, 0, 0, 2048, 1536}},
         {0, 720, {1024, 768, 0, 0, 0, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Letterbox::fit(1024, 768, c.ow, c.oh), c.want) << c.ow << "x" << c.oh;
+    for (const auto& c : cases)
+        EXPECT_EQ(Letterbox::fit(1024, 768, c.ow, c.oh), c.want) << c.ow << "x" << c.oh;
 }
 
 TEST(Letterbox, MapsWindowTouchAndHiDpiPointsToDesignSpace) {
@@ -60,7 +60,8 @@ TEST(Letterbox, TapAtTheDrawnPlaceReachesTheObject) {
 
         auto box = Letterbox::fit(1024, 768, ow, oh);
         Image frame(box.width, box.height);
-        Renderer::render_screen(p.stage(), frame, Color::white(), Matrix::scaling(box.scale_x(), box.scale_y()));
+        Renderer::render_screen(p.stage(), frame, Color::white(),
+                                Matrix::scaling(box.scale_x(), box.scale_y()));
         // Find the red object's middle in window pixels.
         long sx = 0, sy = 0, n = 0;
         for (int y = 0; y < frame.height(); ++y)

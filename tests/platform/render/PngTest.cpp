@@ -1,10 +1,9 @@
-#include "platform/render/Png.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/log/Log.hpp"
+#include "platform/render/Png.hpp"
 
 using namespace llyfr;
 

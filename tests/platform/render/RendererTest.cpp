@@ -1,11 +1,10 @@
-#include "platform/render/Renderer.hpp"
-
 #include <gtest/gtest.h>
 
 #include "platform/Platform.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/display/Shape.hpp"
+#include "platform/render/Renderer.hpp"
 
 using namespace llyfr;
 
@@ -216,7 +215,7 @@ TEST(Renderer, RoundBrushDotIsTwentyPixelsAcross) {
     auto img = Renderer::snapshot(*root, 100, 100);
     expect_near(*img, 50, 50, {0, 0, 0, 255}, 0);
     expect_near(*img, 50, 41, {0, 0, 0, 255}, 8);  // 9 px above the end
-    expect_near(*img, 50, 61, WHITE, 0);          // 11 px below
+    expect_near(*img, 50, 61, WHITE, 0);           // 11 px below
     expect_near(*img, 61, 50, WHITE, 0);
     expect_near(*img, 36, 36, WHITE, 0);  // beyond the round cap, where a square cap would paint
 }

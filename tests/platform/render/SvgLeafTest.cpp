@@ -1,5 +1,3 @@
-#include "platform/render/SvgLeaf.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,15 +9,15 @@
 #include "platform/display/Container.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/render/Renderer.hpp"
+#include "platform/render/SvgLeaf.hpp"
 
 using namespace llyfr;
 
 namespace {
 
 // 20 x 20 user units, a blue square from 5 to 15, drawn at 40 x 40 px.
-const char* SQUARE =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40" viewBox="0 0 20 20">)"
-    R"(<rect x="5" y="5" width="10" height="10" fill="#0000ff"/></svg>)";
+const char* SQUARE = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40" viewBox="0 0 20 20">)"
+                     R"(<rect x="5" y="5" width="10" height="10" fill="#0000ff"/></svg>)";
 
 uint32_t opaque(uint32_t rgb) { return 0xFF000000u | rgb; }
 
@@ -49,7 +47,8 @@ TEST(SvgDocument, SizeComesFromWidthAndHeightElseViewBox) {
     EXPECT_EQ(*sized->view_box(), (Rect{0, 0, 20, 20}));
 
     auto boxed = SvgDocument::parse(
-        std::string_view(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-5 0 30 12"><rect width="1" height="1"/></svg>)"),
+        std::string_view(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-5 0 30 12"><rect width="1" height="1"/></svg>)"),
         "boxed.svg");
     ASSERT_TRUE(boxed);
     EXPECT_EQ(boxed->width(), 30);
@@ -103,7 +102,8 @@ TEST(SvgLeaf, TurnedPictureFromCacheMatchesVectorsClosely) {
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x) {
             uint32_t a = vectors->pixel(x, y), b = cached->pixel(x, y);
-            for (int s = 0; s < 32; s += 8) worst = std::max(worst, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+            for (int s = 0; s < 32; s += 8)
+                worst = std::max(worst, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
         }
     EXPECT_LT(worst, 96);  // edges filter differently; the insides agree
     EXPECT_EQ(vectors->pixel(50, 30), cached->pixel(50, 30));
@@ -134,7 +134,7 @@ TEST(SvgLeaf, HitsWhereThePictureDrawsAndGoesToItsContainer) {
     p.stage().add_child(button);
 
     EXPECT_EQ(p.input().object_under({120, 120}), button.get());  // faint, still a hit
-    EXPECT_EQ(p.input().object_under({102, 102}), nullptr);      // inside the box, outside the circle
+    EXPECT_EQ(p.input().object_under({102, 102}), nullptr);       // inside the box, outside the circle
     EXPECT_TRUE(leaf->hit_content({20, 11}));
     EXPECT_FALSE(leaf->hit_content({20, 8}));
 }

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -81,7 +80,8 @@ TEST(KeyValueStore, WritesAreTraced) {
     s->set("language", "cy");
     auto& lines = p.trace().captured();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find(R"("event":"store_write","key":"bone_array","value":[true,false])"), std::string::npos)
+    EXPECT_NE(lines[0].find(R"("event":"store_write","key":"bone_array","value":[true,false])"),
+              std::string::npos)
         << lines[0];
     EXPECT_NE(lines[1].find(R"("key":"language","value":"cy")"), std::string::npos) << lines[1];
 }
@@ -115,7 +115,8 @@ TEST(KeyValueStore, ValueThatIsNotJsonReadsAsAbsentOnce) {
     s.reset();
     {
         // Damage one row the way a hand edit would.
-        std::string cmd = "sqlite3 '" + dir.path() + "/settings.sqlite' \"UPDATE kv SET value='{oops' WHERE key='language'\"";
+        std::string cmd = "sqlite3 '" + dir.path() +
+                          "/settings.sqlite' \"UPDATE kv SET value='{oops' WHERE key='language'\"";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
     LogCapture log;
@@ -204,8 +205,7 @@ TEST(KeyValueStoreDurability, EveryReturnedWriteSurvivesSigkill) {
                 size_t w = out.find("W ");
                 return w != std::string::npos && out.find('\n', w) != std::string::npos;
             };
-            while (!whole_write() && poll(&pfd, 1, 10000) > 0 &&
-                   (got = read(fds[0], buf, sizeof buf)) > 0)
+            while (!whole_write() && poll(&pfd, 1, 10000) > 0 && (got = read(fds[0], buf, sizeof buf)) > 0)
                 out.append(buf, static_cast<size_t>(got));
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
         } else {

@@ -40,7 +40,8 @@ TEST(StoreValue, JsonRoundTripKeepsKindAndValue) {
 }
 
 TEST(StoreValue, RejectsWhatIsNotJsonOrNestedTooDeep) {
-    for (const char* bad : {"", "{", "tru", "[1,]", "\x01\x02"}) EXPECT_FALSE(StoreValue::from_json(bad)) << bad;
+    for (const char* bad : {"", "{", "tru", "[1,]", "\x01\x02"})
+        EXPECT_FALSE(StoreValue::from_json(bad)) << bad;
     EXPECT_FALSE(StoreValue::from_json(std::string(10000, '[') + std::string(10000, ']')));
     // Brackets inside texts do not count as nesting.
     EXPECT_TRUE(StoreValue::from_json("\"" + std::string(500, '[') + "\""));

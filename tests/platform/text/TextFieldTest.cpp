@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "platform/Platform.hpp"
+#include "platform/core/Utf8.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/text/TextField.hpp"
 #include "platform/text/TextLayout.hpp"
-#include "platform/core/Utf8.hpp"
 
 using namespace llyfr;
 
@@ -58,8 +58,10 @@ const Sample SAMPLES[] = {
     {"english", "The quick brown fox jumps over the lazy dog, quietly.", 24, 300, 200, 2},
     {"welsh", "Mae&apos;r ddraig yn hedfan dros y tŷ. Ŵyn bach: ŵ ŷ â ê î ô û Ŵ Ŷ Â Ê", 24, 300, 240, 3},
     {"combining", "w\u0302yn a\u0302 y\u0302", 28, 300, 60, 1},
-    {"html", "<p>Once <b>upon</b> a <i>time</i>,</p><p><font size=\"30\">big</font> <u>under</u>"
-             "<br>and <font face=\"DejaVu Serif\" color=\"#00AA00\">serif</font></p>", 20, 320, 200, 3},
+    {"html",
+     "<p>Once <b>upon</b> a <i>time</i>,</p><p><font size=\"30\">big</font> <u>under</u>"
+     "<br>and <font face=\"DejaVu Serif\" color=\"#00AA00\">serif</font></p>",
+     20, 320, 200, 3},
 };
 
 }  // namespace
@@ -97,8 +99,9 @@ TEST(TextField, CharRectsCoverTheirInk) {
                     }
                 }
             EXPECT_EQ(outside, 0) << "index " << i << " of \"" << f.text() << "\": pixel " << first_outside.x
-                                  << "," << first_outside.y << " outside " << (r ? r->x : -1) << "," << (r ? r->y : -1)
-                                  << " " << (r ? r->width : 0) << "x" << (r ? r->height : 0);
+                                  << "," << first_outside.y << " outside " << (r ? r->x : -1) << ","
+                                  << (r ? r->y : -1) << " " << (r ? r->width : 0) << "x"
+                                  << (r ? r->height : 0);
             char32_t c = f.text()[l.byte_of(i)];
             if (c != ' ' && c != '\n') {
                 EXPECT_GT(red, 0) << "index " << i;
@@ -176,9 +179,14 @@ TEST(TextField, AlignmentPlacesTheLineInTheBox) {
             double left_gap = a->x, right_gap = W - c->right();
             SCOPED_TRACE(static_cast<int>(align) * 2 + wrap);
             switch (align) {
-                case TextAlign::Left: EXPECT_NEAR(left_gap, TextField::GUTTER, 1); break;
-                case TextAlign::Right: EXPECT_NEAR(right_gap, TextField::GUTTER, 1.5); break;
-                default: EXPECT_NEAR(left_gap, right_gap, 1.5);
+                case TextAlign::Left:
+                    EXPECT_NEAR(left_gap, TextField::GUTTER, 1);
+                    break;
+                case TextAlign::Right:
+                    EXPECT_NEAR(right_gap, TextField::GUTTER, 1.5);
+                    break;
+                default:
+                    EXPECT_NEAR(left_gap, right_gap, 1.5);
             }
         }
     }
@@ -265,7 +273,8 @@ TEST(TextField, ColourSizeAndHtmlSetting) {
     int red = 0, other = 0;
     for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x)
-            if (p.alpha(x, y) > 0) (p.red(x, y) == p.alpha(x, y) && (p.at(x, y) & 0xFFFF) == 0 ? red : other)++;
+            if (p.alpha(x, y) > 0)
+                (p.red(x, y) == p.alpha(x, y) && (p.at(x, y) & 0xFFFF) == 0 ? red : other)++;
     EXPECT_GT(red, 50);
     EXPECT_EQ(other, 0);
 }
@@ -290,8 +299,14 @@ struct InputFixture {
         p.input().release({x, y});
         p.step();
     }
-    void type(const char* s) { p.input().text(s); p.step(); }
-    void key(const char* k) { p.input().key_down(k); p.step(); }
+    void type(const char* s) {
+        p.input().text(s);
+        p.step();
+    }
+    void key(const char* k) {
+        p.input().key_down(k);
+        p.step();
+    }
 };
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "platform/time/Scheduler.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 
 #include "platform/Platform.hpp"
 #include "platform/display/Clip.hpp"
+#include "platform/time/Scheduler.hpp"
 #include "support/LogCapture.hpp"
 
 using namespace llyfr;
@@ -36,21 +35,30 @@ TEST(Scheduler, PhasesRunInOrderWithinATick) {
     p.stage().add_event_listener("pointer_down", [&](Event&) { order.push_back("input"); });
     p.scheduler().on_tick([&] { order.push_back("tick"); });
     auto obj = std::make_shared<Clip>();
-    p.tweens().to(obj, 1, {.x = 10, .on_update = [&] { if (order.size() < 6) order.push_back("tween"); }});
+    p.tweens().to(obj, 1, {.x = 10, .on_update = [&] {
+                               if (order.size() < 6) order.push_back("tween");
+                           }});
     p.scheduler().call_later(0, [&] { order.push_back("delayed"); });
     p.scheduler().add_timer(1, 1, [&](int) { order.push_back("timer"); });
     p.scheduler().post([&] { order.push_back("completion"); });
     p.input().press({1, 1});
     p.step();
-    EXPECT_EQ(order, (std::vector<std::string>{"input", "frame", "tick", "tween", "delayed", "timer", "completion"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"input", "frame", "tick", "tween", "delayed", "timer",
+                                               "completion"}));
 }
 
 TEST(Scheduler, ListenersMayRemoveThemselvesOrOthersDuringATick) {
     Ticker t;
     std::vector<std::string> ran;
     Connection a, b, c;
-    a = t.s.on_tick([&] { ran.push_back("a"); a.disconnect(); });
-    b = t.s.on_tick([&] { ran.push_back("b"); c.disconnect(); });
+    a = t.s.on_tick([&] {
+        ran.push_back("a");
+        a.disconnect();
+    });
+    b = t.s.on_tick([&] {
+        ran.push_back("b");
+        c.disconnect();
+    });
     c = t.s.on_tick([&] { ran.push_back("c"); });
     t.s.on_tick([&] {
         ran.push_back("d");
@@ -119,7 +127,8 @@ TEST(Scheduler, TimersFireOncePerElapsedPeriodWhateverTheTickRate) {
     Ticker t;
     std::vector<int> counts;
     bool done = false;
-    t.s.add_timer(50, 3, [&](int c) { counts.push_back(c); }, [&] { done = true; });
+    t.s.add_timer(
+        50, 3, [&](int c) { counts.push_back(c); }, [&] { done = true; });
     t.step(30);
     EXPECT_EQ(counts, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(done);

@@ -1,11 +1,10 @@
-#include "platform/tween/Tweener.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/Platform.hpp"
 #include "platform/display/Clip.hpp"
+#include "platform/tween/Tweener.hpp"
 #include "support/LogCapture.hpp"
 
 using namespace llyfr;
@@ -15,10 +14,17 @@ TEST(Easing, CurvesAtFixedPoints) {
         Ease e;
         double t, v;
     } cases[] = {
-        {Ease::Linear, 0.25, 0.25},     {Ease::QuadOut, 0.5, 0.75},      {Ease::QuadOut, 0.25, 0.4375},
-        {Ease::QuadIn, 0.5, 0.25},      {Ease::QuadInOut, 0.25, 0.125},  {Ease::QuadInOut, 0.75, 0.875},
-        {Ease::SineOut, 0.5, std::sin(M_PI / 4)}, {Ease::BounceOut, 0.5, 0.765625},
-        {Ease::BounceOut, 0.2, 0.3025}, {Ease::BackOut, 1, 1},           {Ease::BackIn, 0, 0},
+        {Ease::Linear, 0.25, 0.25},
+        {Ease::QuadOut, 0.5, 0.75},
+        {Ease::QuadOut, 0.25, 0.4375},
+        {Ease::QuadIn, 0.5, 0.25},
+        {Ease::QuadInOut, 0.25, 0.125},
+        {Ease::QuadInOut, 0.75, 0.875},
+        {Ease::SineOut, 0.5, std::sin(M_PI / 4)},
+        {Ease::BounceOut, 0.5, 0.765625},
+        {Ease::BounceOut, 0.2, 0.3025},
+        {Ease::BackOut, 1, 1},
+        {Ease::BackIn, 0, 0},
     };
     for (auto& k : cases) EXPECT_NEAR(ease(k.e, k.t), k.v, 1e-9) << static_cast<int>(k.e) << " at " << k.t;
     for (Ease e : {Ease::Linear, Ease::QuadOut, Ease::BounceOut, Ease::BackOut, Ease::SineInOut}) {
@@ -49,9 +55,12 @@ TEST_F(TweenFixture, ValuesFollowTheDefaultQuadOutOverTime) {
 TEST_F(TweenFixture, DelayStartCompleteAndFrom) {
     std::vector<std::string> events;
     obj->set_alpha(1);
-    p.tweens().to(obj, 0.4, {.alpha = 0, .delay = 1.0, .ease = Ease::Linear,
-                             .on_start = [&] { events.push_back("start"); },
-                             .on_complete = [&] { events.push_back("complete"); }});
+    p.tweens().to(obj, 0.4,
+                  {.alpha = 0,
+                   .delay = 1.0,
+                   .ease = Ease::Linear,
+                   .on_start = [&] { events.push_back("start"); },
+                   .on_complete = [&] { events.push_back("complete"); }});
     seconds(1.0);
     EXPECT_EQ(obj->alpha(), 1);
     EXPECT_EQ(events, (std::vector<std::string>{"start"}));
@@ -143,8 +152,9 @@ TEST_F(TweenFixture, BadDurationsAreClampedToZeroWithALogLine) {
 
 TEST_F(TweenFixture, AnyNumberAndTargetsThatGoAway) {
     double volume = 0;
-    p.tweens().to_value(&volume, "volume", [&] { return volume; }, [&](double v) { volume = v; }, 1.0, 1.0,
-                        {.ease = Ease::Linear});
+    p.tweens().to_value(
+        &volume, "volume", [&] { return volume; }, [&](double v) { volume = v; }, 1.0, 1.0,
+        {.ease = Ease::Linear});
     seconds(0.5);
     EXPECT_NEAR(volume, 0.5, 1e-9);
     auto gone = std::make_shared<Clip>();

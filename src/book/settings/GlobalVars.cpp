@@ -1,4 +1,4 @@
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
 
 #include "platform/Platform.hpp"
 #include "platform/store/KeyValueStore.hpp"
@@ -93,7 +93,8 @@ void GlobalVars::set_text_hightlight(bool on) {
 
 void GlobalVars::set_bone_array(int index) {
     if (index < 0 || index >= MAX_BONE_SLOT) {
-        log_line("GlobalVars: [set_bone_array] there is no bone slot " + std::to_string(index) + "; nothing stored");
+        log_line("GlobalVars: [set_bone_array] there is no bone slot " + std::to_string(index) +
+                 "; nothing stored");
         return;
     }
     auto slot = static_cast<size_t>(index);
@@ -108,9 +109,9 @@ void GlobalVars::set_bone_array(int index) {
 
 bool GlobalVars::get_bone_array(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= _bone_array.size()) {
-        _log_once("bone:" + std::to_string(index), "GlobalVars: [get_bone_array] there is no bone slot " +
-                                                       std::to_string(index) + " among " +
-                                                       std::to_string(_bone_array.size()) + "; read as not found");
+        _log_once("bone:" + std::to_string(index),
+                  "GlobalVars: [get_bone_array] there is no bone slot " + std::to_string(index) + " among " +
+                      std::to_string(_bone_array.size()) + "; read as not found");
         return false;
     }
     return _bone_array[static_cast<size_t>(index)];

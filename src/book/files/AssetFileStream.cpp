@@ -1,4 +1,4 @@
-#include "book/shell/AssetFileStream.hpp"
+#include "book/files/AssetFileStream.hpp"
 
 #include "platform/bundle/BundleLoader.hpp"
 #include "platform/bundle/LoadedBundle.hpp"

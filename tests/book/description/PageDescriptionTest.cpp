@@ -1,7 +1,6 @@
-#include "book/page/PageDescription.hpp"
-
 #include <gtest/gtest.h>
 
+#include "book/description/PageDescription.hpp"
 #include "platform/display/Clip.hpp"
 #include "support/LogCapture.hpp"
 
@@ -16,7 +15,8 @@ PageDescription read_quietly(const std::string& xml) { return PageDescription::p
 
 // One anim element with the given attributes, on line 3.
 PageDescription anim(const std::string& attrs) {
-    return read_quietly("<settings>\n<anims>\n<anim object_path=\"scene\" " + attrs + "/>\n</anims>\n</settings>\n");
+    return read_quietly("<settings>\n<anims>\n<anim object_path=\"scene\" " + attrs +
+                        "/>\n</anims>\n</settings>\n");
 }
 
 }  // namespace
@@ -126,8 +126,14 @@ TEST(PageDescription, ValuesAndFrameReferences) {
         const char* text;
         std::optional<int> whole;
         bool fraction;
-    } numbers[] = {{"12", 12, false}, {" 7 ", 7, false}, {"0.5", 0, true}, {"-3.9", -3, true}, {"2.0", 2, false},
-                   {"abc", std::nullopt, false}, {"", std::nullopt, false}, {"12px", std::nullopt, false},
+    } numbers[] = {{"12", 12, false},
+                   {" 7 ", 7, false},
+                   {"0.5", 0, true},
+                   {"-3.9", -3, true},
+                   {"2.0", 2, false},
+                   {"abc", std::nullopt, false},
+                   {"", std::nullopt, false},
+                   {"12px", std::nullopt, false},
                    {"99999999999", std::nullopt, false}};
     for (auto& c : numbers) {
         SCOPED_TRACE(c.text);
@@ -139,8 +145,15 @@ TEST(PageDescription, ValuesAndFrameReferences) {
     struct Ref {
         const char* text;
         std::optional<int> frame;
-    } refs[] = {{"1", 1}, {"100", 100}, {"101", std::nullopt}, {"0", std::nullopt}, {"intro", 10},
-                {"Intro", std::nullopt}, {"end_sound", 90}, {"12", 12}, {"1.5", std::nullopt}};
+    } refs[] = {{"1", 1},
+                {"100", 100},
+                {"101", std::nullopt},
+                {"0", std::nullopt},
+                {"intro", 10},
+                {"Intro", std::nullopt},
+                {"end_sound", 90},
+                {"12", 12},
+                {"1.5", std::nullopt}};
     for (auto& r : refs) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(FrameRef::parse(r.text).resolve(clip), r.frame);
@@ -171,7 +184,8 @@ TEST(PageDescription, ValuesOutsideTheGrammarAreReportedWithTheirElementLineAndA
         {R"~(onEvent="swipe1:gotoAndPlay:abc")~", "onEvent", "plays on", false},
         {R"~(onEvent="swipe1:gotoandplay:4")~", "onEvent", "not written exactly", true},
         {R"~(onClick="tap")~", "onClick", "unknown value", false},
-        {R"~(onClick="change_page:10:swf/story/story_2")~", "onClick", "needs change_page:frame:page path:transition", false},
+        {R"~(onClick="change_page:10:swf/story/story_2")~", "onClick",
+         "needs change_page:frame:page path:transition", false},
         {R"~(action="goto_page:10:swf/a:instant")~", "action", "unknown verb", false},
         {R"~(action="change_page:10:swf/a:dissolve")~", "action", "acts as \"instant\"", true},
         {R"~(gotoAndStop="10")~", "gotoAndStop", "needs two frames", false},
@@ -195,7 +209,8 @@ TEST(PageDescription, ValuesOutsideTheGrammarAreReportedWithTheirElementLineAndA
     }
 
     // What is kept of each: skipped items are gone, the rest follows the book's rules.
-    auto t = anim(R"~(trigger="text1,0,gotoAndPlay(1):text2,gotoAndPlay(2):text3,5,jump(1):text4,9,gotoAndStop(x)")~");
+    auto t = anim(
+        R"~(trigger="text1,0,gotoAndPlay(1):text2,gotoAndPlay(2):text3,5,jump(1):text4,9,gotoAndStop(x)")~");
     ASSERT_EQ(t.anims()[0].trigger.size(), 2u);
     EXPECT_EQ(t.anims()[0].trigger[0].swipe, "text1");
     EXPECT_EQ(t.anims()[0].trigger[1].type, "jump");  // kept; schedules nothing
@@ -222,11 +237,14 @@ TEST(PageDescription, PageButtonAndTextValues) {
 </settings>
 )~");
     std::vector<std::string> got;
-    for (auto& p : d.problems()) got.push_back(std::to_string(p.line) + " " + p.element + " " + p.attribute + (p.warning ? " w" : " e"));
-    EXPECT_EQ(got, (std::vector<std::string>{"2 page music_loop w", "2 page music_volume w", "2 page swipe w",
-                                             "4 button type e", "5 button action e", "6 button action e",
-                                             "7 button action_if e", "8 button action_if e", "11 text pos_y e",
-                                             "12 voice_over object_path e", "13 sounds  w"}));
+    for (auto& p : d.problems())
+        got.push_back(std::to_string(p.line) + " " + p.element + " " + p.attribute +
+                      (p.warning ? " w" : " e"));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"2 page music_loop w", "2 page music_volume w", "2 page swipe w",
+                                        "4 button type e", "5 button action e", "6 button action e",
+                                        "7 button action_if e", "8 button action_if e", "11 text pos_y e",
+                                        "12 voice_over object_path e", "13 sounds  w"}));
     EXPECT_EQ(d.page().music_volume, 0);
     EXPECT_FALSE(d.page().music_loop);
     EXPECT_FALSE(d.page().swipe_off());
@@ -241,11 +259,14 @@ TEST(PageDescription, PageButtonAndTextValues) {
 
 TEST(PageDescription, ErrorsAreLoggedOnceWithFileAndLineAndWarningsAreNot) {
     test::LogCapture log;
-    auto d = PageDescription::parse("<settings>\n<anims>\n<anim object_path=\"scene\" trigger=\"text2,gotoAndPlay(2)\" "
-                                    "auto_play=\"false\"/>\n</anims>\n</settings>",
-                                    FILE_NAME);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{
-                               "swf/story/story_1_cy.xml:3: anim trigger: \"text2,gotoAndPlay(2)\" has no delay; skipped"});
+    auto d = PageDescription::parse(
+        "<settings>\n<anims>\n<anim object_path=\"scene\" trigger=\"text2,gotoAndPlay(2)\" "
+        "auto_play=\"false\"/>\n</anims>\n</settings>",
+        FILE_NAME);
+    EXPECT_EQ(
+        log.lines(),
+        std::vector<std::string>{
+            "swf/story/story_1_cy.xml:3: anim trigger: \"text2,gotoAndPlay(2)\" has no delay; skipped"});
 
     log.clear();
     auto broken = PageDescription::parse("<settings>\n<page>\n</settings>", FILE_NAME);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "book/shell/IAssetFileStream.hpp"
-#include "book/shell/LoadFailedEvent.hpp"
+#include "book/files/IAssetFileStream.hpp"
+#include "book/files/LoadFailedEvent.hpp"
 #include "platform/core/Connection.hpp"
 #include "platform/core/Event.hpp"
 

@@ -1,4 +1,4 @@
-#include "book/shell/XMLFileStream.hpp"
+#include "book/files/XMLFileStream.hpp"
 
 #include "platform/Platform.hpp"
 #include "platform/files/BookFiles.hpp"

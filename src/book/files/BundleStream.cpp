@@ -1,4 +1,4 @@
-#include "book/shell/BundleStream.hpp"
+#include "book/files/BundleStream.hpp"
 
 #include "platform/Platform.hpp"
 #include "platform/bundle/BundleLoader.hpp"
@@ -6,7 +6,6 @@
 #include "platform/log/Log.hpp"
 
 namespace llyfr::book {
-
 
 BundleStream::BundleStream(Platform& platform, const char* who) : _platform(platform), _who(who) {}
 

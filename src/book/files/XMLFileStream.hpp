@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "book/shell/IXMLFileStream.hpp"
-#include "book/shell/LoadFailedEvent.hpp"
+#include "book/files/IXMLFileStream.hpp"
+#include "book/files/LoadFailedEvent.hpp"
 #include "platform/core/Event.hpp"
 
 namespace llyfr {

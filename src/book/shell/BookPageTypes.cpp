@@ -1,7 +1,8 @@
-#include "book/navigation/PageTypeRegistry.hpp"
-#include "book/navigation/PlainPage.hpp"
+#include "book/shell/BookPageTypes.hpp"
+
 #include "book/custom/DorrikEnd.hpp"
 #include "book/custom/DorrikTitle.hpp"
+#include "book/navigation/PlainPage.hpp"
 #include "book/page/BasicPage.hpp"
 
 namespace llyfr::book {

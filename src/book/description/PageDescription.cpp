@@ -1,8 +1,8 @@
-#include "book/page/PageDescription.hpp"
+#include "book/description/PageDescription.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <set>
 
 #include "platform/display/Clip.hpp"
@@ -89,7 +89,8 @@ std::optional<Decimal> read_decimal(std::string_view text) {
 // "text1", "text2", ...
 bool is_block_name(std::string_view s) {
     if (s.size() < 5 || s.substr(0, 4) != "text" || s[4] == '0') return false;
-    return std::all_of(s.begin() + 4, s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return std::all_of(s.begin() + 4, s.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -181,7 +182,8 @@ ButtonCondition ButtonCondition::parse(std::string_view text, std::string* probl
     }
     std::optional<int> frame = f.size() > 2 ? whole_number(f[2]) : std::nullopt;
     if (f.size() < 2 || f[1].empty() || !frame) {
-        if (problem) *problem = quote(text) + " needs tl_check:object path:frame number; the action never runs";
+        if (problem)
+            *problem = quote(text) + " needs tl_check:object path:frame number; the action never runs";
         return c;
     }
     c.kind = TimelineCheck;
@@ -199,7 +201,8 @@ std::string DescriptionProblem::text() const {
 }
 
 size_t PageDescription::error_count() const {
-    return static_cast<size_t>(std::count_if(_problems.begin(), _problems.end(), [](auto& p) { return !p.warning; }));
+    return static_cast<size_t>(
+        std::count_if(_problems.begin(), _problems.end(), [](auto& p) { return !p.warning; }));
 }
 
 // [SECTION] reading
@@ -218,33 +221,56 @@ public:
             std::string n = el.name();
             bool again = !seen.insert(n).second;
             if (n == "page") {
-                if (again) { warn(el, "", "a second page element is ignored"); continue; }
+                if (again) {
+                    warn(el, "", "a second page element is ignored");
+                    continue;
+                }
                 read_page(el);
             } else if (n == "anims") {
-                if (again) { warn(el, "", "a second anims element is ignored"); continue; }
+                if (again) {
+                    warn(el, "", "a second anims element is ignored");
+                    continue;
+                }
                 for (auto& a : el.children()) {
-                    if (a.name() == "anim") read_anim(a);
-                    else warn(a, "", "unknown element in anims; ignored");
+                    if (a.name() == "anim")
+                        read_anim(a);
+                    else
+                        warn(a, "", "unknown element in anims; ignored");
                 }
             } else if (n == "buttons") {
-                if (again) { warn(el, "", "a second buttons element is ignored"); continue; }
+                if (again) {
+                    warn(el, "", "a second buttons element is ignored");
+                    continue;
+                }
                 for (auto& b : el.children()) {
-                    if (b.name() == "button") read_button(b);
-                    else warn(b, "", "unknown element in buttons; ignored");
+                    if (b.name() == "button")
+                        read_button(b);
+                    else
+                        warn(b, "", "unknown element in buttons; ignored");
                 }
             } else if (n == "texts") {
-                if (again) { warn(el, "", "a second texts element is ignored"); continue; }
+                if (again) {
+                    warn(el, "", "a second texts element is ignored");
+                    continue;
+                }
                 _d._has_texts = true;
                 for (auto& t : el.children()) {
-                    if (t.name() == "text") read_text(t);
-                    else warn(t, "", "unknown element in texts; ignored");
+                    if (t.name() == "text")
+                        read_text(t);
+                    else
+                        warn(t, "", "unknown element in texts; ignored");
                 }
             } else if (n == "voice_overs") {
-                if (again) { warn(el, "", "a second voice_overs element is ignored"); continue; }
+                if (again) {
+                    warn(el, "", "a second voice_overs element is ignored");
+                    continue;
+                }
                 _d._has_voice_overs = true;
                 for (auto& v : el.children()) {
-                    if (v.name() == "voice_over") read_voice_over(v);
-                    else warn(v, "", "unknown element in voice_overs; ignored");
+                    if (v.name() == "voice_over")
+                        read_voice_over(v);
+                    else
+                        warn(v, "", "unknown element in voice_overs; ignored");
                 }
             } else if (n == "videos") {
                 _d._videos += el.children("video").size();
@@ -256,7 +282,8 @@ public:
 
 private:
     void add(const XmlNode& el, std::string attribute, std::string message, bool warning) {
-        _d._problems.push_back({_d._source, el.line(), el.name(), std::move(attribute), std::move(message), warning});
+        _d._problems.push_back(
+            {_d._source, el.line(), el.name(), std::move(attribute), std::move(message), warning});
     }
     void error(const XmlNode& el, std::string attribute, std::string message) {
         add(el, std::move(attribute), std::move(message), false);
@@ -279,13 +306,16 @@ private:
         _d._has_page = true;
         PageAttributes& p = _d._page;
         p.line = el.line();
-        unknown_attributes(el, {"type", "music", "music_loop", "music_volume", "swipe", "arrows", "back_page"});
+        unknown_attributes(el,
+                           {"type", "music", "music_loop", "music_volume", "swipe", "arrows", "back_page"});
         p.type = el.attribute("type");
         std::string music = el.attribute("music");
         if (!music.empty()) {
             for (auto& f : split_text(music, ':')) {
-                if (f.empty()) error(el, "music", "an empty file name in the list; skipped");
-                else p.music.push_back(f);
+                if (f.empty())
+                    error(el, "music", "an empty file name in the list; skipped");
+                else
+                    p.music.push_back(f);
             }
         }
         std::string loop = el.attribute("music_loop");
@@ -302,11 +332,13 @@ private:
                 p.music_volume = 0;
                 error(el, "music_volume", quote(*v) + " is not a number; the music is silent");
             } else if (has_fraction(*v)) {
-                warn(el, "music_volume", quote(*v) + " is read as the whole number " + std::to_string(*p.music_volume) +
-                                             (*p.music_volume == 0 ? " (silence)" : ""));
+                warn(el, "music_volume",
+                     quote(*v) + " is read as the whole number " + std::to_string(*p.music_volume) +
+                         (*p.music_volume == 0 ? " (silence)" : ""));
             } else if (*p.music_volume < 0 || *p.music_volume > 1) {
-                warn(el, "music_volume", quote(*v) + " is heard as " + (*p.music_volume < 0 ? "0 (silence)" : "1") +
-                                             "; the volume goes from 0 to 1");
+                warn(el, "music_volume",
+                     quote(*v) + " is heard as " + (*p.music_volume < 0 ? "0 (silence)" : "1") +
+                         "; the volume goes from 0 to 1");
             }
         }
         p.swipe = el.attribute("swipe");
@@ -319,21 +351,22 @@ private:
         p.back_page = el.attribute("back_page");
     }
 
-    std::optional<FramePageChange> page_change(const XmlNode& el, const char* attr, const std::vector<std::string>& f,
-                                               const std::string& text) {
+    std::optional<FramePageChange> page_change(const XmlNode& el, const char* attr,
+                                               const std::vector<std::string>& f, const std::string& text) {
         if (f.size() < 4 || f[1].empty() || f[2].empty() || f[3].empty()) {
             // "change_page:page:transition" names a frame label that no clip has: nothing is
             // set at runtime either way, but the author most likely left out the frame.
             if (f.size() == 3 && f[1].find('/') != std::string::npos)
-                warn(el, attr, quote(f[1]) + " looks like a page path where a frame belongs "
-                                             "(change_page:frame:page path:transition); no page change happens");
+                warn(el, attr,
+                     quote(f[1]) +
+                         " looks like a page path where a frame belongs "
+                         "(change_page:frame:page path:transition); no page change happens");
             else
                 error(el, attr, quote(text) + " needs change_page:frame:page path:transition; skipped");
             return std::nullopt;
         }
         if (f.size() > 4) warn(el, attr, quote(text) + ": fields after the transition are ignored");
-        if (!is_expected_transition(f[3]))
-            warn(el, attr, "transition \"" + f[3] + "\" acts as \"instant\"");
+        if (!is_expected_transition(f[3])) warn(el, attr, "transition \"" + f[3] + "\" acts as \"instant\"");
         return FramePageChange{FrameRef::parse(f[1]), f[2], f[3]};
     }
 
@@ -354,8 +387,9 @@ private:
             auto f = split_text(item, ',');
             if (f.size() < 3) {
                 bool no_delay = f.size() == 2 && f[1].find('(') != std::string::npos;
-                error(el, "trigger", quote(item) + " " +
-                                         (no_delay ? "has no delay" : "needs block,delay,verb(frame)") + "; skipped");
+                error(el, "trigger",
+                      quote(item) + " " + (no_delay ? "has no delay" : "needs block,delay,verb(frame)") +
+                          "; skipped");
                 continue;
             }
             if (f.size() > 3) warn(el, "trigger", quote(item) + ": fields after the verb are ignored");
@@ -365,10 +399,11 @@ private:
                 error(el, "trigger", "block \"" + t.swipe + "\" is not text1, text2, ...; it never fires");
             auto time = trim(f[1]).empty() ? std::nullopt : whole_number(f[1]);
             if (!time) {
-                error(el, "trigger", quote(item) + " " +
-                                         (trim(f[1]).empty() ? std::string("has no delay")
-                                                             : "has the delay \"" + f[1] + "\", which is not a number") +
-                                         "; skipped");
+                error(el, "trigger",
+                      quote(item) + " " +
+                          (trim(f[1]).empty() ? std::string("has no delay")
+                                              : "has the delay \"" + f[1] + "\", which is not a number") +
+                          "; skipped");
                 continue;
             }
             if (*time < 0) {
@@ -391,7 +426,8 @@ private:
             }
             auto frame = whole_number(t.frame);
             if (!frame || *frame < 1) {
-                error(el, "trigger", "frame \"" + t.frame + "\" in \"" + item + "\" is not a frame number; skipped");
+                error(el, "trigger",
+                      "frame \"" + t.frame + "\" in \"" + item + "\" is not a frame number; skipped");
                 continue;
             }
             t.frame_number = *frame;
@@ -410,14 +446,19 @@ private:
         e.step = *step;
         if (f.size() > 1) e.verb = f[1];
         if (f.size() > 2 && !f[2].empty()) {
-            if (auto n = whole_number(f[2])) e.frame = *n;
-            else error(el, "onEvent", "frame \"" + f[2] + "\" is not a number; the clip just plays on");
+            if (auto n = whole_number(f[2]))
+                e.frame = *n;
+            else
+                error(el, "onEvent", "frame \"" + f[2] + "\" is not a number; the clip just plays on");
         }
-        if (f.size() > 3) warn(el, "onEvent", quote(v) + ": one step per entry; fields after the frame are ignored");
+        if (f.size() > 3)
+            warn(el, "onEvent", quote(v) + ": one step per entry; fields after the frame are ignored");
         if (e.verb != "gotoAndPlay" && e.verb != "gotoAndStop") {
             auto l = lower(e.verb);
             if (l == "gotoandplay" || l == "gotoandstop")
-                warn(el, "onEvent", "verb \"" + e.verb + "\" is not written exactly gotoAndPlay or gotoAndStop; the clip just plays on");
+                warn(el, "onEvent",
+                     "verb \"" + e.verb +
+                         "\" is not written exactly gotoAndPlay or gotoAndStop; the clip just plays on");
         }
         a.on_event = e;
     }
@@ -432,21 +473,26 @@ private:
             error(el, "object_path", "missing; this entry and the later anims entries are not bound");
         a.auto_play = el.attribute("auto_play");
         if (a.auto_play != "no" && looks_negative(a.auto_play))
-            warn(el, "auto_play", quote(a.auto_play) + " has no effect; only \"no\" stops the clip at the start");
+            warn(el, "auto_play",
+                 quote(a.auto_play) + " has no effect; only \"no\" stops the clip at the start");
         a.goto_and_stop = jump(el, "gotoAndStop");
         a.goto_and_play = jump(el, "gotoAndPlay");
         if (auto v = el.attribute_if("stop")) {
             for (auto& item : split_text(*v, ':')) {
-                if (item.empty()) error(el, "stop", "an empty frame in \"" + *v + "\"; skipped");
-                else a.stop.push_back(FrameRef::parse(item));
+                if (item.empty())
+                    error(el, "stop", "an empty frame in \"" + *v + "\"; skipped");
+                else
+                    a.stop.push_back(FrameRef::parse(item));
             }
         }
         if (auto v = el.attribute_if("trigger")) read_trigger(el, a, *v);
         if (auto v = el.attribute_if("onEvent")) read_on_event(el, a, *v);
         if (auto v = el.attribute_if("onClick"); v && !v->empty()) {
             auto f = split_text(*v, ':');
-            if (*v == "play") a.on_click = ClickKind::Play;
-            else if (*v == "change_lang") a.on_click = ClickKind::ChangeLang;
+            if (*v == "play")
+                a.on_click = ClickKind::Play;
+            else if (*v == "change_lang")
+                a.on_click = ClickKind::ChangeLang;
             else if (f[0] == "change_page") {
                 a.click_change_page = page_change(el, "onClick", f, *v);
                 if (a.click_change_page) a.on_click = ClickKind::ChangePage;
@@ -456,17 +502,23 @@ private:
         }
         if (auto v = el.attribute_if("action"); v && !v->empty()) {
             auto f = split_text(*v, ':');
-            if (f[0] == "change_page") a.action = page_change(el, "action", f, *v);
-            else error(el, "action", "unknown verb \"" + f[0] + "\"; ignored");
+            if (f[0] == "change_page")
+                a.action = page_change(el, "action", f, *v);
+            else
+                error(el, "action", "unknown verb \"" + f[0] + "\"; ignored");
         }
         if (auto v = el.attribute_if("dorrik_bone")) {
-            if (v->empty()) error(el, "dorrik_bone", "empty path; ignored");
-            else a.dorrik_bone = *v;
+            if (v->empty())
+                error(el, "dorrik_bone", "empty path; ignored");
+            else
+                a.dorrik_bone = *v;
         }
         if (auto v = el.attribute_if("dorrik_result")) {
             auto n = whole_number(*v);
-            if (!n || *n < 0 || *n > 9 || has_fraction(*v)) error(el, "dorrik_result", quote(*v) + " is not a slot 0 to 9; ignored");
-            else a.dorrik_result = *n;
+            if (!n || *n < 0 || *n > 9 || has_fraction(*v))
+                error(el, "dorrik_result", quote(*v) + " is not a slot 0 to 9; ignored");
+            else
+                a.dorrik_result = *n;
         }
         _d._anims.push_back(std::move(a));
     }
@@ -481,7 +533,8 @@ private:
         b.action = el.attribute("action");
         b.action_if = el.attribute("action_if");
         if (b.kind == ButtonKind::Unknown) {
-            error(el, "type", "unknown button type \"" + b.type + "\" (basic, movieclip or animOnClick); button skipped");
+            error(el, "type",
+                  "unknown button type \"" + b.type + "\" (basic, movieclip or animOnClick); button skipped");
         }
         if (b.object_path.empty()) error(el, "object_path", "missing; the button has no picture");
         std::string problem;
@@ -501,7 +554,8 @@ private:
         std::string y = el.attribute("pos_y");
         if (!y.empty()) {
             t.pos_y = whole_number(y);
-            if (!t.pos_y) error(el, "pos_y", quote(y) + " is not a number; the block stays at its default place");
+            if (!t.pos_y)
+                error(el, "pos_y", quote(y) + " is not a number; the block stays at its default place");
         }
         _d._texts.push_back(std::move(t));
     }
@@ -536,7 +590,8 @@ PageDescription PageDescription::parse(std::string_view xml_text, std::string so
     if (!doc) {
         PageDescription d;
         d._source = std::move(source_name);
-        d._problems.push_back({d._source, err.line, "settings", "", "not well-formed XML: " + err.message, false});
+        d._problems.push_back(
+            {d._source, err.line, "settings", "", "not well-formed XML: " + err.message, false});
         if (log_errors) log_line(d._problems.back().text());
         return d;
     }

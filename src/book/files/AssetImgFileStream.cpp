@@ -1,4 +1,4 @@
-#include "book/shell/AssetImgFileStream.hpp"
+#include "book/files/AssetImgFileStream.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -64,13 +64,13 @@ std::optional<int> step_of_name(std::string_view name);
 
 struct PageAttributes {
     int line = 0;
-    std::string type;                 // empty: none given
-    std::vector<std::string> music;   // the ":" list; empty when absent or empty
-    bool music_loop = false;          // exactly "yes"
+    std::string type;                // empty: none given
+    std::vector<std::string> music;  // the ":" list; empty when absent or empty
+    bool music_loop = false;         // exactly "yes"
     // Whole-number value, fraction cut (not a number: 0); absent: nothing. The player keeps
     // it within 0 to 1.
     std::optional<int> music_volume;
-    std::string swipe;                // as written
+    std::string swipe;  // as written
     std::string arrows;
     std::string back_page;
     bool swipe_off() const { return swipe == "off" || swipe == "false"; }
@@ -134,9 +134,9 @@ ButtonKind button_kind(std::string_view type);
 // What a button's `action` says.
 struct ButtonActionSpec {
     enum Kind { None, ChangePage, PlayAnim, PlaySound } kind = None;
-    std::string verb;        // the first field as written
-    std::string path;        // page path (ChangePage) or object path
-    std::string transition;  // ChangePage
+    std::string verb;                 // the first field as written
+    std::string path;                 // page path (ChangePage) or object path
+    std::string transition;           // ChangePage
     std::optional<FrameRef> from;     // PlayAnim: go there and play
     std::optional<FrameRef> stop_at;  // PlayAnim: stop there
     // Reads an `action` text. Nothing when it breaks the grammar (`problem` says how); an

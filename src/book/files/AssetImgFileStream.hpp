@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "book/shell/BundleStream.hpp"
+#include "book/files/BundleStream.hpp"
 #include "platform/display/Bitmap.hpp"
 
 namespace llyfr::book {

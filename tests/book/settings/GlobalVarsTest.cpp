@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
-#include "book/shell/GlobalVars.hpp"
+#include "book/settings/GlobalVars.hpp"
 #include "platform/Platform.hpp"
 #include "platform/store/KeyValueStore.hpp"
 #include "support/TempFolder.hpp"
@@ -72,12 +71,34 @@ TEST(GlobalVars, LaterStartsReadWhatIsStored) {
         std::vector<bool> bones;
     };
     const Case cases[] = {
-        {"booleans", {"en", false, true, false, StoreValue::List{true, false}}, "en", false, true, false, {true, false}},
-        {"texts", {"cy", "true", "yes", "false", eleven_false()}, "cy", true, false, false, std::vector<bool>(11, false)},
-        {"numbers", {"en", 1, 0, StoreValue("TRUE"), StoreValue::List{1, 0, "x"}}, "en", false, false, false,
+        {"booleans",
+         {"en", false, true, false, StoreValue::List{true, false}},
+         "en",
+         false,
+         true,
+         false,
+         {true, false}},
+        {"texts",
+         {"cy", "true", "yes", "false", eleven_false()},
+         "cy",
+         true,
+         false,
+         false,
+         std::vector<bool>(11, false)},
+        {"numbers",
+         {"en", 1, 0, StoreValue("TRUE"), StoreValue::List{1, 0, "x"}},
+         "en",
+         false,
+         false,
+         false,
          {true, false, true}},
         {"missing keys", {"en", {}, {}, {}, {}}, "en", false, false, false, {}},
-        {"null language is a first start", {StoreValue(), false, false, false, {}}, "cy", true, true, true,
+        {"null language is a first start",
+         {StoreValue(), false, false, false, {}},
+         "cy",
+         true,
+         true,
+         true,
          std::vector<bool>(11, false)},
     };
     for (auto& c : cases) {
@@ -125,7 +146,8 @@ TEST(GlobalVars, ChangesAreStoredAtOnceAndReadBackNextRun) {
         EXPECT_TRUE(g.mound_array().empty());
         bool traced = false;
         for (auto& l : p.trace().captured())
-            traced |= l.find(R"("event":"store_write","key":"text_hightlight","value":false)") != std::string::npos;
+            traced |=
+                l.find(R"("event":"store_write","key":"text_hightlight","value":false)") != std::string::npos;
         EXPECT_TRUE(traced);
     }
     Platform p(config_for(dir));
@@ -143,7 +165,8 @@ TEST(GlobalVars, ChangesAreStoredAtOnceAndReadBackNextRun) {
 TEST(GlobalVars, ResetBonesGivesElevenSlotsWhateverWasStored) {
     TempFolder dir;
     KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)->set("language", "cy");
-    KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)->set("bone_array", StoreValue::List{true, true, true});
+    KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)
+        ->set("bone_array", StoreValue::List{true, true, true});
     Platform p(config_for(dir));
     GlobalVars g(p);
     g.init();
@@ -156,7 +179,8 @@ TEST(GlobalVars, ResetBonesGivesElevenSlotsWhateverWasStored) {
 TEST(GlobalVars, BoneSlotsOutsideTheListDoNotCrashOrLoseFinds) {
     TempFolder dir;
     KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)->set("language", "cy");
-    KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)->set("bone_array", StoreValue::List{false, false});
+    KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)
+        ->set("bone_array", StoreValue::List{false, false});
     Platform p(config_for(dir));
     std::vector<std::string> log;
     LogSinkScope sink([&](std::string_view t) { log.emplace_back(t); });
@@ -170,7 +194,8 @@ TEST(GlobalVars, BoneSlotsOutsideTheListDoNotCrashOrLoseFinds) {
     g.set_bone_array(-1);  // ignored
     g.set_bone_array(4);   // a find on a page past the stored list is kept
     EXPECT_EQ(g.bone_array(), (std::vector<bool>{false, false, false, false, true}));
-    EXPECT_EQ(*g.saved_data()->get("bone_array"), StoreValue(StoreValue::List{false, false, false, false, true}));
+    EXPECT_EQ(*g.saved_data()->get("bone_array"),
+              StoreValue(StoreValue::List{false, false, false, false, true}));
 }
 
 TEST(GlobalVars, GarbageStoreStartsFromTheDefaults) {

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "book/shell/AssetFileStream.hpp"
-#include "book/shell/AssetImgFileStream.hpp"
-#include "book/shell/XMLFileStream.hpp"
+#include "book/files/AssetFileStream.hpp"
+#include "book/files/AssetImgFileStream.hpp"
+#include "book/files/XMLFileStream.hpp"
 #include "platform/Platform.hpp"
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/bundle/BundlePacker.hpp"
@@ -24,8 +24,8 @@ struct Book {
         dir.write("xml/language_en.xml", "<lang>\n  <text id=\"hello\">Hello</text>\n</lang>\n");
         dir.write("xml/broken.xml", "<lang>\n  <text>\n</lang>\n");
         std::filesystem::create_directories(dir / "swf/story");
-        std::filesystem::copy(std::string(LLYFR_TEST_DATA) + "/bundles/roundtrip.llb", dir / "swf/story/folder.llb",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::string(LLYFR_TEST_DATA) + "/bundles/roundtrip.llb",
+                              dir / "swf/story/folder.llb", std::filesystem::copy_options::recursive);
         auto report = pack_bundle(dir / "swf/story/folder.llb", dir / "swf/story/packed.llb");
         EXPECT_TRUE(report.ok());
         // A root far larger than the display, and one whose drawing starts at (-50, -50).
@@ -34,8 +34,10 @@ struct Book {
         dir.write("swf/junk.llb", std::string(500, 'j'));
     }
     void bundle(const std::string& path, const std::string& item) {
-        dir.write(path + "/bundle.json", R"({"format": 1, "root": "R", "exports": {")" + path + R"(": "R"}, "symbols": {"R": {"layers": [{"keys": [
-            {"frame": 1, "leaf": {"shape": [{)" + item + R"(}]}}]}]}}})");
+        dir.write(path + "/bundle.json", R"({"format": 1, "root": "R", "exports": {")" + path +
+                                             R"(": "R"}, "symbols": {"R": {"layers": [{"keys": [
+            {"frame": 1, "leaf": {"shape": [{)" +
+                                             item + R"(}]}}]}]}}})");
     }
     PlatformConfig config() const {
         PlatformConfig c;
@@ -50,7 +52,8 @@ struct Watch {
     std::vector<LoadFailedEvent> failures;
     explicit Watch(Reader& r) {
         r.add_event_listener(r.LOAD_COMPLETE, [this](Event&) { ++completes; });
-        r.add_event_listener(r.LOAD_FAILED, [this](Event& e) { failures.push_back(*e.as<LoadFailedEvent>()); });
+        r.add_event_listener(r.LOAD_FAILED,
+                             [this](Event& e) { failures.push_back(*e.as<LoadFailedEvent>()); });
     }
 };
 
@@ -196,7 +199,8 @@ TEST(FileReaders, FailuresAreReportedWithPathAndReason) {
         EXPECT_EQ(completes, 0) << c.path;
         ASSERT_EQ(failures.size(), 1u) << kind << " " << c.path;
         EXPECT_EQ(failures[0].path, c.path);
-        EXPECT_NE(failures[0].reason.find(c.reason), std::string::npos) << c.path << ": " << failures[0].reason;
+        EXPECT_NE(failures[0].reason.find(c.reason), std::string::npos)
+            << c.path << ": " << failures[0].reason;
         EXPECT_GE(log.count_containing({c.reason}), 1u) << c.path;
     }
 }
