@@ -55,7 +55,8 @@ bool is_slide(const std::string& t) {
 }  // namespace
 
 PageLoader::PageLoader(Platform& platform, const PageTypeRegistry& page_types)
-    : sound_control(std::make_unique<SoundControl>(platform)), _platform(platform), _page_types(page_types) {
+    : _platform(platform), _page_types(page_types) {
+    sound_control = std::make_unique<SoundControl>(platform);
     set_name("page_control");
 }
 

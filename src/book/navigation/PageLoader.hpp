@@ -44,8 +44,34 @@ class SoundControl;
 class XMLFileStream;
 struct AppContext;
 
-class PageLoader : public Container {
+// What the loader keeps, named as the book's design names it. The loader alone changes it;
+// others read it through PageLoader::state().
+struct PageLoaderState {
+    std::shared_ptr<IPageHolder> current_page;
+    std::unique_ptr<AssetFileStream> loadingSWF;
+    std::unique_ptr<XMLFileStream> loadingXML;
+    XmlDocument _settingsXML;
+    XmlDocument _langXML;
+    PageNodes page_nodes;
+    std::shared_ptr<Clip> page_swf;
+    XmlDocument page_xml;
+    std::string _path_path;
+    std::string _trans = "instant";
+    Seconds _trans_speed = 1;
+    bool _play_voiceover = true;
+    std::string _language = "cy";
+    GlobalVars* _global_vars = nullptr;
+    std::shared_ptr<Bitmap> page_bitmap;
+    Tracker* tracker = nullptr;
+    std::string current_page_path;
+    std::string previous_page_path;
+    std::unique_ptr<SoundControl> sound_control;
+};
+
+class PageLoader : public Container, private PageLoaderState {
 public:
+    using State = PageLoaderState;
+
     static constexpr const char* REFRESH_PAGE = "refresh";
     static constexpr const char* PAGE_BACK = "page_back";
     static constexpr const char* HIDE_TOOLBAR = "hide_toolbar";
@@ -80,26 +106,9 @@ public:
     // Is a request between its start and the creation of its page?
     bool busy() const { return _phase != Phase::Idle; }
 
-    // [SECTION] state, named as the book's design names it
-    std::shared_ptr<IPageHolder> current_page;
-    std::unique_ptr<AssetFileStream> loadingSWF;
-    std::unique_ptr<XMLFileStream> loadingXML;
-    XmlDocument _settingsXML;
-    XmlDocument _langXML;
-    PageNodes page_nodes;
-    std::shared_ptr<Clip> page_swf;
-    XmlDocument page_xml;
-    std::string _path_path;
-    std::string _trans = "instant";
-    Seconds _trans_speed = 1;
-    bool _play_voiceover = true;
-    std::string _language = "cy";
-    GlobalVars* _global_vars = nullptr;
-    std::shared_ptr<Bitmap> page_bitmap;
-    Tracker* tracker = nullptr;
-    std::string current_page_path;
-    std::string previous_page_path;
-    std::unique_ptr<SoundControl> sound_control;
+    const State& state() const { return *this; }
+    // The catalogue the pages ask for their neighbours; its queries move its position.
+    PageNodes& catalogue() { return page_nodes; }
 
 private:
     enum class Phase { Idle, Transition, LoadingBundle };

@@ -24,10 +24,10 @@ std::shared_ptr<const Timeline> swipe_timeline(Platform& platform) {
 
 }  // namespace
 
-BasicPage::BasicPage(Platform& platform)
-    : swipe_control(std::make_shared<PageSwipeControl>(platform, swipe_timeline(platform))),
-      asset_control(std::make_unique<PageAssetSetup>(platform)),
-      _platform(platform) {}
+BasicPage::BasicPage(Platform& platform) : _platform(platform) {
+    swipe_control = std::make_shared<PageSwipeControl>(platform, swipe_timeline(platform));
+    asset_control = std::make_unique<PageAssetSetup>(platform);
+}
 
 BasicPage::~BasicPage() = default;
 

@@ -31,8 +31,23 @@ class GlobalVars;
 class PageAssetSetup;
 class PageNodes;
 
-class BasicPage : public IPageHolder, public IOwningPage, public PageSwipeControl::Owner {
+// The parts a basic page made, named as the book's design names them. The page alone changes
+// them; others read them through BasicPage::state().
+struct BasicPageState {
+    std::shared_ptr<Clip> btn_left, btn_right;
+    // The bone sticker, reached through bone_found_mc().
+    std::shared_ptr<Clip> _bone_found_mc;
+    std::shared_ptr<PageSwipeControl> swipe_control;
+    std::unique_ptr<PageAssetSetup> asset_control;
+};
+
+class BasicPage : public IPageHolder,
+                  public IOwningPage,
+                  public PageSwipeControl::Owner,
+                  private BasicPageState {
 public:
+    using State = BasicPageState;
+
     static constexpr const char* TYPE = "BasicPage";
     // Page bundles are the page path with this extension.
     static constexpr const char* BUNDLE_EXTENSION = ".llb";
@@ -56,12 +71,7 @@ public:
     Clip* owner_btn_left() override { return btn_left.get(); }
     Clip* owner_btn_right() override { return btn_right.get(); }
 
-    // [SECTION] state, named as the book's design names it
-    std::shared_ptr<Clip> btn_left, btn_right;
-    // The bone sticker, reached through bone_found_mc().
-    std::shared_ptr<Clip> _bone_found_mc;
-    std::shared_ptr<PageSwipeControl> swipe_control;
-    std::unique_ptr<PageAssetSetup> asset_control;
+    const State& state() const { return *this; }
 
 protected:
     Platform& _platform;

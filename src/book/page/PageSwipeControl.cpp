@@ -20,9 +20,8 @@ const char* const STEP_EVENTS[4] = {PageSwipeControl::SWIPE_0, PageSwipeControl:
 }  // namespace
 
 PageSwipeControl::PageSwipeControl(Platform& platform, std::shared_ptr<const Timeline> timeline)
-    : Clip(std::move(timeline)),
-      sound_control(std::make_unique<VoiceOverControl>(platform)),
-      _platform(platform) {
+    : Clip(std::move(timeline)), _platform(platform) {
+    sound_control = std::make_unique<VoiceOverControl>(platform);
     set_name("PageSwipeControl");
     auto find = [this](const char* name) {
         return std::dynamic_pointer_cast<Clip>(shared_child(child_by_name(name)));

@@ -41,8 +41,54 @@ class GlobalVars;
 class PageNodes;
 class VoiceOverControl;
 
-class PageSwipeControl : public Clip, public ISwipeSwitches {
+// What the text layer needs of the page it sits on (PageSwipeControl::Owner).
+class PageSwipeOwner {
 public:
+    virtual ~PageSwipeOwner() = default;
+    // The page itself: it moves when the reader turns past either end.
+    virtual Clip& owner_clip() = 0;
+    // The turn arrows; null when the page has none.
+    virtual Clip* owner_btn_left() = 0;
+    virtual Clip* owner_btn_right() = 0;
+    // Asks for another page (a travelling "new_page_event"). Seconds.
+    virtual void change_page(const std::string& path, const std::string& transition, bool hide_toolbar = true,
+                             Seconds trans_speed = 1) = 0;
+};
+
+// What the text layer keeps between ticks, named as the book's design names it. The layer
+// alone changes it; others read it through PageSwipeControl::state().
+struct PageSwipeControlState {
+    std::shared_ptr<Clip> swipe_1, swipe_2, swipe_3;
+    PageSwipeOwner* page_swf = nullptr;
+    PageNodes* page_nodes = nullptr;
+    XmlDocument page_xml;
+    GlobalVars* global_object = nullptr;
+    bool play_voiceover = true;
+    int text_amount = 0;
+    int current_text = 0;
+    int max_text = 1;
+    int cancel_text = 0;
+    // Pixels, design space.
+    double start_x = 0;
+    double dist_x = 0;
+    double prev_x = 0;
+    double swipe_speed = 0;
+    double obj_start_x = 0;
+    std::weak_ptr<DisplayObject> swiping_object;
+    std::string swipe_dir = "swipe_static";
+    double left_limit = 0;
+    double right_limit = 0;
+    bool disabled = false;
+    bool tween_started = false;
+    ScopedConnection voiceover_tween;
+    std::unique_ptr<VoiceOverControl> sound_control;
+};
+
+class PageSwipeControl : public Clip, public ISwipeSwitches, private PageSwipeControlState {
+public:
+    using Owner = PageSwipeOwner;
+    using State = PageSwipeControlState;
+
     // Step events, no payload; listeners may read them from the instance.
     static constexpr const char* SWIPE_0 = "swipe0";
     static constexpr const char* SWIPE_1 = "swipe1";
@@ -61,20 +107,6 @@ public:
     static constexpr double STEP_SPEED = 15;
     // Seconds from a block becoming current to its narration.
     static constexpr double VOICEOVER_DELAY = 1;
-
-    // What the layer needs of the page it sits on.
-    class Owner {
-    public:
-        virtual ~Owner() = default;
-        // The page itself: it moves when the reader turns past either end.
-        virtual Clip& owner_clip() = 0;
-        // The turn arrows; null when the page has none.
-        virtual Clip* owner_btn_left() = 0;
-        virtual Clip* owner_btn_right() = 0;
-        // Asks for another page (a travelling "new_page_event"). Seconds.
-        virtual void change_page(const std::string& path, const std::string& transition,
-                                 bool hide_toolbar = true, Seconds trans_speed = 1) = 0;
-    };
 
     // `timeline`: the library symbol's; null makes a layer without blocks (logged by the caller).
     PageSwipeControl(Platform& platform, std::shared_ptr<const Timeline> timeline);
@@ -116,31 +148,7 @@ public:
     bool swipe_enabled() const { return _swipe_on; }
     bool arrows_enabled() const { return _arrows_on; }
 
-    // [SECTION] state, named as the book's design names it
-    std::shared_ptr<Clip> swipe_1, swipe_2, swipe_3;
-    Owner* page_swf = nullptr;
-    PageNodes* page_nodes = nullptr;
-    XmlDocument page_xml;
-    GlobalVars* global_object = nullptr;
-    bool play_voiceover = true;
-    int text_amount = 0;
-    int current_text = 0;
-    int max_text = 1;
-    int cancel_text = 0;
-    // Pixels, design space.
-    double start_x = 0;
-    double dist_x = 0;
-    double prev_x = 0;
-    double swipe_speed = 0;
-    double obj_start_x = 0;
-    std::weak_ptr<DisplayObject> swiping_object;
-    std::string swipe_dir = SWIPE_STATIC;
-    double left_limit = 0;
-    double right_limit = 0;
-    bool disabled = false;
-    bool tween_started = false;
-    ScopedConnection voiceover_tween;
-    std::unique_ptr<VoiceOverControl> sound_control;
+    const State& state() const { return *this; }
 
 private:
     Clip* block(int k) const;

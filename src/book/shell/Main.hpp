@@ -50,8 +50,25 @@ struct MainOptions {
     std::function<std::shared_ptr<Container>()> make_toolbar;
 };
 
-class Main {
+// What Main keeps for the run, named as the book's design names it. Main alone changes it;
+// others read it through Main::state().
+struct MainState {
+    std::shared_ptr<DisplayObject> black_bars;
+    XmlDocument settingsXML;
+    XmlDocument languageXML;
+    std::unique_ptr<GlobalVars> global_vars;
+    std::shared_ptr<PageLoader> page_control;
+    std::shared_ptr<Container> toolbar;
+    Tracker* tracker = nullptr;
+    std::unique_ptr<FileQueue> main_queue;
+    std::unique_ptr<XMLFileStream> loadingXML;
+    AppContext context;
+};
+
+class Main : private MainState {
 public:
+    using State = MainState;
+
     static constexpr const char* SETTINGS_PATH = "xml/settings.xml";
     static constexpr const char* LIBRARY_PATH = "library.llb";
     static constexpr const char* DEACTIVATE = "deactivate";
@@ -71,17 +88,7 @@ public:
 
     bool running() const { return _running; }
 
-    // [SECTION] fields, named as the book's design names them
-    std::shared_ptr<DisplayObject> black_bars;
-    XmlDocument settingsXML;
-    XmlDocument languageXML;
-    std::unique_ptr<GlobalVars> global_vars;
-    std::shared_ptr<PageLoader> page_control;
-    std::shared_ptr<Container> toolbar;
-    Tracker* tracker = nullptr;
-    std::unique_ptr<FileQueue> main_queue;
-    std::unique_ptr<XMLFileStream> loadingXML;
-    AppContext context;
+    const State& state() const { return *this; }
 
 private:
     void load_library();

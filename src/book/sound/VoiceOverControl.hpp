@@ -29,21 +29,37 @@ namespace llyfr::book {
 class IHighlightStyle;
 class TextHighlighter;
 
-class VoiceOverControl {
+// The narration being loaded, or the last one loaded (VoiceOverControl::ImportObject).
+struct VoiceOverImport {
+    std::string name;  // the file, relative to the book
+    double voice_volume = 1;
+    // The load on its way; 0 once it has landed, failed or been abandoned.
+    uint64_t loading = 0;
+};
+
+// What the narration player keeps, named as the book's design names it. The player alone
+// changes it; others read it through VoiceOverControl::state().
+struct VoiceOverControlState {
+    std::vector<std::string> _stamp_array;
+    int text_counter = 0;
+    std::vector<std::string> text_breakdown;
+    std::shared_ptr<Container> _highlight_sprite;
+    std::shared_ptr<IHighlightStyle> highlight_style;
+    std::unique_ptr<TextHighlighter> highlight_control;
+    VoiceOverImport import_object;
+    SoundChannel voice_channel;
+};
+
+class VoiceOverControl : private VoiceOverControlState {
 public:
+    using ImportObject = VoiceOverImport;
+    using State = VoiceOverControlState;
+
     // The narration's marks: yellow, light enough to read through.
     static constexpr uint32_t MARK_COLOR = 0xFFFF00;
     static constexpr double MARK_ALPHA = 0.3;
     // Seconds from the last word's mark to the end of marking.
     static constexpr double END_DELAY = 2;
-
-    // The narration being loaded, or the last one loaded.
-    struct ImportObject {
-        std::string name;  // the file, relative to the book
-        double voice_volume = 1;
-        // The load on its way; 0 once it has landed, failed or been abandoned.
-        uint64_t loading = 0;
-    };
 
     explicit VoiceOverControl(Platform& platform);
     ~VoiceOverControl();
@@ -73,15 +89,7 @@ public:
     bool checking() const { return _check.connected(); }
     bool end_scheduled() const { return _end.connected(); }
 
-    // [SECTION] state, named as the book's design names it
-    std::vector<std::string> _stamp_array;
-    int text_counter = 0;
-    std::vector<std::string> text_breakdown;
-    std::shared_ptr<Container> _highlight_sprite;
-    std::shared_ptr<IHighlightStyle> highlight_style;
-    std::unique_ptr<TextHighlighter> highlight_control;
-    ImportObject import_object;
-    SoundChannel voice_channel;
+    const State& state() const { return *this; }
 
 private:
     void start_check();

@@ -35,9 +35,8 @@ Rect map_rect(const Rect& r, const DisplayObject& from, const DisplayObject& to)
 
 TextHighlighter::TextHighlighter(std::shared_ptr<TextField> tf, std::shared_ptr<Container> target,
                                  std::shared_ptr<IHighlightStyle> style)
-    : _tf(std::move(tf)),
-      _style(style ? std::move(style) : std::make_shared<SimpleHighlightStyle>()),
-      _highlightTarget(std::move(target)) {}
+    : TextHighlighterState{std::move(tf), style ? std::move(style) : std::make_shared<SimpleHighlightStyle>(),
+                           std::move(target)} {}
 
 TextHighlighter::~TextHighlighter() = default;
 

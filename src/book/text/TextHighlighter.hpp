@@ -18,8 +18,18 @@ namespace llyfr::book {
 
 class IHighlightStyle;
 
-class TextHighlighter {
+// The field, the style and the layer a highlighter marks with, named as the book's design
+// names them; read through TextHighlighter::state().
+struct TextHighlighterState {
+    std::shared_ptr<TextField> _tf;
+    std::shared_ptr<IHighlightStyle> _style;
+    std::shared_ptr<Container> _highlightTarget;
+};
+
+class TextHighlighter : private TextHighlighterState {
 public:
+    using State = TextHighlighterState;
+
     // A null style gives a SimpleHighlightStyle with its defaults.
     TextHighlighter(std::shared_ptr<TextField> tf, std::shared_ptr<Container> target,
                     std::shared_ptr<IHighlightStyle> style = nullptr);
@@ -37,9 +47,7 @@ public:
     // Clears and lets go of the field, the layer and the style; the highlighter then does nothing.
     void finalize();
 
-    std::shared_ptr<TextField> _tf;
-    std::shared_ptr<IHighlightStyle> _style;
-    std::shared_ptr<Container> _highlightTarget;
+    const State& state() const { return *this; }
 
 private:
     void mark(int index);

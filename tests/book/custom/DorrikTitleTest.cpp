@@ -41,8 +41,8 @@ TEST(DorrikTitle, SpeaksTheTitleOnceInItsLanguage) {
             EXPECT_EQ(c->current_frame(), frame) << lang << " " << c->name();
             EXPECT_FALSE(c->is_playing());
         }
-        EXPECT_FALSE(f.page->swipe_control->swipe_enabled());
-        EXPECT_FALSE(f.page->swipe_control->arrows_enabled());
+        EXPECT_FALSE(f.page->state().swipe_control->swipe_enabled());
+        EXPECT_FALSE(f.page->state().swipe_control->arrows_enabled());
     }
 }
 

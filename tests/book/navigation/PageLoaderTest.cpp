@@ -64,7 +64,7 @@ struct LoaderFixture : ::testing::Test {
         loader->loadPage(path, transition, true, true, speed);
         settle();
     }
-    ColourPage* shown() { return dynamic_cast<ColourPage*>(loader->current_page.get()); }
+    ColourPage* shown() { return dynamic_cast<ColourPage*>(loader->state().current_page.get()); }
     uint32_t centre() { return rgb_at(screen(platform), 512, 384); }
     const PageContext& last_context() { return journal.inits.back().context; }
 };
@@ -78,7 +78,7 @@ TEST_F(LoaderFixture, TheStartPageComesWithoutSnapshotAfterTheStartedView) {
     EXPECT_EQ(page_views(platform),
               (std::vector<std::string>{"/tulka_eBook_started", "/tulka_eBook/swf/intro/intro"}));
     EXPECT_EQ(loader->num_children(), 1u);
-    EXPECT_EQ(loader->page_bitmap, nullptr);
+    EXPECT_EQ(loader->state().page_bitmap, nullptr);
     EXPECT_EQ(centre(), GREY);
     auto shown_events = traced(platform, "page_shown");
     ASSERT_EQ(shown_events.size(), 1u);
@@ -89,13 +89,13 @@ TEST_F(LoaderFixture, TheStartPageComesWithoutSnapshotAfterTheStartedView) {
     EXPECT_EQ(c.page_link, "swf/intro/intro");
     EXPECT_EQ(c.trans, "instant");
     EXPECT_EQ(c.language, "cy");
-    EXPECT_EQ(c.page_node, &loader->page_nodes);
+    EXPECT_EQ(c.page_node, &loader->state().page_nodes);
     EXPECT_EQ(c.global_vars, vars.get());
     EXPECT_TRUE(c.play_voiceover);
     EXPECT_EQ(c.page_xml.root().child("page").attribute("lang"), "cy");
     EXPECT_EQ(c.langXML.root().child("pages_pages").text(), "Tudalennau");
     ASSERT_TRUE(c.asset_swf);
-    EXPECT_EQ(c.asset_swf->parent(), loader->current_page.get());
+    EXPECT_EQ(c.asset_swf->parent(), loader->state().current_page.get());
 }
 
 TEST_F(LoaderFixture, SlidesShowTheOldPageAndItsPreviewAtTheEasedPosition) {
@@ -114,13 +114,13 @@ TEST_F(LoaderFixture, SlidesShowTheOldPageAndItsPreviewAtTheEasedPosition) {
         int cleaned = journal.cleanups;
         loader->loadPage("swf/story/page_2", c.transition, true, true, 1.0);
         EXPECT_EQ(journal.cleanups, cleaned + 1) << "the old page is torn down at once";
-        ASSERT_TRUE(loader->page_bitmap);
-        EXPECT_EQ(loader->page_bitmap->x(), c.start_x);
+        ASSERT_TRUE(loader->state().page_bitmap);
+        EXPECT_EQ(loader->state().page_bitmap->x(), c.start_x);
         EXPECT_EQ(centre(), RED) << "the snapshot stands exactly where the page stood";
 
         for (int i = 0; i < 15; ++i) platform.step();
         double x = c.start_x + (c.end_x - c.start_x) * ease(Ease::QuadOut, 0.5);
-        EXPECT_NEAR(loader->page_bitmap->x(), x, 1e-6);
+        EXPECT_NEAR(loader->state().page_bitmap->x(), x, 1e-6);
         auto mid = screen(platform);
         int seam = static_cast<int>(x + 1024);
         EXPECT_EQ(rgb_at(mid, seam - 3, 384), c.left);
@@ -128,25 +128,25 @@ TEST_F(LoaderFixture, SlidesShowTheOldPageAndItsPreviewAtTheEasedPosition) {
         EXPECT_EQ(rgb_at(mid, 0, 0), x + 1024 > 0 ? c.left : c.right);
 
         for (int i = 0; i < 15; ++i) platform.step();
-        EXPECT_NEAR(loader->page_bitmap ? loader->page_bitmap->x() : c.end_x, c.end_x, 1e-6);
+        EXPECT_NEAR(loader->state().page_bitmap ? loader->state().page_bitmap->x() : c.end_x, c.end_x, 1e-6);
         if (loader->busy()) {
             EXPECT_EQ(centre(), c.start_x == 0 ? c.right : c.left) << "the preview waits in full";
         }
         settle();
         EXPECT_EQ(centre(), GREEN);
-        EXPECT_EQ(loader->page_bitmap, nullptr);
+        EXPECT_EQ(loader->state().page_bitmap, nullptr);
         EXPECT_EQ(loader->num_children(), 1u);
-        EXPECT_EQ(loader->current_page->x(), 0);
+        EXPECT_EQ(loader->state().current_page->x(), 0);
         EXPECT_EQ(last_context().trans, c.transition);
     }
 }
 
 TEST_F(LoaderFixture, ASnapshotOfADraggedPageSitsExactlyOverIt) {
     go("swf/story/page_1");
-    loader->current_page->set_x(-200);
+    loader->state().current_page->set_x(-200);
     auto before = screen(platform);
     loader->loadPage("swf/story/page_2", NewPageObject::SLIDE_RIGHT);
-    EXPECT_EQ(loader->page_bitmap->x(), -200);
+    EXPECT_EQ(loader->state().page_bitmap->x(), -200);
     EXPECT_TRUE(screen(platform) == before);
     EXPECT_EQ(rgb_at(before, 830, 300), ColourPage::RIGHT_PREVIEW);
 }
@@ -156,14 +156,14 @@ TEST_F(LoaderFixture, AFadeBlendsTheNewPageOverTheSnapshot) {
     loader->loadPage("swf/story/page_2", NewPageObject::FADE_IN, true, true, 1.0);
     settle();
     Seconds made = journal.inits.back().time;
-    ASSERT_TRUE(loader->page_bitmap) << "the snapshot stays under the fading page";
+    ASSERT_TRUE(loader->state().page_bitmap) << "the snapshot stays under the fading page";
     while (platform.scheduler().now() < made + 0.5 - 1e-9) platform.step();
     double alpha = ease(Ease::QuadOut, 0.5);
-    EXPECT_NEAR(loader->current_page->alpha(), alpha, 1e-6);
+    EXPECT_NEAR(loader->state().current_page->alpha(), alpha, 1e-6);
     EXPECT_TRUE(near_rgb(centre(), blend(RED, GREEN, alpha))) << std::hex << centre();
     platform.run_for(0.6);
     EXPECT_EQ(centre(), GREEN);
-    EXPECT_EQ(loader->page_bitmap, nullptr);
+    EXPECT_EQ(loader->state().page_bitmap, nullptr);
     EXPECT_EQ(loader->num_children(), 1u);
 }
 
@@ -172,7 +172,7 @@ TEST_F(LoaderFixture, InstantAndUnknownTransitionsHoldTheOldPictureUntilTheNewPa
         SCOPED_TRACE(transition);
         go("swf/story/page_1");
         loader->loadPage("swf/story/page_2", transition);
-        EXPECT_EQ(loader->current_page, nullptr);
+        EXPECT_EQ(loader->state().current_page, nullptr);
         EXPECT_EQ(centre(), RED);
         settle();
         EXPECT_EQ(centre(), GREEN);
@@ -182,7 +182,7 @@ TEST_F(LoaderFixture, InstantAndUnknownTransitionsHoldTheOldPictureUntilTheNewPa
 
 TEST_F(LoaderFixture, MusicFollowsEachPageAndNeverCarriesOver) {
     auto& audio = platform.audio();
-    auto music = [&] { return loader->sound_control->import_object(); };
+    auto music = [&] { return loader->state().sound_control->import_object(); };
     go("swf/story/page_1");
     platform.run_for(0.2);
     ASSERT_TRUE(music());
@@ -229,9 +229,9 @@ TEST_F(LoaderFixture, PageBackAndRefresh) {
     settle();
     EXPECT_EQ(centre(), RED);
     EXPECT_EQ(page_views(platform).back(), "/tulka_eBook/page_back");
-    EXPECT_EQ(loader->current_page_path, "swf/story/page_1");
-    EXPECT_EQ(loader->previous_page_path, "swf/story/page_2");
-    EXPECT_EQ(loader->page_nodes.current_page(), "swf/story/page_1");
+    EXPECT_EQ(loader->state().current_page_path, "swf/story/page_1");
+    EXPECT_EQ(loader->state().previous_page_path, "swf/story/page_2");
+    EXPECT_EQ(loader->state().page_nodes.current_page(), "swf/story/page_1");
     EXPECT_EQ(last_context().page_link, "swf/story/page_1");
 
     int hides_before = hides;
@@ -247,9 +247,9 @@ TEST_F(LoaderFixture, PageBackAndRefresh) {
     EXPECT_EQ(c.page_xml.root().child("page").attribute("lang"), "en");
     EXPECT_EQ(c.langXML.root().child("pages_pages").text(), "Pages");
     EXPECT_FALSE(c.play_voiceover);
-    EXPECT_EQ(loader->current_page_path, "refresh");
-    EXPECT_EQ(loader->page_nodes.current_page(), "swf/story/page_1");
-    EXPECT_EQ(loader->page_nodes.get_right_page().value_or(""), "swf/story/page_2");
+    EXPECT_EQ(loader->state().current_page_path, "refresh");
+    EXPECT_EQ(loader->state().page_nodes.current_page(), "swf/story/page_1");
+    EXPECT_EQ(loader->catalogue().get_right_page().value_or(""), "swf/story/page_2");
 }
 
 TEST_F(LoaderFixture, APageIsHeardOnceAndOnlyAfterItsInit) {
@@ -259,7 +259,7 @@ TEST_F(LoaderFixture, APageIsHeardOnceAndOnlyAfterItsInit) {
     EXPECT_EQ(std::count(views.begin(), views.end(), "/tulka_eBook/swf/story/page_3"), 0)
         << "the request raised during init was heard";
 
-    auto page = std::dynamic_pointer_cast<ColourPage>(loader->current_page);
+    auto page = std::dynamic_pointer_cast<ColourPage>(loader->state().current_page);
     page->ask("swf/story/page_1", NewPageObject::SLIDE_RIGHT);
     page->ask("swf/story/page_2");
     settle();
@@ -335,7 +335,7 @@ TEST_F(LoaderFixture, APageThatCannotBeShownGivesWayToThePageBefore) {
         settle();
         EXPECT_EQ(log.count_containing({"PageLoader", c.path, c.reason}), 1u);
         EXPECT_EQ(centre(), GREEN);
-        EXPECT_EQ(loader->page_bitmap, nullptr) << "no snapshot is left behind";
+        EXPECT_EQ(loader->state().page_bitmap, nullptr) << "no snapshot is left behind";
         EXPECT_EQ(loader->num_children(), 1u);
         ASSERT_EQ(journal.inits.size(), inits_before + 1);
         EXPECT_EQ(last_context().page_link, "swf/story/page_2");
@@ -343,10 +343,10 @@ TEST_F(LoaderFixture, APageThatCannotBeShownGivesWayToThePageBefore) {
         auto views = page_views(platform);
         EXPECT_EQ(views.size(), views_before + 1) << "the rebuilt page sends no view";
         EXPECT_EQ(views.back(), "/tulka_eBook/" + std::string(c.path));
-        EXPECT_EQ(loader->current_page_path, "swf/story/page_2");
-        EXPECT_EQ(loader->previous_page_path, "swf/story/page_1");
-        EXPECT_EQ(loader->page_nodes.current_page(), "swf/story/page_2");
-        EXPECT_EQ(loader->page_nodes.current_page_num(), 1);
+        EXPECT_EQ(loader->state().current_page_path, "swf/story/page_2");
+        EXPECT_EQ(loader->state().previous_page_path, "swf/story/page_1");
+        EXPECT_EQ(loader->state().page_nodes.current_page(), "swf/story/page_2");
+        EXPECT_EQ(loader->catalogue().current_page_num(), 1);
         loader->loadPage("page_back");
         settle();
         EXPECT_EQ(centre(), RED);
@@ -361,14 +361,14 @@ TEST_F(LoaderFixture, AFailedLanguageReloadKeepsThePageInItsOldLanguage) {
     EXPECT_EQ(rgb_at(screen(platform), 512, 384), 0x884400u);
     EXPECT_EQ(last_context().language, "cy");
     EXPECT_EQ(last_context().page_xml.root().child("page").attribute("lang"), "cy");
-    EXPECT_EQ(loader->current_page_path, "swf/extra/welsh_only");
+    EXPECT_EQ(loader->state().current_page_path, "swf/extra/welsh_only");
 }
 
 TEST_F(LoaderFixture, WithNothingToFallBackToTheMessageScreenShowsUntilAPageCan) {
     LogCapture log;
     loader->loadPage("swf/extra/no_bundle");
     settle();
-    EXPECT_EQ(loader->current_page, nullptr);
+    EXPECT_EQ(loader->state().current_page, nullptr);
     ASSERT_NE(loader->child_by_name("message_screen"), nullptr);
     EXPECT_EQ(log.count_containing({"PageLoader", "swf/extra/no_bundle"}), 1u);
     go("swf/story/page_3");
@@ -394,7 +394,7 @@ TEST_F(LoaderFixture, OutsideRequestsDuringATurnWaitAndOnlyTheNewestIsCarriedOut
     EXPECT_EQ(last_context().page_link, "swf/intro/intro");
     EXPECT_FALSE(last_context().play_voiceover);
     EXPECT_EQ(centre(), GREY);
-    EXPECT_EQ(loader->page_bitmap, nullptr);
+    EXPECT_EQ(loader->state().page_bitmap, nullptr);
     EXPECT_EQ(loader->num_children(), 1u);
 }
 
@@ -405,7 +405,7 @@ TEST_F(LoaderFixture, CleanUpStopsTheMusicAndTheListening) {
     loader->cleanUp();
     platform.step();
     EXPECT_EQ(platform.audio().playing_count(), 0u);
-    auto page = std::dynamic_pointer_cast<ColourPage>(loader->current_page);
+    auto page = std::dynamic_pointer_cast<ColourPage>(loader->state().current_page);
     page->ask("swf/story/page_2");
     EXPECT_EQ(page_views(platform).back(), "/tulka_eBook/swf/story/page_1");
     EXPECT_EQ(journal.cleanups, 0) << "the page on show is not cleaned up";

@@ -119,27 +119,27 @@ TEST(BasicPage, PutsItsPartsInPlaceAndInOrder) {
     f.start(description(""));
     auto& p = *f.page;
     std::vector<DisplayObject*> want = {f.root.get(),
-                                        p._bone_found_mc.get(),
-                                        p.btn_left.get(),
-                                        p.btn_right.get(),
-                                        p.swipe_control.get(),
+                                        p.state()._bone_found_mc.get(),
+                                        p.state().btn_left.get(),
+                                        p.state().btn_right.get(),
+                                        p.state().swipe_control.get(),
                                         p.child_by_name("page_left"),
                                         p.child_by_name("page_right")};
     ASSERT_EQ(p.num_children(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(p.child_at(i), want[i]) << i;
-    EXPECT_EQ(p.btn_left->x(), -25);
-    EXPECT_EQ(p.btn_left->y(), 355);
-    EXPECT_EQ(p.btn_right->x(), 1050);
-    EXPECT_EQ(p.btn_right->y(), 410);
-    EXPECT_EQ(p.btn_right->rotation(), 180);
+    EXPECT_EQ(p.state().btn_left->x(), -25);
+    EXPECT_EQ(p.state().btn_left->y(), 355);
+    EXPECT_EQ(p.state().btn_right->x(), 1050);
+    EXPECT_EQ(p.state().btn_right->y(), 410);
+    EXPECT_EQ(p.state().btn_right->rotation(), 180);
     // Turned about its origin, the right arrow reaches back into the display.
-    Rect r = p.btn_right->bounds();
+    Rect r = p.state().btn_right->bounds();
     EXPECT_EQ(r, (Rect{990, 350, 60, 60}));
-    EXPECT_EQ(p._bone_found_mc->x(), 515);
-    EXPECT_EQ(p._bone_found_mc->y(), 345);
+    EXPECT_EQ(p.state()._bone_found_mc->x(), 515);
+    EXPECT_EQ(p.state()._bone_found_mc->y(), 345);
     EXPECT_EQ(p.child_by_name("page_left")->x(), -1024);
     EXPECT_EQ(p.child_by_name("page_right")->x(), 1024);
-    EXPECT_EQ(p.swipe_switches(), p.swipe_control.get());
+    EXPECT_EQ(p.swipe_switches(), p.state().swipe_control.get());
 }
 
 TEST(BasicPage, ChoosesBetweenArrowsAndDragging) {
@@ -162,11 +162,11 @@ TEST(BasicPage, ChoosesBetweenArrowsAndDragging) {
         Fixture f;
         f.vars.set_swipe_control(c.young_reader);
         f.start(description(c.page_attrs));
-        EXPECT_EQ(f.page->btn_left->alpha(), c.arrow_alpha) << c.what;
-        EXPECT_EQ(f.page->btn_right->visible(), c.arrows_visible) << c.what;
-        EXPECT_EQ(f.page->swipe_control->swipe_enabled(), c.drags) << c.what;
+        EXPECT_EQ(f.page->state().btn_left->alpha(), c.arrow_alpha) << c.what;
+        EXPECT_EQ(f.page->state().btn_right->visible(), c.arrows_visible) << c.what;
+        EXPECT_EQ(f.page->state().swipe_control->swipe_enabled(), c.drags) << c.what;
         f.drag(800, 300, 10);
-        EXPECT_EQ(f.page->swipe_control->current_text, c.drags ? 1 : 2) << c.what;
+        EXPECT_EQ(f.page->state().swipe_control->state().current_text, c.drags ? 1 : 2) << c.what;
     }
 }
 
@@ -227,8 +227,8 @@ TEST(BasicPage, CleanUpWhileAPreviewLoadsDrawsNothingAndLeavesNothing) {
     EXPECT_EQ(f.page->child_by_name("page_left"), nullptr);
     EXPECT_EQ(f.page->child_by_name("page_right"), nullptr);
     EXPECT_EQ(f.platform.scheduler().tick_listener_count(), ticks);
-    EXPECT_EQ(f.page->asset_control->registration_count(), 0u);
-    EXPECT_FALSE(f.page->swipe_control->voiceover_tween.connected());
+    EXPECT_EQ(f.page->state().asset_control->registration_count(), 0u);
+    EXPECT_FALSE(f.page->state().swipe_control->state().voiceover_tween.connected());
 }
 
 TEST(BasicPage, RequestsTravelAndLanguageChangesArePassedOn) {
@@ -257,7 +257,7 @@ TEST(BasicPage, RequestsTravelAndLanguageChangesArePassedOn) {
 TEST(BasicPage, NumbersItselfByItsPlaceInTheCatalogue) {
     Fixture f;
     f.start(description(""), "swf/story/c");
-    EXPECT_EQ(f.page->asset_control->page_num(), 3);
+    EXPECT_EQ(f.page->state().asset_control->page_num(), 3);
     // No page to the right: the forward arrow goes once the last block is passed.
-    EXPECT_TRUE(f.page->btn_right->visible());
+    EXPECT_TRUE(f.page->state().btn_right->visible());
 }

@@ -74,7 +74,7 @@ struct LoaderBindingTest : ::testing::Test {
         for (int i = 0; i < 300 && loader->busy(); ++i) platform->step();
         ASSERT_FALSE(loader->busy());
     }
-    TestPage* shown() { return dynamic_cast<TestPage*>(loader->current_page.get()); }
+    TestPage* shown() { return dynamic_cast<TestPage*>(loader->state().current_page.get()); }
     void tap(Point p) { test::quick_tap(*platform, p); }
 };
 
@@ -88,9 +88,9 @@ TEST_F(LoaderBindingTest, AnActionAtALabelledFrameTurnsThePageWithItsTransition)
     auto scene = std::static_pointer_cast<Clip>(shown()->asset_control.resolve("scene"));
     ASSERT_TRUE(scene);
 
-    for (int i = 0; i < 25 && loader->current_page_path != "swf/story/p2"; ++i) platform->step();
-    EXPECT_EQ(loader->current_page_path, "swf/story/p2");
-    EXPECT_EQ(loader->_trans, "slide_right");
+    for (int i = 0; i < 25 && loader->state().current_page_path != "swf/story/p2"; ++i) platform->step();
+    EXPECT_EQ(loader->state().current_page_path, "swf/story/p2");
+    EXPECT_EQ(loader->state()._trans, "slide_right");
     EXPECT_EQ(scene->current_frame(), 20);
     EXPECT_FALSE(scene->is_playing());
     EXPECT_EQ(hides, 1) << "only the start page's request: an action leaves the toolbar as it is";

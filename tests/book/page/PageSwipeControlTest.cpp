@@ -149,10 +149,10 @@ struct Fixture {
         return out;
     }
     std::vector<int> frames() const {
-        return {control->swipe_1->current_frame(), control->swipe_2->current_frame(),
-                control->swipe_3->current_frame()};
+        return {control->state().swipe_1->current_frame(), control->state().swipe_2->current_frame(),
+                control->state().swipe_3->current_frame()};
     }
-    DisplayObject* moving() const { return control->swiping_object.lock().get(); }
+    DisplayObject* moving() const { return control->state().swiping_object.lock().get(); }
 };
 
 }  // namespace
@@ -161,15 +161,15 @@ struct Fixture {
 
 TEST(PageSwipeControl, StartsOnTheFirstBlockAndNarratesItASecondLater) {
     Fixture f;
-    EXPECT_EQ(f.control->current_text, 3);
-    EXPECT_EQ(f.control->max_text, 4);
+    EXPECT_EQ(f.control->state().current_text, 3);
+    EXPECT_EQ(f.control->state().max_text, 4);
     EXPECT_EQ(f.frames(), (std::vector<int>{1, 2, 2}));
-    EXPECT_EQ(f.moving(), f.control->swipe_1.get());
+    EXPECT_EQ(f.moving(), f.control->state().swipe_1.get());
     EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"});
-    auto* tf = dynamic_cast<TextField*>(f.control->swipe_1->child_by_name("bubble_txt"));
+    auto* tf = dynamic_cast<TextField*>(f.control->state().swipe_1->child_by_name("bubble_txt"));
     EXPECT_EQ(tf->text(), "Mae Dorrik yn cysgu.");
-    EXPECT_EQ(f.control->swipe_1->y(), 660);
-    EXPECT_EQ(f.control->swipe_2->y(), 600);
+    EXPECT_EQ(f.control->state().swipe_1->y(), 660);
+    EXPECT_EQ(f.control->state().swipe_2->y(), 600);
     EXPECT_TRUE(f.page->btn_left->visible() && f.page->btn_right->visible());
 
     f.step(29);
@@ -177,17 +177,17 @@ TEST(PageSwipeControl, StartsOnTheFirstBlockAndNarratesItASecondLater) {
     f.step(2);
     EXPECT_EQ(f.narrations(), std::vector<std::string>{"audio/n0.wav"});
     // The marks layer stands where the text does.
-    auto* layer = f.control->swipe_1->child_by_name("highlight_sprite");
+    auto* layer = f.control->state().swipe_1->child_by_name("highlight_sprite");
     EXPECT_EQ(layer->x(), tf->x());
     EXPECT_EQ(layer->y(), tf->y());
 }
 
 TEST(PageSwipeControl, ArrivingBackFromTheNextPageStartsOnTheLastBlock) {
     Fixture f(THREE_BLOCKS, "swf/story/b", "slide_left");
-    EXPECT_EQ(f.control->swipe_1->x(), -888);
-    EXPECT_EQ(f.control->swipe_2->x(), -888);
-    EXPECT_EQ(f.control->swipe_3->x(), 0);
-    EXPECT_EQ(f.control->current_text, 1);
+    EXPECT_EQ(f.control->state().swipe_1->x(), -888);
+    EXPECT_EQ(f.control->state().swipe_2->x(), -888);
+    EXPECT_EQ(f.control->state().swipe_3->x(), 0);
+    EXPECT_EQ(f.control->state().current_text, 1);
     EXPECT_EQ(f.frames(), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(f.steps, std::vector<std::string>{"swipe2"});
     f.step(32);
@@ -195,9 +195,9 @@ TEST(PageSwipeControl, ArrivingBackFromTheNextPageStartsOnTheLastBlock) {
 
     const char* two = "<settings><texts><text>a</text><text>b</text></texts></settings>";
     Fixture g(two, "swf/story/b", "slide_left");
-    EXPECT_EQ(g.control->swipe_1->x(), -888);
-    EXPECT_EQ(g.control->swipe_2->x(), 0);
-    EXPECT_FALSE(g.control->swipe_3->visible());
+    EXPECT_EQ(g.control->state().swipe_1->x(), -888);
+    EXPECT_EQ(g.control->state().swipe_2->x(), 0);
+    EXPECT_FALSE(g.control->state().swipe_3->visible());
     EXPECT_EQ(g.steps, std::vector<std::string>{"swipe1"});
 }
 
@@ -206,9 +206,9 @@ TEST(PageSwipeControl, PagesWithoutTextTurnAtTheFirstStep) {
                             "<settings><texts><text>1</text><text>2</text><text>3</text><text>4</text>"
                             "</texts></settings>"}) {
         Fixture f(xml);
-        EXPECT_EQ(f.control->current_text, 0);
-        EXPECT_FALSE(f.control->swipe_1->visible() || f.control->swipe_2->visible() ||
-                     f.control->swipe_3->visible());
+        EXPECT_EQ(f.control->state().current_text, 0);
+        EXPECT_FALSE(f.control->state().swipe_1->visible() || f.control->state().swipe_2->visible() ||
+                     f.control->state().swipe_3->visible());
         EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"});
         EXPECT_EQ(f.moving(), f.page.get());
         f.forward();
@@ -228,15 +228,15 @@ TEST(PageSwipeControl, ForwardArrowStepsEveryBlockThenTurnsThePage) {
     EXPECT_EQ(f.platform.audio().playing_count(), 0u) << "the arrow stops the narration";
     EXPECT_EQ(f.steps, (std::vector<std::string>{"swipe0", "swipe1"}));
     EXPECT_EQ(f.frames(), (std::vector<int>{1, 1, 2}));
-    EXPECT_EQ(f.moving(), f.control->swipe_2.get());
+    EXPECT_EQ(f.moving(), f.control->state().swipe_2.get());
     f.step(32);
-    EXPECT_EQ(f.control->swipe_1->x(), -888) << "the first block slid away";
+    EXPECT_EQ(f.control->state().swipe_1->x(), -888) << "the first block slid away";
     EXPECT_EQ(f.narrations(), (std::vector<std::string>{"audio/n0.wav", "audio/n1.wav"}));
 
     f.forward();
     f.forward();
     EXPECT_EQ(f.steps, (std::vector<std::string>{"swipe0", "swipe1", "swipe2", "swipe3"}));
-    EXPECT_EQ(f.control->current_text, 0);
+    EXPECT_EQ(f.control->state().current_text, 0);
     EXPECT_TRUE(f.page->requests.empty());
     f.forward();
     ASSERT_EQ(f.page->requests.size(), 1u);
@@ -244,7 +244,7 @@ TEST(PageSwipeControl, ForwardArrowStepsEveryBlockThenTurnsThePage) {
     EXPECT_EQ(f.page->requests[0].transition, "slide_right");
     EXPECT_TRUE(f.page->requests[0].hide_toolbar);
     EXPECT_EQ(f.page->requests[0].trans_speed, 1);
-    EXPECT_TRUE(f.control->disabled);
+    EXPECT_TRUE(f.control->state().disabled);
 }
 
 TEST(PageSwipeControl, OneBlockSlidesAwayThenThePageTurns) {
@@ -263,7 +263,7 @@ TEST(PageSwipeControl, BackArrowOnTheFirstBlockOfACategory) {
     // The hidden arrow's release, by its key.
     f.platform.input().key_down("Left");
     f.step();
-    EXPECT_EQ(f.control->current_text, 3);
+    EXPECT_EQ(f.control->state().current_text, 3);
     EXPECT_EQ(f.steps, (std::vector<std::string>{"swipe0", "swipe0"}));
     EXPECT_FALSE(f.page->btn_left->visible());
     f.step(32);
@@ -278,7 +278,7 @@ TEST(PageSwipeControl, BackArrowBeforeTheFirstBlockAsksForTheLeftPage) {
     f.back();
     EXPECT_EQ(f.steps, (std::vector<std::string>{"swipe0", "swipe1", "swipe0"}));
     f.step(30);
-    EXPECT_EQ(f.control->swipe_1->x(), 0) << "the first block came back";
+    EXPECT_EQ(f.control->state().swipe_1->x(), 0) << "the first block came back";
     f.back();
     ASSERT_EQ(f.page->requests.size(), 1u);
     EXPECT_EQ(f.page->requests[0].path, "swf/story/a");
@@ -293,7 +293,7 @@ TEST(PageSwipeControl, ForwardArrowOfTheLastPageStaysWhileBlocksRemain) {
     f.forward();
     f.forward();
     f.forward();
-    EXPECT_EQ(f.control->current_text, 0);
+    EXPECT_EQ(f.control->state().current_text, 0);
     EXPECT_FALSE(f.page->btn_right->visible());
     f.platform.input().key_down("Right");
     f.step();
@@ -331,14 +331,14 @@ TEST(PageSwipeControl, DragsStepWhenFarOrFastAndSpringBackOtherwise) {
     for (auto& c : cases) {
         Fixture f;
         f.drag(c.from, c.to, c.ticks);
-        EXPECT_EQ(f.control->current_text, c.current_after) << c.what;
+        EXPECT_EQ(f.control->state().current_text, c.current_after) << c.what;
         EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"}) << c.what << ": drags raise no step events";
         f.step(40);
         if (c.current_after == 2) {
-            EXPECT_EQ(f.control->swipe_1->x(), -888) << c.what;
+            EXPECT_EQ(f.control->state().swipe_1->x(), -888) << c.what;
             EXPECT_EQ(f.narrations().back(), "audio/n1.wav") << c.what;
         } else {
-            EXPECT_EQ(f.control->swipe_1->x(), 0) << c.what;
+            EXPECT_EQ(f.control->state().swipe_1->x(), 0) << c.what;
         }
     }
 }
@@ -351,22 +351,22 @@ TEST(PageSwipeControl, ADraggedBlockStaysBetweenItsEnds) {
     for (double x : {480.0, 200.0, 900.0, 100.0, -600.0}) {
         f.platform.input().move({x, 300});
         f.step();
-        EXPECT_GE(f.control->swipe_1->x(), -888);
-        EXPECT_LE(f.control->swipe_1->x(), 0);
+        EXPECT_GE(f.control->state().swipe_1->x(), -888);
+        EXPECT_LE(f.control->state().swipe_1->x(), 0);
     }
-    EXPECT_EQ(f.control->swipe_1->x(), -888);
-    EXPECT_EQ(f.control->swipe_dir, PageSwipeControl::SWIPE_LEFT);
+    EXPECT_EQ(f.control->state().swipe_1->x(), -888);
+    EXPECT_EQ(f.control->state().swipe_dir, PageSwipeControl::SWIPE_LEFT);
 }
 
 TEST(PageSwipeControl, AShortBackSwipeStillBringsThePreviousBlockIn) {
     Fixture f;
     f.forward();
     f.step(40);
-    ASSERT_EQ(f.control->current_text, 2);
+    ASSERT_EQ(f.control->state().current_text, 2);
     f.drag(300, 350, 20);  // 50 px to the right, slowly
-    EXPECT_EQ(f.control->current_text, 3);
+    EXPECT_EQ(f.control->state().current_text, 3);
     f.step(40);
-    EXPECT_EQ(f.control->swipe_1->x(), 0);
+    EXPECT_EQ(f.control->state().swipe_1->x(), 0);
     EXPECT_EQ(f.frames(), (std::vector<int>{1, 2, 2}));
 }
 
@@ -388,7 +388,7 @@ TEST(PageSwipeControl, ARecognisedSwipeStopsTheNarration) {
 TEST(PageSwipeControl, DraggingPastTheLastBlockTurnsThePage) {
     Fixture f(ONE_BLOCK);
     f.forward();
-    ASSERT_EQ(f.control->current_text, 0);
+    ASSERT_EQ(f.control->state().current_text, 0);
     f.drag(800, 400, 20);
     ASSERT_EQ(f.page->requests.size(), 1u);
     EXPECT_EQ(f.page->requests[0].transition, "slide_right");
@@ -410,7 +410,7 @@ TEST(PageSwipeControl, ABackDragThatEndsFarForwardLeavesThePageInPlace) {
     f.step(40);
     EXPECT_TRUE(f.page->requests.empty());
     EXPECT_EQ(f.page->x(), 0);
-    EXPECT_EQ(f.control->current_text, 3);
+    EXPECT_EQ(f.control->state().current_text, 3);
 }
 
 TEST(PageSwipeControl, SwipingOffMakesDragsDoNothing) {
@@ -418,8 +418,8 @@ TEST(PageSwipeControl, SwipingOffMakesDragsDoNothing) {
     f.control->disable_swipe();
     f.drag(800, 300, 10);
     f.step(30);
-    EXPECT_EQ(f.control->current_text, 3);
-    EXPECT_EQ(f.control->swipe_1->x(), 0);
+    EXPECT_EQ(f.control->state().current_text, 3);
+    EXPECT_EQ(f.control->state().swipe_1->x(), 0);
 }
 
 TEST(PageSwipeControl, CancelPutsTheBlockBackWithoutNarration) {
@@ -430,19 +430,19 @@ TEST(PageSwipeControl, CancelPutsTheBlockBackWithoutNarration) {
     f.step();
     f.platform.input().move({500, 300});
     f.step(2);
-    ASSERT_LT(f.control->swipe_1->x(), -100);
+    ASSERT_LT(f.control->state().swipe_1->x(), -100);
     const size_t heard = f.narrations().size();
     f.control->cancel_swipe();
-    EXPECT_EQ(f.control->swipe_1->x(), 0);
-    EXPECT_EQ(f.control->current_text, 3);
-    EXPECT_FALSE(f.control->tween_started);
+    EXPECT_EQ(f.control->state().swipe_1->x(), 0);
+    EXPECT_EQ(f.control->state().current_text, 3);
+    EXPECT_FALSE(f.control->state().tween_started);
     f.platform.input().release({500, 300});
     f.step(40);
     EXPECT_EQ(f.narrations().size(), heard);
-    EXPECT_EQ(f.control->current_text, 3);
+    EXPECT_EQ(f.control->state().current_text, 3);
 
     f.control->cancel_swipe();  // no touch: nothing
-    EXPECT_EQ(f.control->current_text, 3);
+    EXPECT_EQ(f.control->state().current_text, 3);
 }
 
 // [SECTION] keys and switches
@@ -465,15 +465,15 @@ TEST(PageSwipeControl, ArrowKeysFollowTheWayThePageTurns) {
         if (c.arrows_off) f.control->disable_arrows();
         f.platform.input().key_down("Right");
         f.step();
-        EXPECT_EQ(f.control->current_text, c.steps ? 2 : 3) << c.what;
+        EXPECT_EQ(f.control->state().current_text, c.steps ? 2 : 3) << c.what;
         f.platform.input().key_down("Left");
         f.step();
-        EXPECT_EQ(f.control->current_text, 3) << c.what;
+        EXPECT_EQ(f.control->state().current_text, 3) << c.what;
     }
     Fixture f(ONE_BLOCK);
     f.forward();
     f.forward();
-    ASSERT_TRUE(f.control->disabled);
+    ASSERT_TRUE(f.control->state().disabled);
     f.platform.input().key_down("Right");
     f.step();
     EXPECT_EQ(f.page->requests.size(), 1u) << "no key acts once the page has asked to go";
@@ -495,16 +495,16 @@ TEST(PageSwipeControl, SwitchesReachTheNarration) {
     f.vars.set_text_hightlight(false);
     f.step(32);
     EXPECT_EQ(f.events("sound_play").back()["volume"], 0.0);
-    auto* layer = f.control->swipe_1->child_by_name("highlight_sprite");
+    auto* layer = f.control->state().swipe_1->child_by_name("highlight_sprite");
     EXPECT_FALSE(layer->visible());
     f.step(8);
     EXPECT_FALSE(f.events("word_mark").empty()) << "silent and hidden, the marks still run";
     f.control->highlights_on();
     EXPECT_TRUE(layer->visible());
     f.control->voiceover_on();
-    EXPECT_DOUBLE_EQ(f.control->sound_control->voice_channel.volume(), 1.0);
+    EXPECT_DOUBLE_EQ(f.control->state().sound_control->state().voice_channel.volume(), 1.0);
     f.control->voiceover_off();
-    EXPECT_DOUBLE_EQ(f.control->sound_control->voice_channel.volume(), 0.0);
+    EXPECT_DOUBLE_EQ(f.control->state().sound_control->state().voice_channel.volume(), 0.0);
 }
 
 TEST(PageSwipeControl, CleanUpLeavesNothingBehind) {
@@ -519,12 +519,12 @@ TEST(PageSwipeControl, CleanUpLeavesNothingBehind) {
     f.control->cleanUp();
     f.step();
     EXPECT_EQ(sched.tick_listener_count(), before);
-    EXPECT_FALSE(f.control->voiceover_tween.connected());
+    EXPECT_FALSE(f.control->state().voiceover_tween.connected());
     EXPECT_EQ(f.platform.audio().playing_count(), 0u);
     EXPECT_FALSE(f.page->btn_left->visible() || f.page->btn_right->visible());
     f.platform.input().key_down("Right");
     f.forward();
     f.step(40);
-    EXPECT_EQ(f.control->current_text, 3);
+    EXPECT_EQ(f.control->state().current_text, 3);
     EXPECT_EQ(f.narrations().size(), 1u);
 }

@@ -51,12 +51,12 @@ struct MainFixture : ::testing::Test {
         if (main->running()) settle();
     }
     void settle() {
-        for (int i = 0; i < 300 && main->page_control->busy(); ++i) platform->step();
+        for (int i = 0; i < 300 && main->state().page_control->busy(); ++i) platform->step();
     }
     int index_on_stage(const DisplayObject* o) { return platform->stage().child_index(o); }
     uint32_t centre() { return rgb_at(screen(*platform), 512, 384); }
     void listen_for_hides() {
-        main->page_control->add_event_listener(PageLoader::HIDE_TOOLBAR, [this](Event&) { ++hides; });
+        main->state().page_control->add_event_listener(PageLoader::HIDE_TOOLBAR, [this](Event&) { ++hides; });
     }
     // A copy of the test book to break.
     std::string book_copy() {
@@ -78,16 +78,16 @@ TEST_F(MainFixture, StartsOnTheStartPageWithEverythingInItsPlace) {
     EXPECT_EQ(views[1], "/tulka_eBook/swf/intro/intro");
     EXPECT_EQ(centre(), 0x808080u);
 
-    EXPECT_EQ(main->global_vars->language(), "cy") << "a first start is in Welsh";
-    EXPECT_EQ(main->languageXML.root().child("pages_pages").text(), "Tudalennau");
+    EXPECT_EQ(main->state().global_vars->language(), "cy") << "a first start is in Welsh";
+    EXPECT_EQ(main->state().languageXML.root().child("pages_pages").text(), "Tudalennau");
     EXPECT_EQ(journal.inits.back().context.langXML.root().child("pages_pages").text(), "Tudalennau");
-    EXPECT_EQ(main->context.global_vars, main->global_vars.get());
-    EXPECT_EQ(main->context.tracker, &platform->tracker());
+    EXPECT_EQ(main->state().context.global_vars, main->state().global_vars.get());
+    EXPECT_EQ(main->state().context.tracker, &platform->tracker());
 
-    ASSERT_TRUE(main->black_bars);
-    int loader = index_on_stage(main->page_control.get());
+    ASSERT_TRUE(main->state().black_bars);
+    int loader = index_on_stage(main->state().page_control.get());
     int bar = index_on_stage(toolbar.get());
-    int bars = index_on_stage(main->black_bars.get());
+    int bars = index_on_stage(main->state().black_bars.get());
     EXPECT_LT(loader, bar);
     EXPECT_LT(bar, bars);
     EXPECT_EQ(bars, static_cast<int>(platform->stage().num_children()) - 1) << "black_bars on top";
@@ -148,7 +148,7 @@ TEST_F(MainFixture, MenuRequestsArriveInOneSecondWithTheirToolbarChoice) {
                    NewPageObject("swf/story/page_1", NewPageObject::SLIDE_RIGHT, false, 5), true);
     toolbar->dispatch_event(e);
     EXPECT_FALSE(reached_stage) << "the request stops at Main";
-    EXPECT_EQ(main->page_control->_trans_speed, 1);
+    EXPECT_EQ(main->state().page_control->state()._trans_speed, 1);
     EXPECT_EQ(hides, 0);
     platform->run_for(1.0);
     settle();
@@ -165,11 +165,11 @@ TEST_F(MainFixture, LanguageReloadsRebuildThePageInPlace) {
     settle();
     int hides_before = hides;
 
-    main->global_vars->set_language("en");
+    main->state().global_vars->set_language("en");
     RefreshPageEvent from_settings(RefreshPageEvent::REFRESH_PAGE);
     toolbar->dispatch_event(from_settings);
     settle();
-    EXPECT_EQ(main->languageXML.root().child("pages_pages").text(), "Pages");
+    EXPECT_EQ(main->state().languageXML.root().child("pages_pages").text(), "Pages");
     auto& c = journal.inits.back().context;
     EXPECT_EQ(c.page_xml.root().child("page").attribute("lang"), "en");
     EXPECT_EQ(c.langXML.root().child("pages_pages").text(), "Pages");
@@ -181,14 +181,14 @@ TEST_F(MainFixture, LanguageReloadsRebuildThePageInPlace) {
     EXPECT_EQ(centre(), 0xFF0000u);
 
     // A page's language button: the store is already changed, the page raises change_lang.
-    main->global_vars->set_language("cy");
+    main->state().global_vars->set_language("cy");
     size_t inits = journal.inits.size();
     RefreshPageEvent from_page(RefreshPageEvent::CHANGE_LANG, {}, false);
-    main->page_control->current_page->dispatch_event(from_page);
+    main->state().page_control->state().current_page->dispatch_event(from_page);
     settle();
     ASSERT_EQ(journal.inits.size(), inits + 1);
     EXPECT_EQ(journal.inits.back().context.page_xml.root().child("page").attribute("lang"), "cy");
-    EXPECT_EQ(main->languageXML.root().child("pages_pages").text(), "Tudalennau");
+    EXPECT_EQ(main->state().languageXML.root().child("pages_pages").text(), "Tudalennau");
     EXPECT_EQ(hides, hides_before);
 }
 
@@ -234,6 +234,6 @@ TEST_F(MainFixture, ShutdownCleansUpAndUnhooksTheWiring) {
     EXPECT_GT(listeners, 0u);
     main->shutdown();
     EXPECT_EQ(toolbar->event_listener_count(), 0u);
-    EXPECT_EQ(main->page_control->event_listener_count(), 0u);
-    EXPECT_EQ(main->page_control->current_page->event_listener_count(), 0u);
+    EXPECT_EQ(main->state().page_control->event_listener_count(), 0u);
+    EXPECT_EQ(main->state().page_control->state().current_page->event_listener_count(), 0u);
 }

@@ -147,7 +147,7 @@ TEST(VoiceOverControl, HiddenMarksAndSilentNarrationKeepTheirTiming) {
     EXPECT_TRUE(f.layer->visible());
     EXPECT_EQ(f.marks(), 3u);
     f.voice.voiceover_volume(1);
-    EXPECT_DOUBLE_EQ(f.voice.voice_channel.volume(), 1.0);
+    EXPECT_DOUBLE_EQ(f.voice.state().voice_channel.volume(), 1.0);
     f.platform.run_for(0.4);
     EXPECT_EQ(f.events("word_mark").back()["shown"], true);
 }
@@ -223,6 +223,6 @@ TEST(VoiceOverControl, CleanupLeavesNothingRegistered) {
     EXPECT_EQ(f.platform.scheduler().tick_listener_count(), ticks);
     EXPECT_EQ(f.platform.scheduler().pending_call_count(), calls);
     EXPECT_EQ(f.marks(), 0u);
-    EXPECT_EQ(f.voice._highlight_sprite, nullptr);
+    EXPECT_EQ(f.voice.state()._highlight_sprite, nullptr);
     EXPECT_EQ(f.platform.audio().playing_count(), 0u);
 }

@@ -124,7 +124,7 @@ TEST(TextHighlighter, FinalizeClearsAndLetsGo) {
     h.highlightIndex(0, 3);
     h.finalize();
     EXPECT_TRUE(block.mark_rects().empty());
-    EXPECT_EQ(h._tf, nullptr);
+    EXPECT_EQ(h.state()._tf, nullptr);
     h.highlightIndex(0, 3);
     EXPECT_TRUE(block.mark_rects().empty());
 }
