@@ -1,5 +1,10 @@
 #include "book/settings/GlobalVars.hpp"
 
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+
 #include "platform/Platform.hpp"
 #include "platform/store/KeyValueStore.hpp"
 
@@ -22,36 +27,65 @@ void GlobalVars::init() {
     auto& store = *_saved_data;
     if (_options.empty_at_init) store.clear();
 
-    auto language = store.get("language");
-    if (!language || language->is_null()) {
-        // First start: the fields' initial values become the stored ones.
-        static_language = _language;
-        write("language", _language);
-        write("swipe_control", _swipe_control);
-        write("text_voiceover", _text_voiceover);
-        write("text_hightlight", _text_hightlight);
-        _bone_array.insert(_bone_array.end(), BONE_SLOTS, false);
-        write("bone_array", bones_value());
-        write("mound_array", _mound_array);
-        return;
+    // What a first start writes. A kill during a first start used to leave some keys unwritten
+    // for good, so every start gives each missing key its default; a key that is there, whatever
+    // it holds, is read as it is.
+    const std::vector<std::pair<std::string, StoreValue>> defaults = {
+        {"language", LANG_CY},
+        {"swipe_control", _options.swipe_control_default},
+        {"text_voiceover", true},
+        {"text_hightlight", true},
+        {"bone_array", StoreValue::List(BONE_SLOTS, StoreValue(false))},
+        {"mound_array", StoreValue::List{}},
+    };
+    auto keys = store.keys();
+    auto stored = [&](const std::string& key) -> std::optional<StoreValue> {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) return std::nullopt;
+        // A row that cannot be read is still there: it reads as null and is left alone.
+        auto v = store.get(key);
+        return v ? *v : StoreValue();
+    };
+    std::vector<std::pair<std::string, StoreValue>> fixes;
+    std::vector<std::string> missing;
+    std::map<std::string, StoreValue> values;
+    for (auto& [key, fallback] : defaults) {
+        auto v = stored(key);
+        // A language with no value is as good as none.
+        if (!v || (key == "language" && v->is_null())) {
+            missing.push_back(key);
+            fixes.emplace_back(key, fallback);
+            v = fallback;
+        }
+        values[key] = *v;
+    }
+    if (!missing.empty() && missing.size() < defaults.size()) {
+        std::string names;
+        for (auto& k : missing) names += (names.empty() ? "" : ", ") + k;
+        log_line("GlobalVars: [init] the store lacked " + names + "; given " +
+                 (missing.size() == 1 ? "its default" : "their defaults"));
     }
 
-    _language = language->to_text();
+    // The language names files of the book: only the two the book is written in are used.
+    std::string language = values["language"].to_text();
+    if (language != LANG_CY && language != LANG_EN) {
+        std::string shown = values["language"].to_json();
+        if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+        log_line("GlobalVars: [init] the stored language " + shown + " is neither " + LANG_CY + " nor " +
+                 LANG_EN + "; using " + LANG_CY);
+        language = LANG_CY;
+        fixes.emplace_back("language", language);
+    }
+    if (!fixes.empty()) store.set_many(fixes);
+
+    _language = language;
     static_language = _language;
-    // A switch is on only when it reads "true": any other value, or none, is off.
-    auto is_on = [&](const char* key) {
-        auto v = store.get(key);
-        return v && v->to_text() == "true";
-    };
-    _swipe_control = is_on("swipe_control");
-    _text_voiceover = is_on("text_voiceover");
-    _text_hightlight = is_on("text_hightlight");
-    // Missing keys are not repaired: the lists are then empty.
+    // A switch is on only when it reads "true": any other value is off.
+    _swipe_control = values["swipe_control"].to_text() == "true";
+    _text_voiceover = values["text_voiceover"].to_text() == "true";
+    _text_hightlight = values["text_hightlight"].to_text() == "true";
     _bone_array.clear();
-    if (auto bones = store.get("bone_array"))
-        for (auto& b : bones->as_list()) _bone_array.push_back(b.truthy());
-    _mound_array.clear();
-    if (auto mounds = store.get("mound_array")) _mound_array = mounds->as_list();
+    for (auto& b : values["bone_array"].as_list()) _bone_array.push_back(b.truthy());
+    _mound_array = values["mound_array"].as_list();
 }
 
 void GlobalVars::write(const char* key, const StoreValue& value) {
@@ -71,6 +105,11 @@ StoreValue GlobalVars::bones_value() const {
 }
 
 void GlobalVars::set_language(const std::string& code) {
+    if (code != LANG_CY && code != LANG_EN) {
+        log_line("GlobalVars: [set_language] \"" + code + "\" is not a language of the book; kept " +
+                 _language);
+        return;
+    }
     _language = code;
     static_language = code;
     write("language", code);

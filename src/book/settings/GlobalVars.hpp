@@ -46,7 +46,9 @@ public:
     GlobalVars(const GlobalVars&) = delete;
     GlobalVars& operator=(const GlobalVars&) = delete;
 
-    // Opens the store and loads it, or writes the defaults at a first start.
+    // Opens the store and loads it. Keys it lacks (all of them at a first start) get their
+    // defaults, written in one transaction; a stored language other than cy or en reads, and is
+    // stored again, as cy.
     void init();
 
     // The display area every page is designed for.

@@ -260,6 +260,34 @@ bool KeyValueStore::set(std::string_view key, const StoreValue& value) {
     return true;
 }
 
+bool KeyValueStore::set_many(const std::vector<std::pair<std::string, StoreValue>>& values) {
+    auto* s = _impl->put.get();
+    if (!s) return false;
+    if (values.empty()) return true;
+    std::vector<std::string> json;
+    json.reserve(values.size());
+    for (auto& [key, value] : values) json.push_back(value.to_json());
+    auto fail = [&](const char* what) {
+        log_line(std::string("Store: could not ") + what + " " + std::to_string(values.size()) + " keys of " +
+                 _name + " together: " + sqlite3_errmsg(_impl->db.get()) + "; none of them is stored");
+        _impl->exec("ROLLBACK");
+        return false;
+    };
+    if (_impl->exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail("begin writing");
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string& key = values[i].first;
+        StmtUse use(s);
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, json[i].data(), static_cast<int>(json[i].size()), SQLITE_TRANSIENT);
+        if (_impl->run(s) != SQLITE_OK) return fail("write");
+    }
+    if (_impl->exec("COMMIT") != SQLITE_OK) return fail("commit");
+    if (_trace)
+        for (size_t i = 0; i < values.size(); ++i)
+            _trace->emit("store_write", {{"key", values[i].first}, {"value", RawJson{json[i]}}});
+    return true;
+}
+
 bool KeyValueStore::remove(std::string_view key) {
     auto* s = _impl->del.get();
     if (!s) return false;

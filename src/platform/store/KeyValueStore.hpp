@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/store/StoreValue.hpp"
@@ -42,6 +43,8 @@ public:
 
     // Each returns once the change is durable; false (and a log line) when it could not be made.
     bool set(std::string_view key, const StoreValue& value);
+    // Writes every pair in one transaction: after a crash the store holds all of them or none.
+    bool set_many(const std::vector<std::pair<std::string, StoreValue>>& values);
     bool remove(std::string_view key);
     bool clear();
 

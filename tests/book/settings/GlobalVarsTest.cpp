@@ -8,6 +8,7 @@
 #include "book/settings/GlobalVars.hpp"
 #include "platform/Platform.hpp"
 #include "platform/store/KeyValueStore.hpp"
+#include "support/LogCapture.hpp"
 #include "support/TempFolder.hpp"
 
 using namespace llyfr;
@@ -32,6 +33,7 @@ StoreValue mound(int id, int growth, int seed) {
 
 struct Stored {
     std::optional<StoreValue> language, swipe, voiceover, highlight, bones;
+    std::optional<StoreValue> mounds = StoreValue::List{};
 };
 
 }  // namespace
@@ -62,13 +64,16 @@ TEST(GlobalVars, FirstStartWritesTheDefaults) {
 }
 
 TEST(GlobalVars, LaterStartsReadWhatIsStored) {
-    // Switches are on only when their stored value reads "true".
+    // Switches are on only when their stored value reads "true". A key that is missing gets its
+    // default (one log line names them); one that is there is left as it is, except a language
+    // the book is not written in.
     struct Case {
         const char* what;
         Stored stored;
         const char* language;
         bool swipe, voiceover, highlight;
         std::vector<bool> bones;
+        const char* logged;  // a part of the one log line of init; null: none
     };
     const Case cases[] = {
         {"booleans",
@@ -77,29 +82,65 @@ TEST(GlobalVars, LaterStartsReadWhatIsStored) {
          false,
          true,
          false,
-         {true, false}},
+         {true, false},
+         nullptr},
         {"texts",
          {"cy", "true", "yes", "false", eleven_false()},
          "cy",
          true,
          false,
          false,
-         std::vector<bool>(11, false)},
+         std::vector<bool>(11, false),
+         nullptr},
         {"numbers",
          {"en", 1, 0, StoreValue("TRUE"), StoreValue::List{1, 0, "x"}},
          "en",
          false,
          false,
          false,
-         {true, false, true}},
-        {"missing keys", {"en", {}, {}, {}, {}}, "en", false, false, false, {}},
-        {"null language is a first start",
+         {true, false, true},
+         nullptr},
+        {"missing keys get their defaults",
+         {"en", {}, {}, {}, {}, {}},
+         "en",
+         true,
+         true,
+         true,
+         std::vector<bool>(11, false),
+         "lacked swipe_control, text_voiceover, text_hightlight, bone_array, mound_array; given their "
+         "defaults"},
+        {"a null language reads as the default; the rest stays",
          {StoreValue(), false, false, false, {}},
+         "cy",
+         false,
+         false,
+         false,
+         std::vector<bool>(11, false),
+         "lacked language, bone_array; given their defaults"},
+        {"a language the book does not have",
+         {"fr", true, true, true, eleven_false()},
          "cy",
          true,
          true,
          true,
-         std::vector<bool>(11, false)},
+         std::vector<bool>(11, false),
+         "the stored language \"fr\" is neither cy nor en; using cy"},
+        {"a language that would name another file",
+         {"xx/../../etc", true, true, true, eleven_false()},
+         "cy",
+         true,
+         true,
+         true,
+         std::vector<bool>(11, false),
+         "the stored language \"xx/../../etc\" is neither"},
+        {"a language that is not text",
+         {7, true, true, true, eleven_false()},
+         "cy",
+         true,
+         true,
+         true,
+         std::vector<bool>(11, false),
+         "the stored language 7 is neither"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,8 +155,10 @@ TEST(GlobalVars, LaterStartsReadWhatIsStored) {
             put("text_voiceover", c.stored.voiceover);
             put("text_hightlight", c.stored.highlight);
             put("bone_array", c.stored.bones);
+            put("mound_array", c.stored.mounds);
         }
         Platform p(config_for(dir));
+        test::LogCapture log;
         GlobalVars g(p);
         g.init();
         EXPECT_EQ(g.language(), c.language);
@@ -124,7 +167,49 @@ TEST(GlobalVars, LaterStartsReadWhatIsStored) {
         EXPECT_EQ(g.text_voiceover(), c.voiceover);
         EXPECT_EQ(g.text_hightlight(), c.highlight);
         EXPECT_EQ(g.bone_array(), c.bones);
+        std::vector<std::string> lines;
+        for (auto& l : log.lines())
+            if (l.find("GlobalVars: [init]") != std::string::npos) lines.push_back(l);
+        if (c.logged) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        }
+
+        // The next start finds every key, the language one the book has, and what was there.
+        auto s = KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME);
+        EXPECT_EQ(s->keys().size(), 6u);
+        EXPECT_EQ(*s->get("language"), StoreValue(c.language));
+        if (c.stored.voiceover) {
+            EXPECT_EQ(*s->get("text_voiceover"), *c.stored.voiceover);
+        }
+        if (c.stored.bones) {
+            EXPECT_EQ(*s->get("bone_array"), *c.stored.bones);
+        }
     }
+}
+
+// A first start killed as soon as its first write is on disk: all the defaults are there, or
+// none, never a part of them.
+TEST(GlobalVarsDeathTest, FirstStartIsWrittenWhole) {
+    // Forked, so that the child writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempFolder dir;
+    EXPECT_EXIT(
+        {
+            Platform p(config_for(dir));
+            p.trace().subscribe([](const std::string& line) {
+                if (line.find("store_write") != std::string::npos) _exit(0);
+            });
+            GlobalVars g(p);
+            g.init();
+            _exit(1);
+        },
+        testing::ExitedWithCode(0), "");
+    auto s = KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME);
+    EXPECT_EQ(s->keys(), (std::vector<std::string>{"bone_array", "language", "mound_array", "swipe_control",
+                                                   "text_hightlight", "text_voiceover"}));
 }
 
 TEST(GlobalVars, ChangesAreStoredAtOnceAndReadBackNextRun) {
@@ -182,10 +267,10 @@ TEST(GlobalVars, BoneSlotsOutsideTheListDoNotCrashOrLoseFinds) {
     KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)
         ->set("bone_array", StoreValue::List{false, false});
     Platform p(config_for(dir));
-    std::vector<std::string> log;
-    LogSinkScope sink([&](std::string_view t) { log.emplace_back(t); });
     GlobalVars g(p);
     g.init();
+    std::vector<std::string> log;
+    LogSinkScope sink([&](std::string_view t) { log.emplace_back(t); });
     EXPECT_FALSE(g.get_bone_array(-1));
     EXPECT_FALSE(g.get_bone_array(5));
     EXPECT_FALSE(g.get_bone_array(5));

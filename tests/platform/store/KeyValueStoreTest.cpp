@@ -54,7 +54,7 @@ TEST(KeyValueStore, ValuesSurviveReopening) {
         EXPECT_FALSE(s->get("language"));
         EXPECT_TRUE(s->set("language", "cy"));
         EXPECT_TRUE(s->set("language", "en"));  // an overwrite, not a second row
-        EXPECT_TRUE(s->set("bones", StoreValue::List{true, false}));
+        EXPECT_TRUE(s->set_many({{"bones", StoreValue::List{true, false}}, {"language", "en"}}));
         EXPECT_TRUE(s->set("gone", 1));
         EXPECT_TRUE(s->remove("gone"));
     }
