@@ -10,7 +10,6 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/files/PathGuard.hpp"
 #include "platform/time/Scheduler.hpp"
 
 namespace llyfr {
@@ -59,34 +58,30 @@ Result<Done> DataFiles::write_atomic(std::string_view path, const Bytes& bytes) 
     if (root().empty()) return R::failure("no data folder is set");
     if (!make_folders(root()))
         return R::failure("data folder " + root() + " cannot be made: " + std::strerror(errno));
-    auto norm = normalise_relative_path(path);
-    if (!norm) return R::failure(norm.error());
-    auto slash = norm->rfind('/');
-    if (slash != std::string::npos) {
-        // Check the folders before making them, so a link cannot make us create folders elsewhere.
-        auto dir = _source->full_path(norm->substr(0, slash));
-        if (!dir) return R::failure(dir.error());
-        if (!make_folders(*dir)) return R::failure(*dir + " cannot be made: " + std::strerror(errno));
-    }
-    auto full = _source->full_path(*norm);
-    if (!full) return R::failure(full.error());
+    // Every step works from the opened folder, so a link put on the way meanwhile cannot send
+    // the file (or the folders made for it) elsewhere.
+    auto parent = _source->guard().open_parent(path, true);
+    if (!parent) return R::failure(parent.error());
+    const int dir = parent->folder.get();
+    const std::string& name = parent->name;
+    const std::string full = parent->real_path + "/" + name;
     struct stat st {};
-    if (::lstat(full->c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return R::failure(*full + " is not a regular file; not overwritten");
-    std::string temp = *full + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_temp_counter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return R::failure(temp + " cannot be created: " + std::strerror(errno));
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+        return R::failure(full + " is not a regular file; not overwritten");
+    std::string temp = name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_temp_counter++);
+    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return R::failure(parent->real_path + "/" + temp + " cannot be created: " + std::strerror(errno));
     bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     int saved = errno;
     ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), full->c_str()) != 0) {
+    if (!ok || ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
         if (ok) saved = errno;
-        ::unlink(temp.c_str());
-        return R::failure(*full + " cannot be written: " + std::strerror(saved));
+        ::unlinkat(dir, temp.c_str(), 0);
+        return R::failure(full + " cannot be written: " + std::strerror(saved));
     }
     // The rename itself is on disk only once the folder is flushed.
-    std::string dir = full->substr(0, full->rfind('/'));
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
@@ -109,10 +104,15 @@ void DataFiles::write_atomic_async(Scheduler& scheduler, std::string path, Bytes
 }
 
 Result<Done> DataFiles::remove(std::string_view path) const {
-    auto full = _source->full_path(path);
-    if (!full) return Result<Done>::failure(full.error());
-    if (::unlink(full->c_str()) != 0 && errno != ENOENT)
-        return Result<Done>::failure(*full + " cannot be removed: " + std::strerror(errno));
+    auto parent = _source->guard().open_parent(path, false);
+    if (!parent) {
+        // A folder on the way that is not there holds nothing to remove.
+        if (_source->full_path(path)) return Done{};
+        return Result<Done>::failure(parent.error());
+    }
+    if (::unlinkat(parent->folder.get(), parent->name.c_str(), 0) != 0 && errno != ENOENT)
+        return Result<Done>::failure(parent->real_path + "/" + parent->name +
+                                     " cannot be removed: " + std::strerror(errno));
     return Done{};
 }
 

@@ -16,7 +16,9 @@ public:
     std::string describe() const override { return _guard.root(); }
 
     const std::string& root() const { return _guard.root(); }
-    // The full path on disk, or why the path is refused.
+    const PathGuard& guard() const { return _guard; }
+    // The full path on disk with its links resolved, or why the path is refused. Reading through
+    // `read` is safer: it opens what it checked.
     Result<std::string> full_path(std::string_view path) const { return _guard.resolve(path); }
 
 private:

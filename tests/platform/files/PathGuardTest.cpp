@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "platform/files/DataFiles.hpp"
 #include "platform/files/FolderSource.hpp"
@@ -45,18 +49,49 @@ TEST(PathGuard, SymbolicLinksMayNotLeadOutside) {
     test::TempFolder outside, root;
     outside.write("secret.txt", "secret");
     root.write("inside.txt", "fine");
-    std::filesystem::create_directory_symlink(outside.path(), root / "out");
-    std::filesystem::create_symlink(outside / "secret.txt", root / "link.txt");
-    std::filesystem::create_symlink(root / "inside.txt", root / "ok_link.txt");
+    root.write("sub/deep.txt", "deep");
+    namespace fs = std::filesystem;
+    std::string outside_name = fs::path(outside.path()).filename().string();
+    fs::create_directory_symlink(outside.path(), root / "out");
+    fs::create_symlink(outside / "secret.txt", root / "link.txt");
+    fs::create_symlink(root / "inside.txt", root / "ok_link.txt");
+    fs::create_symlink("inside.txt", root / "rel_link.txt");
+    fs::create_symlink("rel_link.txt", root / "chain.txt");
+    fs::create_directory_symlink("sub", root / "sub_link");
+    fs::create_symlink("../inside.txt", root / "sub/up.txt");
+    fs::create_symlink("../../" + outside_name + "/secret.txt", root / "sub/escape.txt");
+    fs::create_symlink("loop_b", root / "loop_a");
+    fs::create_symlink("loop_a", root / "loop_b");
 
+    struct Case {
+        const char* path;
+        const char* read;     // the bytes read; null: refused
+        const char* refusal;  // a part of the reason
+    };
+    const Case cases[] = {
+        {"inside.txt", "fine", nullptr},        {"ok_link.txt", "fine", nullptr},
+        {"rel_link.txt", "fine", nullptr},      {"chain.txt", "fine", nullptr},
+        {"sub_link/deep.txt", "deep", nullptr}, {"sub/up.txt", "fine", nullptr},
+        {"out/secret.txt", nullptr, "outside"}, {"link.txt", nullptr, "outside"},
+        {"sub/escape.txt", nullptr, "outside"}, {"sub_link/escape.txt", nullptr, "outside"},
+        {"loop_a", nullptr, "links"},           {"inside.txt/x", nullptr, "not a folder"},
+    };
     FolderSource src(root.path());
-    EXPECT_TRUE(src.read("inside.txt").ok());
-    EXPECT_TRUE(src.read("ok_link.txt").ok());
-    auto a = src.read("out/secret.txt");
-    auto b = src.read("link.txt");
-    EXPECT_FALSE(a.ok());
-    EXPECT_FALSE(b.ok());
-    EXPECT_NE(b.error().find("outside"), std::string::npos) << b.error();
+    for (auto& c : cases) {
+        auto r = src.read(c.path);
+        if (c.read) {
+            ASSERT_TRUE(r.ok()) << c.path << ": " << r.error();
+            EXPECT_EQ(std::string(as_text(*r)), c.read) << c.path;
+        } else {
+            ASSERT_FALSE(r.ok()) << c.path;
+            EXPECT_NE(r.error().find(c.refusal), std::string::npos) << c.path << ": " << r.error();
+        }
+    }
+    // Paths handed out for opening later have their links resolved.
+    std::string real_root = fs::canonical(root.path()).string();
+    EXPECT_EQ(*src.full_path("sub_link/deep.txt"), real_root + "/sub/deep.txt");
+    EXPECT_EQ(*src.full_path("sub_link/new/file.txt"), real_root + "/sub/new/file.txt");
+    EXPECT_FALSE(src.full_path("out/new.txt").ok());
 
     // Writing through the link is refused too, and nothing appears outside.
     DataFiles data(root.path());
@@ -64,6 +99,40 @@ TEST(PathGuard, SymbolicLinksMayNotLeadOutside) {
     EXPECT_FALSE(data.write_atomic("out/sub/new.txt", Bytes{'x'}).ok());
     EXPECT_FALSE(std::filesystem::exists(outside / "new.txt"));
     EXPECT_FALSE(std::filesystem::exists(outside / "sub"));
+    EXPECT_TRUE(data.write_atomic("sub_link/made/new.txt", Bytes{'x'}).ok());
+    EXPECT_TRUE(std::filesystem::exists(root / "sub/made/new.txt"));
+    // Removing a link takes the link away, never what it points to.
+    (void)data.remove("link.txt");
+    EXPECT_TRUE(std::filesystem::exists(outside / "secret.txt"));
+}
+
+// A folder on the way swapped, again and again, with a link to another folder: every read gets
+// the book's file or a refusal, never the other file, and no write lands outside. Checking one
+// path and then opening it again by name would let the swap slip in between.
+TEST(PathGuard, WhatIsOpenedIsWhatWasChecked) {
+    test::TempFolder outside, root;
+    outside.write("file.txt", "secret");
+    root.write("d/file.txt", "fine");
+    std::filesystem::create_directory_symlink(outside.path(), root / "swap");
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop)
+            ::renameat2(AT_FDCWD, (root / "d").c_str(), AT_FDCWD, (root / "swap").c_str(), RENAME_EXCHANGE);
+    });
+    FolderSource src(root.path());
+    DataFiles data(root.path());
+    int fine = 0, leaked = 0;
+    for (int i = 0; i < 20000 && leaked == 0; ++i) {
+        auto r = src.read("d/file.txt");
+        if (r && as_text(*r) == "secret") ++leaked;
+        if (r && as_text(*r) == "fine") ++fine;
+        if (i % 50 == 0) (void)data.write_atomic("d/new.txt", Bytes{'x'});
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(leaked, 0);
+    EXPECT_GT(fine, 0);
+    EXPECT_FALSE(std::filesystem::exists(outside / "new.txt"));
 }
 
 TEST(FolderSource, ReadsOnlyRegularFilesWithinTheCap) {
