@@ -37,7 +37,7 @@ Platform::Platform(PlatformConfig config) : _config(config), _random(config.seed
                                            : std::make_unique<BookFiles>(_config.book_dir);
     _data_files = std::make_unique<DataFiles>(_config.data_dir);
     _symbols = std::make_unique<SymbolSpace>();
-    _frames = _scheduler->add_phase_hook(TickPhase::Frames, [this] { advance_clips(*_stage); });
+    _frames = _scheduler->add_phase_hook(TickPhase::Frames, [this] { _stage->advance_clips(); });
 }
 
 Platform::~Platform() {

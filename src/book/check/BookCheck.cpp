@@ -3,27 +3,17 @@
 #include <algorithm>
 #include <set>
 
+#include "book/check/DescriptionCheck.hpp"
+#include "book/check/EntryChecks.hpp"
 #include "book/navigation/PageNodes.hpp"
-#include "book/text/HighlightStamps.hpp"
-#include "platform/audio/Sound.hpp"
-#include "platform/audio/SoundLoader.hpp"
 #include "platform/bundle/BundleDecoder.hpp"
 #include "platform/bundle/SymbolFactory.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "platform/files/ZipSource.hpp"
-#include "platform/text/HtmlText.hpp"
 #include "platform/text/TextField.hpp"
 
 namespace llyfr::book {
-
-std::string CheckMessage::text() const {
-    std::string where = file;
-    if (!where.empty() && line > 0) where += ":" + std::to_string(line);
-    std::string out = where.empty() ? std::string() : where + ": ";
-    if (warning) out += "warning: ";
-    return out + message;
-}
 
 size_t BookCheck::error_count() const {
     return static_cast<size_t>(
@@ -35,24 +25,6 @@ struct BookCheck::Page {
     std::string description;  // the file being checked
     std::shared_ptr<Clip> root;
 };
-
-namespace {
-
-std::string quote(const std::string& s) {
-    std::string r;
-    r += '"';
-    r += s;
-    r += '"';
-    return r;
-}
-
-// How many text blocks the text layer shows: one to three entries, else none.
-size_t shown_blocks(const PageDescription& d) {
-    size_t n = d.texts().size();
-    return n >= 1 && n <= 3 ? n : 0;
-}
-
-}  // namespace
 
 // [SECTION] the book
 
@@ -98,11 +70,6 @@ void BookCheck::run() {
 
     check_library();
     for (auto& [path, line] : pages) check_page(path, SETTINGS, line);
-}
-
-bool BookCheck::page_exists(const std::string& page_path) const {
-    std::string bundle = page_path + BUNDLE_EXTENSION;
-    return _book.is_file(bundle) || _book.is_folder(bundle);
 }
 
 std::shared_ptr<DecodedBundle> BookCheck::decode(const std::string& name, const std::string& what,
@@ -243,180 +210,12 @@ void BookCheck::check_description(const Page& page, const PageDescription& d) {
 }
 
 void BookCheck::check_entries(const Page& page, const PageDescription& d) {
-    const std::string& file = page.description;
-    for (auto& p : d.problems()) {
-        std::string what = p.element + (p.attribute.empty() ? "" : " " + p.attribute);
-        _messages.push_back({p.file, p.line, what + ": " + p.message, p.warning});
-    }
-
-    const PageAttributes& attrs = d.page();
-    for (auto& music : attrs.music)
-        if (!_book.is_file(music)) error(file, attrs.line, "page music: " + quote(music) + " is missing");
-    if (!attrs.back_page.empty() && !page_exists(attrs.back_page))
-        error(file, attrs.line, "page back_page: there is no page " + quote(attrs.back_page));
-
-    size_t blocks = shown_blocks(d);
-    if (d.texts().size() > 3)
-        warn(file, d.texts()[3].line,
-             "text: only one to three text blocks are shown; with " + std::to_string(d.texts().size()) +
-                 " none is");
-    for (size_t i = 0; i < d.voice_overs().size(); ++i) {
-        const VoiceOverEntry& v = d.voice_overs()[i];
-        std::optional<double> sound_ms;
-        if (!v.object_path.empty()) {
-            if (!_book.is_file(v.object_path)) {
-                error(file, v.line,
-                      "voice_over object_path: the narration file " + quote(v.object_path) + " is missing");
-            } else if (auto bytes = _book.read(v.object_path)) {
-                SoundLoad load = SoundLoader::decode_bytes(v.object_path, std::move(*bytes));
-                if (load.ok())
-                    sound_ms = load.sound->length_ms();
-                else
-                    error(file, v.line,
-                          "voice_over object_path: " + quote(v.object_path) +
-                              " cannot be played: " + load.error);
-            }
-        }
-        if (i >= blocks) {
-            if (d.has_texts())
-                warn(file, v.line, "voice_over: there is no text block " + std::to_string(i + 1) + " for it");
-            continue;
-        }
-        // The words as the narration marks them: by the spaces of the block's plain text.
-        auto chars = split_characters(HtmlText::plain(HtmlText::parse(d.texts()[i].text).runs));
-        size_t words = word_count(word_boundaries(chars));
-        StampCheck stamps = check_stamps(v.highlight_stamps, words, sound_ms);
-        // A count that does not fit the words is an error too: with fewer times the words
-        // left over flash by one a tick, with more the marks end before the reading does.
-        for (auto& p : stamps.problems) error(file, v.line, "voice_over highlight_stamps: " + p.message);
-    }
-
-    if (!page.root) return;  // the bundle's own message has been given
-    Clip& root = *page.root;
-
-    auto find_clip = [&](const std::string& path, int line, const std::string& what) -> Clip* {
-        DisplayObject* o = path.empty() ? nullptr : root.find(path);
-        if (!o) {
-            error(file, line, what + ": " + quote(path) + " names nothing in the bundle");
-            return nullptr;
-        }
-        auto* c = dynamic_cast<Clip*>(o);
-        if (!c) error(file, line, what + ": " + quote(path) + " is a " + o->kind() + ", not a clip");
-        return c;
-    };
-    auto check_ref = [&](const Clip& clip, const std::string& path, const FrameRef& ref, int line,
-                         const std::string& what, bool page_change = false) {
-        if (ref.number) {
-            if (*ref.number < 1 || *ref.number > clip.total_frames())
-                error(file, line,
-                      what + ": frame " + ref.text + " is outside the " +
-                          std::to_string(clip.total_frames()) + " frames of " + quote(path));
-            return;
-        }
-        if (clip.frame_of_label(ref.text)) return;
-        if (page_change && ref.text.find('/') != std::string::npos)
-            warn(file, line,
-                 what + ": " + quote(ref.text) +
-                     " looks like a page path where a frame belongs "
-                     "(change_page:frame:page path:transition); no page change happens");
-        else
-            error(file, line, what + ": " + quote(path) + " has no frame label " + quote(ref.text));
-    };
-    auto check_target = [&](const std::string& target, int line, const std::string& what) {
-        if (target == "page_back" || target == "refresh") return;
-        if (!page_exists(target)) error(file, line, what + ": there is no page " + quote(target));
-    };
-
-    for (const AnimEntry& a : d.anims()) {
-        if (a.object_path.empty()) continue;  // the reader has said so
-        if (!root.find(a.object_path)) {
-            error(file, a.line,
-                  "anim object_path: " + quote(a.object_path) +
-                      " names nothing in the bundle; this entry and the later anims entries are not bound");
-            continue;
-        }
-        Clip* clip = find_clip(a.object_path, a.line, "anim object_path");
-        if (!clip) continue;
-        const std::string& path = a.object_path;
-        for (auto& [jump, attr] :
-             {std::pair{a.goto_and_stop, "gotoAndStop"}, std::pair{a.goto_and_play, "gotoAndPlay"}}) {
-            if (!jump) continue;
-            check_ref(*clip, path, jump->at, a.line, std::string("anim ") + attr);
-            check_ref(*clip, path, jump->to, a.line, std::string("anim ") + attr);
-        }
-        for (auto& s : a.stop) check_ref(*clip, path, s, a.line, "anim stop");
-        for (auto& t : a.trigger) {
-            if (!t.is_goto_and_play() && !t.is_goto_and_stop()) continue;
-            if (t.frame_number > clip->total_frames())
-                error(file, a.line,
-                      "anim trigger: frame " + t.frame + " is outside the " +
-                          std::to_string(clip->total_frames()) + " frames of " + quote(path));
-            auto block = whole_number(std::string_view(t.swipe).substr(std::min<size_t>(4, t.swipe.size())));
-            if (d.has_texts() && block && static_cast<size_t>(*block) > blocks + 1)
-                warn(file, a.line,
-                     "anim trigger: the page has " + std::to_string(blocks) + " text blocks, so " +
-                         quote(t.swipe) + " never begins");
-        }
-        if (a.on_event && a.on_event->frame > clip->total_frames())
-            error(file, a.line,
-                  "anim onEvent: frame " + std::to_string(a.on_event->frame) + " is outside the " +
-                      std::to_string(clip->total_frames()) + " frames of " + quote(path));
-        for (auto& [change, attr] :
-             {std::pair{a.click_change_page, "onClick"}, std::pair{a.action, "action"}}) {
-            if (!change) continue;
-            check_ref(*clip, path, change->frame, a.line, std::string("anim ") + attr, true);
-            check_target(change->page_path, a.line, std::string("anim ") + attr);
-        }
-        if (a.dorrik_bone && !root.find(*a.dorrik_bone))
-            error(file, a.line,
-                  "anim dorrik_bone: " + quote(*a.dorrik_bone) + " names nothing in the bundle");
-    }
-
-    for (const ButtonEntry& b : d.buttons()) {
-        if (b.kind == ButtonKind::Unknown) continue;  // the reader has said so
-        if (!b.object_path.empty() && !root.find(b.object_path))
-            error(file, b.line,
-                  "button object_path: " + quote(b.object_path) +
-                      " names nothing in the bundle: can't find a button movieclip");
-        if (b.kind == ButtonKind::Movieclip || !b.parsed_action) continue;
-        const ButtonActionSpec& act = *b.parsed_action;
-        switch (act.kind) {
-            case ButtonActionSpec::PlayAnim:
-                if (Clip* c = find_clip(act.path, b.line, "button action play_anim")) {
-                    if (act.from) check_ref(*c, act.path, *act.from, b.line, "button action play_anim");
-                    if (act.stop_at) check_ref(*c, act.path, *act.stop_at, b.line, "button action play_anim");
-                }
-                break;
-            case ButtonActionSpec::PlaySound:
-                if (Clip* c = find_clip(act.path, b.line, "button action play_sound")) {
-                    if (c->total_frames() < 2)
-                        error(file, b.line,
-                              "button action play_sound: " + quote(act.path) +
-                                  " has one frame; a sound clip plays from frame 2");
-                    if (!c->frame_of_label("end_sound"))
-                        error(file, b.line,
-                              "button action play_sound: " + quote(act.path) +
-                                  " has no frame label \"end_sound\"");
-                }
-                break;
-            case ButtonActionSpec::ChangePage:
-                check_target(act.path, b.line, "button action change_page");
-                if (!is_expected_transition(act.transition))
-                    warn(file, b.line,
-                         "button action: transition " + quote(act.transition) + " acts as \"instant\"");
-                break;
-            case ButtonActionSpec::None:
-                break;
-        }
-        if (b.condition.kind == ButtonCondition::TimelineCheck) {
-            if (Clip* c = find_clip(b.condition.path, b.line, "button action_if tl_check"))
-                if (b.condition.frame < 1 || b.condition.frame > c->total_frames())
-                    error(file, b.line,
-                          "button action_if: frame " + std::to_string(b.condition.frame) +
-                              " is outside the " + std::to_string(c->total_frames()) + " frames of " +
-                              quote(b.condition.path) + "; the action never runs");
-        }
-    }
+    DescriptionCheck c(_book, page.description, page.root.get(), _messages);
+    check_reading(c, d);
+    check_page_attributes(c, d);
+    check_texts_and_voice_overs(c, d);
+    for (const AnimEntry& a : d.anims()) check_anim(c, d, a);
+    for (const ButtonEntry& b : d.buttons()) check_button(c, b);
 }
 
 }  // namespace llyfr::book

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "book/check/CheckMessage.hpp"
 #include "book/description/PageDescription.hpp"
 
 namespace llyfr {
@@ -23,15 +24,6 @@ struct DecodedBundle;
 }  // namespace llyfr
 
 namespace llyfr::book {
-
-struct CheckMessage {
-    std::string file;
-    int line = 0;  // 0: the file as a whole
-    std::string message;
-    bool warning = false;
-    // "file:line: message", with "warning: " before the message of a warning.
-    std::string text() const;
-};
 
 class BookCheck {
 public:
@@ -67,8 +59,8 @@ private:
     std::shared_ptr<DecodedBundle> decode(const std::string& name, const std::string& what,
                                           const std::string& from_file, int from_line);
     void check_description(const Page& page, const PageDescription& d);
+    // Every entry of the description, each kind by its own check (EntryChecks.hpp).
     void check_entries(const Page& page, const PageDescription& d);
-    bool page_exists(const std::string& page_path) const;
 
     const BookFiles& _book;
     std::vector<CheckMessage> _messages;

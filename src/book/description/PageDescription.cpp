@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <set>
 
-#include "platform/display/Clip.hpp"
 #include "platform/log/Log.hpp"
 
 namespace llyfr::book {
@@ -104,22 +102,6 @@ std::optional<int> whole_number(std::string_view text) {
 bool has_fraction(std::string_view text) {
     auto d = read_decimal(text);
     return d && d->fraction;
-}
-
-FrameRef FrameRef::parse(std::string_view text) {
-    FrameRef r{std::string(text), std::nullopt};
-    int v = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (!text.empty() && ec == std::errc{} && p == text.data() + text.size()) r.number = v;
-    return r;
-}
-
-std::optional<int> FrameRef::resolve(const Clip& clip) const {
-    if (number) {
-        if (*number >= 1 && *number <= clip.total_frames()) return number;
-        return std::nullopt;
-    }
-    return clip.frame_of_label(text);
 }
 
 std::string step_name(int step) { return "swipe" + std::to_string(step); }

@@ -15,11 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/FrameRef.hpp"
 #include "platform/xml/Xml.hpp"
-
-namespace llyfr {
-class Clip;
-}
 
 namespace llyfr::book {
 
@@ -32,20 +29,6 @@ std::vector<std::string> split_text(std::string_view text, char sep);
 std::optional<int> whole_number(std::string_view text);
 // Did whole_number drop a fraction that was not zero ("0.5", "2.25")?
 bool has_fraction(std::string_view text);
-
-// A frame of a clip: a number (from 1) when the text is a whole number in digits, else the
-// name of one of the clip's frame labels.
-struct FrameRef {
-    std::string text;
-    std::optional<int> number;
-
-    static FrameRef parse(std::string_view text);
-    bool is_label() const { return !number; }
-    // The frame on `clip`: the number when the clip has that frame, else the first label of
-    // exactly that name; nothing when neither.
-    std::optional<int> resolve(const Clip& clip) const;
-    bool operator==(const FrameRef&) const = default;
-};
 
 // Is this a transition an author may write without surprise? The four names of the page
 // loader, and "appear", the name the book data uses for a cut (it acts as "instant" like any

@@ -5,235 +5,22 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "platform/core/Utf8.hpp"
+#include "platform/bundle/JsonLines.hpp"
+#include "platform/bundle/ManifestProblems.hpp"
 #include "platform/files/PathGuard.hpp"
 
-// Index: [SECTION] text scanning (depth, duplicate keys, lines) · [SECTION] reading values ·
-// [SECTION] leaves · [SECTION] symbols · [SECTION] top level · [SECTION] whole-manifest checks
+// The manifest's parser: bundle.json into plain data, every value checked on its own. What
+// needs the whole manifest (references, cycles, sizes) is in ManifestCheck.cpp; where values
+// stand in the text, in JsonLines.cpp.
+//
+// Index: [SECTION] the manifest's own helpers · [SECTION] reading values · [SECTION] leaves ·
+// [SECTION] symbols · [SECTION] top level
 
 namespace llyfr {
 
 using Json = nlohmann::json;
 
-// [SECTION] text scanning ---------------------------------------------------------------------
-// nlohmann keeps no positions, and it keeps the last of two equal keys silently. This small
-// scanner runs over text that nlohmann accepted, so it may assume well-formed JSON.
-
-namespace {
-
-struct Scanner {
-    std::string_view s;
-    size_t i = 0;
-    int line = 1;
-
-    void ws() {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) {
-            if (s[i] == '\n') ++line;
-            ++i;
-        }
-    }
-    uint32_t hex4() {
-        uint32_t v = 0;
-        for (int k = 0; k < 4 && i < s.size(); ++k, ++i) {
-            char c = s[i];
-            v <<= 4;
-            if (c >= '0' && c <= '9')
-                v |= static_cast<uint32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                v |= static_cast<uint32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                v |= static_cast<uint32_t>(c - 'A' + 10);
-        }
-        return v;
-    }
-    std::string string() {
-        std::string out;
-        ++i;  // opening quote
-        while (i < s.size() && s[i] != '"') {
-            char c = s[i++];
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (i >= s.size()) break;
-            char e = s[i++];
-            switch (e) {
-                case 'n':
-                    out += '\n';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'u': {
-                    uint32_t cp = hex4();
-                    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i] == '\\' && s[i + 1] == 'u') {
-                        i += 2;
-                        uint32_t lo = hex4();
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                    }
-                    utf8::append(out, cp);
-                    break;
-                }
-                default:
-                    out += e;
-            }
-        }
-        ++i;  // closing quote
-        return out;
-    }
-    void scalar() {
-        while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && s[i] != ' ' && s[i] != '\n' &&
-               s[i] != '\t' && s[i] != '\r')
-            ++i;
-    }
-};
-
-// Walks one value at `pointer`. `lines`: pointers whose line is wanted (filled in where found).
-// `dups`: duplicate keys are reported there. Depth is bounded by the caller's check.
-void walk(Scanner& sc, const std::string& pointer, std::map<std::string, int>* lines,
-          std::vector<std::pair<int, std::string>>* dups) {
-    sc.ws();
-    if (sc.i >= sc.s.size()) return;
-    if (lines) {
-        auto it = lines->find(pointer);
-        if (it != lines->end() && it->second == 0) it->second = sc.line;
-    }
-    char c = sc.s[sc.i];
-    if (c == '{') {
-        ++sc.i;
-        std::set<std::string> seen;
-        for (;;) {
-            sc.ws();
-            if (sc.i >= sc.s.size()) return;
-            if (sc.s[sc.i] == '}') {
-                ++sc.i;
-                return;
-            }
-            if (sc.s[sc.i] == ',') {
-                ++sc.i;
-                continue;
-            }
-            int key_line = sc.line;
-            std::string key = sc.string();
-            std::string child = json_pointer_append(pointer, key);
-            if (dups && !seen.insert(key).second) dups->push_back({key_line, child});
-            sc.ws();
-            if (sc.i < sc.s.size() && sc.s[sc.i] == ':') ++sc.i;
-            walk(sc, child, lines, dups);
-        }
-    } else if (c == '[') {
-        ++sc.i;
-        size_t index = 0;
-        for (;;) {
-            sc.ws();
-            if (sc.i >= sc.s.size()) return;
-            if (sc.s[sc.i] == ']') {
-                ++sc.i;
-                return;
-            }
-            if (sc.s[sc.i] == ',') {
-                ++sc.i;
-                continue;
-            }
-            walk(sc, json_pointer_append(pointer, std::to_string(index)), lines, dups);
-            ++index;
-        }
-    } else if (c == '"') {
-        sc.string();
-    } else {
-        sc.scalar();
-    }
-}
-
-// Deepest nesting of arrays and objects, without recursion (the text may be hostile).
-int json_depth(std::string_view s) {
-    int depth = 0, deepest = 0;
-    bool in_string = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-std::vector<std::string> split_pointer(std::string_view pointer) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < pointer.size() && pointer[i] == '/') {
-        size_t j = pointer.find('/', i + 1);
-        if (j == std::string_view::npos) j = pointer.size();
-        std::string tok;
-        for (size_t k = i + 1; k < j; ++k) {
-            if (pointer[k] == '~' && k + 1 < j) {
-                tok += pointer[k + 1] == '1' ? '/' : '~';
-                ++k;
-            } else {
-                tok += pointer[k];
-            }
-        }
-        out.push_back(std::move(tok));
-        i = j;
-    }
-    return out;
-}
-
-}  // namespace
-
-std::string json_pointer_append(const std::string& pointer, std::string_view token) {
-    std::string out = pointer + "/";
-    for (char c : token) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
-int json_pointer_line(std::string_view json, std::string_view pointer) {
-    if (json_depth(json) > ManifestLimits::MAX_JSON_DEPTH) return 0;
-    std::map<std::string, int> lines{{std::string(pointer), 0}};
-    Scanner sc{json};
-    walk(sc, {}, &lines, nullptr);
-    return lines.begin()->second;
-}
-
-namespace {
-// Lines for every problem that has a pointer and no line yet, in one pass over the text.
-void fill_lines(std::string_view json, std::vector<ManifestProblem>& problems, size_t first) {
-    std::map<std::string, int> lines;
-    for (size_t i = first; i < problems.size(); ++i)
-        if (problems[i].line == 0 && !problems[i].pointer.empty()) lines.emplace(problems[i].pointer, 0);
-    if (lines.empty() || json_depth(json) > ManifestLimits::MAX_JSON_DEPTH) return;
-    Scanner sc{json};
-    walk(sc, {}, &lines, nullptr);
-    for (size_t i = first; i < problems.size(); ++i)
-        if (problems[i].line == 0 && !problems[i].pointer.empty())
-            problems[i].line = lines[problems[i].pointer];
-}
-}  // namespace
+// [SECTION] the manifest's own helpers ---------------------------------------------------------
 
 std::string format_problem(const std::string& file, const ManifestProblem& p) {
     if (p.line > 0) return file + ":" + std::to_string(p.line) + ": " + p.message;
@@ -313,14 +100,11 @@ const std::map<std::string, Ease, std::less<>>& ease_names() {
 
 class Reader {
 public:
-    explicit Reader(std::vector<ManifestProblem>& problems) : _problems(problems) {}
+    explicit Reader(ManifestProblems& problems) : _problems(problems) {}
 
     void fail(const std::string& pointer, std::string message) {
-        if (_count++ >= ManifestLimits::MAX_PROBLEMS) return;
-        if (_count == ManifestLimits::MAX_PROBLEMS) message = "too many problems; the rest are not listed";
-        _problems.push_back({pointer, 0, std::move(message)});
+        _problems.fail(pointer, std::move(message));
     }
-    size_t count() const { return _count; }
     // Counts keyframes over the whole manifest; false once there are too many.
     bool take_key() { return ++_keys <= ManifestLimits::MAX_KEYS; }
 
@@ -438,8 +222,7 @@ public:
     }
 
 private:
-    std::vector<ManifestProblem>& _problems;
-    size_t _count = 0;
+    ManifestProblems& _problems;
     size_t _keys = 0;
 };
 
@@ -909,9 +692,9 @@ void parse_symbol(Reader& r, const std::string& name, const Json& v, const std::
 
 Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& problems) {
     Manifest m;
-    size_t first = problems.size();
+    ManifestProblems found(problems);
     auto finish = [&]() -> Manifest {
-        fill_lines(json, problems, first);
+        found.find_lines(json);
         return std::move(m);
     };
     if (json.size() > ManifestLimits::MAX_MANIFEST_BYTES) {
@@ -951,15 +734,10 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
                                 (bracket == std::string::npos ? what : what.substr(bracket + 2))});
         return m;
     }
-    Reader r(problems);
-    {
-        Scanner sc{json};
-        std::vector<std::pair<int, std::string>> dups;
-        walk(sc, {}, nullptr, &dups);
-        for (auto& [line, ptr] : dups) {
-            problems.push_back({ptr, line, "key \"" + split_pointer(ptr).back() + "\" is given twice"});
-        }
-    }
+    Reader r(found);
+    for (auto& dup : json_duplicate_keys(json))
+        problems.push_back({dup.pointer, dup.line,
+                            "key \"" + json_pointer_tokens(dup.pointer).back() + "\" is given twice"});
     if (!doc.is_object()) {
         r.fail("", "bundle.json must hold one object");
         return finish();
@@ -1056,141 +834,6 @@ Manifest parse_manifest(std::string_view json, std::vector<ManifestProblem>& pro
         }
     }
     return finish();
-}
-
-// [SECTION] whole-manifest checks -------------------------------------------------------------
-
-void check_manifest(Manifest& m, std::string_view json,
-                    const std::function<bool(const std::string&)>& file_exists,
-                    std::vector<ManifestProblem>& problems) {
-    size_t first = problems.size();
-    Reader r(problems);
-
-    if (!m.root.empty() && !m.symbol(m.root))
-        r.fail("/root", "root symbol \"" + m.root + "\" is not defined");
-    std::set<std::string> export_names;
-    for (size_t i = 0; i < m.exports.size(); ++i) {
-        auto& [name, sym] = m.exports[i];
-        if (!export_names.insert(name).second) r.fail("/exports", "\"" + name + "\" is exported twice");
-        if (!m.symbol(sym)) r.fail("/exports", "exported symbol \"" + sym + "\" is not defined");
-    }
-    if (file_exists) {
-        for (auto& leaf : m.leaves)
-            if ((leaf.kind == LeafDef::Image || leaf.kind == LeafDef::Svg) && !leaf.file.empty() &&
-                !file_exists(leaf.file))
-                r.fail(json_pointer_append(leaf.pointer, leaf.kind == LeafDef::Image ? "image" : "svg"),
-                       "file " + leaf.file + " is not in the bundle");
-        for (auto& [name, file] : m.sounds)
-            if (!file_exists(file))
-                r.fail(json_pointer_append("/sounds", name), "file " + file + " is not in the bundle");
-    }
-
-    // Edges: symbol -> the symbols its keyframes place.
-    size_t n = m.symbols.size();
-    std::vector<std::vector<int>> places(n);
-    for (size_t s = 0; s < n; ++s) {
-        const SymbolDef& sym = m.symbols[s];
-        std::map<std::string, const LayerDef*> named;
-        for (auto& layer : sym.layers) {
-            if (layer.name.empty()) continue;
-            if (!named.emplace(layer.name, &layer).second)
-                r.fail(json_pointer_append(layer.pointer, "name"),
-                       "two layers of \"" + sym.name + "\" are named \"" + layer.name + "\"");
-        }
-        for (auto& layer : sym.layers) {
-            if (!layer.masked_by.empty()) {
-                auto it = named.find(layer.masked_by);
-                if (it == named.end())
-                    r.fail(json_pointer_append(layer.pointer, "masked_by"),
-                           "no layer \"" + layer.masked_by + "\" in \"" + sym.name + "\"");
-                else if (!it->second->mask)
-                    r.fail(json_pointer_append(layer.pointer, "masked_by"),
-                           "layer \"" + layer.masked_by + "\" is not a mask layer");
-                else if (it->second == &layer)
-                    r.fail(json_pointer_append(layer.pointer, "masked_by"), "a layer cannot mask itself");
-            }
-            if (layer.mask && !layer.masked_by.empty())
-                r.fail(json_pointer_append(layer.pointer, "masked_by"),
-                       "a mask layer cannot itself be masked");
-            for (auto& key : layer.keys) {
-                if (key.frame > sym.frames) continue;  // reported by the parser
-                if (key.child == KeyDef::Symbol) {
-                    auto it = m.symbol_index.find(key.symbol);
-                    if (it == m.symbol_index.end())
-                        r.fail(json_pointer_append(key.pointer, "symbol"),
-                               "symbol \"" + key.symbol + "\" is not defined");
-                    else
-                        places[s].push_back(it->second);
-                }
-            }
-        }
-        for (size_t i = 0; i < sym.stops.size(); ++i)
-            if (sym.stops[i] > sym.frames)
-                r.fail(json_pointer_append(json_pointer_append(sym.pointer, "stops"), std::to_string(i)),
-                       "stop at frame " + std::to_string(sym.stops[i]) + " is past the last frame " +
-                           std::to_string(sym.frames));
-    }
-
-    // Children before parents (Kahn's algorithm, no recursion: nesting may be deep), measuring
-    // nesting depth and the objects one instance makes on the way.
-    std::vector<int> pending(n, 0);
-    std::vector<std::vector<int>> placed_by(n);
-    for (size_t s = 0; s < n; ++s)
-        for (int c : places[s]) {
-            ++pending[s];
-            placed_by[static_cast<size_t>(c)].push_back(static_cast<int>(s));
-        }
-    std::vector<int> ready, order;
-    for (size_t s = 0; s < n; ++s)
-        if (pending[s] == 0) ready.push_back(static_cast<int>(s));
-    std::vector<int> depth(n, 1);
-    std::vector<long long> objects(n, 1);
-    while (!ready.empty()) {
-        int s = ready.back();
-        ready.pop_back();
-        order.push_back(s);
-        const SymbolDef& sym = m.symbols[static_cast<size_t>(s)];
-        long long count = 1;
-        for (auto& layer : sym.layers) {
-            long long most = 0;
-            for (auto& key : layer.keys) {
-                long long here = 0;
-                if (key.child == KeyDef::Leaf)
-                    here = 1;
-                else if (key.child == KeyDef::Symbol) {
-                    auto it = m.symbol_index.find(key.symbol);
-                    if (it != m.symbol_index.end()) {
-                        here = objects[static_cast<size_t>(it->second)];
-                        depth[static_cast<size_t>(s)] = std::max(depth[static_cast<size_t>(s)],
-                                                                 depth[static_cast<size_t>(it->second)] + 1);
-                    }
-                }
-                most = std::max(most, here);
-            }
-            count = std::min(count + most, ManifestLimits::MAX_OBJECTS + 1);
-        }
-        objects[static_cast<size_t>(s)] = count;
-        for (int parent : placed_by[static_cast<size_t>(s)])
-            if (--pending[static_cast<size_t>(parent)] == 0) ready.push_back(parent);
-    }
-    for (size_t s = 0; s < n; ++s) {
-        const SymbolDef& sym = m.symbols[s];
-        if (pending[s] > 0) {
-            r.fail(sym.pointer,
-                   "symbol \"" + sym.name +
-                       "\" places itself, directly or through other symbols, or places such a symbol");
-            continue;
-        }
-        if (depth[s] > ManifestLimits::MAX_NESTING)
-            r.fail(sym.pointer, "symbol \"" + sym.name + "\" nests symbols " + std::to_string(depth[s]) +
-                                    " deep, more than the limit of " +
-                                    std::to_string(ManifestLimits::MAX_NESTING));
-        else if (objects[s] > ManifestLimits::MAX_OBJECTS)
-            r.fail(sym.pointer, "one instance of symbol \"" + sym.name + "\" would make more than " +
-                                    std::to_string(ManifestLimits::MAX_OBJECTS) + " objects");
-    }
-    m.order = std::move(order);
-    fill_lines(json, problems, first);
 }
 
 }  // namespace llyfr

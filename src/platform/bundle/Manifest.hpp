@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bundle/JsonLines.hpp"
 #include "platform/core/Geometry.hpp"
 #include "platform/display/DisplayObject.hpp"
 #include "platform/display/Shape.hpp"
@@ -23,7 +24,7 @@ namespace llyfr {
 struct ManifestLimits {
     static constexpr int FORMAT = 1;  // the newest format this program reads
     static constexpr size_t MAX_MANIFEST_BYTES = size_t{8} << 20;
-    static constexpr int MAX_JSON_DEPTH = 64;
+    static constexpr int MAX_JSON_DEPTH = JSON_MAX_SCAN_DEPTH;
     static constexpr int MAX_FRAMES = 10000;
     static constexpr int MAX_LAYERS = 1000;
     static constexpr size_t MAX_KEYS = 200000;  // keyframes of the whole manifest
@@ -131,11 +132,6 @@ void check_manifest(Manifest& manifest, std::string_view json,
 
 // "file:line: message" (or "file: message" without a line).
 std::string format_problem(const std::string& file, const ManifestProblem& p);
-
-// 1-based line where the value at `pointer` starts in `json`; 0 when it is not there.
-int json_pointer_line(std::string_view json, std::string_view pointer);
-// Appends a reference token to a JSON pointer, escaped ("a/b" -> "/a~1b").
-std::string json_pointer_append(const std::string& pointer, std::string_view token);
 
 // The easing curve of a keyframe, as the timeline uses it.
 SpanEase span_ease(Ease e);

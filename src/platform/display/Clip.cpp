@@ -1,6 +1,5 @@
 #include "platform/display/Clip.hpp"
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/log/Log.hpp"
@@ -11,14 +10,6 @@ namespace {
 // A go-to inside a frame action runs the target frame's action too; this bounds such chains
 // (an action that jumps to its own frame would otherwise never end).
 constexpr int MAX_ACTION_DEPTH = 32;
-
-std::optional<int> parse_frame_number(std::string_view s) {
-    if (s.empty()) return std::nullopt;
-    int v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
-    return v;
-}
 }  // namespace
 
 Clip::Clip() : Clip(1) {}
@@ -59,11 +50,6 @@ std::optional<int> Clip::frame_of_label(std::string_view label) const {
     for (auto& l : _labels)
         if (l.name == label) return l.frame;
     return std::nullopt;
-}
-
-std::optional<int> Clip::frame_of_ref(std::string_view ref) const {
-    if (auto n = parse_frame_number(ref)) return *n;
-    return frame_of_label(ref);
 }
 
 bool Clip::valid_frame(int frame, const char* what) const {
@@ -275,24 +261,6 @@ void stop_all_timelines(DisplayObject& root) {
     for_each_in_tree(root, [](DisplayObject& o) {
         if (auto* c = dynamic_cast<Clip*>(&o)) c->stop();
     });
-}
-
-}  // namespace llyfr
-
-#include "platform/display/Stage.hpp"
-
-namespace llyfr {
-
-void advance_clips(Stage& stage) {
-    std::vector<std::shared_ptr<Clip>> clips;
-    clips.reserve(256);
-    for_each_in_tree(stage, [&](DisplayObject& o) {
-        if (auto* c = dynamic_cast<Clip*>(&o))
-            if (auto s = std::static_pointer_cast<Clip>(c->weak_from_this().lock()))
-                clips.push_back(std::move(s));
-    });
-    for (auto& c : clips)
-        if (c->stage() == &stage) c->advance();
 }
 
 }  // namespace llyfr

@@ -38,8 +38,6 @@ public:
     const std::vector<FrameLabel>& labels() const { return _labels; }
     // Frame of the first label with exactly this name.
     std::optional<int> frame_of_label(std::string_view label) const;
-    // A frame reference: a frame number when the text is a whole number, else a label.
-    std::optional<int> frame_of_ref(std::string_view ref) const;
 
     // [SECTION] control. A frame out of range or a label that does not exist changes nothing
     // and writes one log line naming the clip.
@@ -94,12 +92,4 @@ private:
 // Stops the timeline of `root` and of every clip inside it.
 void stop_all_timelines(DisplayObject& root);
 
-}  // namespace llyfr
-
-namespace llyfr {
-class Stage;
-// One frame step for every clip on the stage, parents before children. The clips are listed
-// first, so frame actions may change the tree freely; a clip that left the stage meanwhile
-// does not advance.
-void advance_clips(Stage& stage);
 }  // namespace llyfr

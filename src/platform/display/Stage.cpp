@@ -1,5 +1,10 @@
 #include "platform/display/Stage.hpp"
 
+#include <memory>
+#include <vector>
+
+#include "platform/display/Clip.hpp"
+
 namespace llyfr {
 
 DisplayObject* Stage::focus() const {
@@ -22,6 +27,18 @@ void Stage::object_removed(DisplayObject* o) {
             set_focus(nullptr);
             return;
         }
+}
+
+void Stage::advance_clips() {
+    std::vector<std::shared_ptr<Clip>> clips;
+    clips.reserve(256);
+    for_each_in_tree(*this, [&](DisplayObject& o) {
+        if (auto* c = dynamic_cast<Clip*>(&o))
+            if (auto s = std::static_pointer_cast<Clip>(c->weak_from_this().lock()))
+                clips.push_back(std::move(s));
+    });
+    for (auto& c : clips)
+        if (c->stage() == this) c->advance();
 }
 
 }  // namespace llyfr

@@ -28,6 +28,11 @@ public:
     // Called by containers when an object leaves the tree under this stage.
     void object_removed(DisplayObject* o);
 
+    // The tick's frame phase: one frame step for every clip on the stage, parents before
+    // children. The clips are listed first, so frame actions may change the tree freely; a
+    // clip that left the stage meanwhile does not advance.
+    void advance_clips();
+
 private:
     int _width;
     int _height;

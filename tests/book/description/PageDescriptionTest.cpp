@@ -121,7 +121,7 @@ TEST(PageDescription, ReadsEveryPartOfAWellFormedDescription) {
     EXPECT_EQ(d.video_count(), 2u);
 }
 
-TEST(PageDescription, ValuesAndFrameReferences) {
+TEST(PageDescription, Values) {
     struct Case {
         const char* text;
         std::optional<int> whole;
@@ -139,24 +139,6 @@ TEST(PageDescription, ValuesAndFrameReferences) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(whole_number(c.text), c.whole);
         EXPECT_EQ(has_fraction(c.text), c.fraction);
-    }
-
-    Clip clip(100, {{"intro", 10}, {"end_sound", 90}, {"12", 50}});
-    struct Ref {
-        const char* text;
-        std::optional<int> frame;
-    } refs[] = {{"1", 1},
-                {"100", 100},
-                {"101", std::nullopt},
-                {"0", std::nullopt},
-                {"intro", 10},
-                {"Intro", std::nullopt},
-                {"end_sound", 90},
-                {"12", 12},
-                {"1.5", std::nullopt}};
-    for (auto& r : refs) {
-        SCOPED_TRACE(r.text);
-        EXPECT_EQ(FrameRef::parse(r.text).resolve(clip), r.frame);
     }
 
     EXPECT_EQ(split_text("1::48:", ':'), (std::vector<std::string>{"1", "", "48", ""}));

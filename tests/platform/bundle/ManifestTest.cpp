@@ -171,14 +171,6 @@ TEST(Manifest, HostileShapesHitALimitNotTheStack) {
     EXPECT_NE(p3[0].message.find("more than 100000 objects"), std::string::npos) << p3[0].message;
 }
 
-TEST(Manifest, PointerLinesFollowEscapedNames) {
-    std::string json = "{\n\"symbols\": {\n\"a/b\": {\n\"layers\": [\n{},\n{ \"name\": \"x\" }\n]\n}\n}\n}";
-    EXPECT_EQ(json_pointer_line(json, "/symbols"), 2);
-    EXPECT_EQ(json_pointer_line(json, json_pointer_append("/symbols", "a/b")), 3);
-    EXPECT_EQ(json_pointer_line(json, json_pointer_append("/symbols", "a/b") + "/layers/1/name"), 6);
-    EXPECT_EQ(json_pointer_line(json, "/nothing"), 0);
-}
-
 TEST(Manifest, ShapePathsBecomePenCommands) {
     auto shape_of = [](const std::string& path, std::vector<ManifestProblem>& problems) {
         std::string json = R"({"format": 1, "root": "A", "leaves": {"s": {"shape": [{"path": ")" + path +

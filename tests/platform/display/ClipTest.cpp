@@ -62,9 +62,6 @@ TEST_F(ClipFixture, GotoByNumberAndLabel) {
         EXPECT_EQ(c->current_frame(), k.frame) << k.what;
         EXPECT_EQ(c->is_playing(), k.playing) << k.what;
     }
-    EXPECT_EQ(c->frame_of_ref("end_frame"), 90);
-    EXPECT_EQ(c->frame_of_ref("12"), 12);
-    EXPECT_FALSE(c->frame_of_ref("nope"));
     c->goto_and_stop(95);
     EXPECT_EQ(c->current_label(), "end_frame");
 }
