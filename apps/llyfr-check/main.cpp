@@ -11,9 +11,20 @@
 #include "platform/files/BookFiles.hpp"
 #include "platform/log/Log.hpp"
 
+namespace {
+const char* const USAGE =
+    "usage: llyfr-check DIR\n"
+    "Checks the book DIR (a folder, or one zip of it) the way the runtime reads it. Findings go\n"
+    "to stdout as FILE:LINE: message; the exit status is 1 when there was an error.\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (argc != 2 || std::string(argv[1]).empty() || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: llyfr-check DIR\n");
+        std::fputs(USAGE, stderr);
         return 2;
     }
     // The readers log their own reasons too; the report says everything once.

@@ -22,13 +22,14 @@ using namespace llyfr::narrate;
 
 namespace {
 
+const char* const USAGE =
+    "usage: llyfr-narrate --lang cy|en (--text HTML | --text-file FILE) --out FILE.mp3\n"
+    "                     [--stamps FILE] [--voice NAME] [--rate WPM] [--pitch 0-100] [--gap N]\n"
+    "Speaks a text block into an MP3 narration and writes its word times (highlight_stamps)\n"
+    "to --stamps, or to stdout.\n";
+
 int usage(const char* why) {
-    std::fprintf(
-        stderr,
-        "llyfr-narrate: %s\n"
-        "usage: llyfr-narrate --lang cy|en (--text HTML | --text-file FILE) --out FILE.mp3\n"
-        "                     [--stamps FILE] [--voice NAME] [--rate WPM] [--pitch 0-100] [--gap N]\n",
-        why);
+    std::fprintf(stderr, "llyfr-narrate: %s\n%s", why, USAGE);
     return 2;
 }
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
-        if (a == "--help" || a == "-h") return usage("speaks a text block into an MP3 with word times"), 0;
+        if (a == "--help" || a == "-h") return std::fputs(USAGE, stdout), 0;
         if (!(v = value())) return usage(("missing value after " + a).c_str());
         if (a == "--lang")
             lang = v;

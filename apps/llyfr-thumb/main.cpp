@@ -27,12 +27,15 @@ using namespace llyfr;
 
 namespace {
 
+const char* const USAGE =
+    "usage: llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] [--clear] BUNDLE.llb "
+    "OUT.png\n"
+    "Draws the bundle's root (or --symbol) into a PNG: the design area scaled to --size (default\n"
+    "160x120), after --ticks ticks of play (default 0, the first frame). --library loads the\n"
+    "artwork library first; --clear leaves the background transparent.\n";
+
 int usage(const char* why) {
-    std::fprintf(stderr,
-                 "llyfr-thumb: %s\n"
-                 "usage: llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] [--clear] "
-                 "BUNDLE.llb OUT.png\n",
-                 why);
+    std::fprintf(stderr, "llyfr-thumb: %s\n%s", why, USAGE);
     return 2;
 }
 
@@ -73,7 +76,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-        if (a == "--size") {
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--size") {
             std::string v = value();
             if (std::sscanf(v.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 ||
                 width > 4096 || height > 4096)

@@ -4,12 +4,14 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <span>
 
 #include "platform/bundle/BundleDecoder.hpp"
 #include "platform/files/FolderSource.hpp"
 #include "platform/files/ImageDecoder.hpp"
+#include "platform/files/ZipSource.hpp"
 #include "platform/render/SvgDocument.hpp"
 
 namespace llyfr {
@@ -22,9 +24,28 @@ struct Checked {
     std::vector<std::pair<std::string, Bytes>> files;  // bundle.json first
 };
 
+// A bundle folder, or a packed bundle (a zip file) as the runtime reads it.
+Result<std::shared_ptr<const FileSource>> open_bundle(const std::string& src) {
+    using R = Result<std::shared_ptr<const FileSource>>;
+    std::error_code ec;
+    if (std::filesystem::is_directory(src, ec)) return R(std::make_shared<FolderSource>(src));
+    if (!std::filesystem::exists(src, ec))
+        return R::failure(src + ": there is no such bundle folder or file");
+    if (!std::filesystem::is_regular_file(src, ec))
+        return R::failure(src + ": neither a bundle folder nor a packed bundle file");
+    auto zip = ZipSource::open_file(src);
+    if (!zip) return R::failure(src + ": not a packed bundle (" + zip.error() + ")");
+    return R(std::shared_ptr<const FileSource>(std::move(*zip)));
+}
+
 Checked check(const std::string& src) {
     Checked c;
-    FolderSource folder(src);
+    auto opened = open_bundle(src);
+    if (!opened) {
+        c.report.problems.push_back(opened.error());
+        return c;
+    }
+    const FileSource& folder = **opened;
     std::string manifest_path = src + "/bundle.json";
     if (!folder.is_file("bundle.json")) {
         c.report.problems.push_back(manifest_path + ": no bundle.json in " + src);
@@ -73,7 +94,7 @@ struct ZipDiscard {
 
 }  // namespace
 
-PackReport check_bundle_folder(const std::string& src) { return check(src).report; }
+PackReport check_bundle(const std::string& src) { return check(src).report; }
 
 PackReport pack_bundle(const std::string& src, const std::string& out) {
     Checked c = check(src);

@@ -50,7 +50,7 @@ TEST(BundlePacker, ReportsEveryProblemAsFileLineMessage) {
     test::TempFolder tmp;
     broken_bundle(tmp);
     // The parser's problems come first; once the manifest reads, the whole-manifest checks run.
-    PackReport first = check_bundle_folder(tmp / "broken.llb");
+    PackReport first = check_bundle(tmp / "broken.llb");
     ASSERT_EQ(first.problems.size(), 1u);
     EXPECT_EQ(first.problems[0],
               tmp / "broken.llb/bundle.json" + ":7: label \"go\" is given twice in symbol \"A\"");
@@ -98,4 +98,37 @@ TEST(BundlePacker, PacksWhatTheManifestNamesAndTheSameFolderGivesTheSameBytes) {
     ASSERT_TRUE(zip.ok());
     EXPECT_EQ((*zip)->entry_count(), 4u);  // bundle.json, the picture, the SVG, the sound
     EXPECT_TRUE((*zip)->is_file("art/arrow.svg"));
+
+    // A packed bundle is checked as it is, and packs again to the same bytes.
+    ToolRun packed = run(PACK + " --check " + (tmp / "a.llb"));
+    EXPECT_EQ(packed.status, 0) << packed.output;
+    EXPECT_EQ(packed.output, "");
+    ASSERT_TRUE(pack_bundle(tmp / "a.llb", tmp / "c.llb").ok());
+    EXPECT_EQ(*a, *read_whole_file(tmp / "c.llb", 1 << 20));
+}
+
+TEST(BundlePacker, CheckTellsWhatIsWrongWithAPackedBundle) {
+    test::TempFolder tmp;
+    std::string src = std::string(LLYFR_TEST_DATA) + "/bundles/roundtrip.llb";
+    ASSERT_TRUE(pack_bundle(src, tmp / "good.llb").ok());
+    auto good = read_whole_file(tmp / "good.llb", 1 << 20);
+    ASSERT_TRUE(good.ok());
+    tmp.write("cut.llb", std::string(good->begin(), good->begin() + static_cast<long>(good->size() / 2)));
+    tmp.write("text.llb", "not a zip");
+    std::filesystem::create_directories(tmp / "empty.llb");
+    struct Case {
+        const char* name;
+        std::string problem;
+    } cases[] = {
+        {"cut.llb", tmp / "cut.llb" + ": not a packed bundle ("},
+        {"text.llb", tmp / "text.llb" + ": not a packed bundle ("},
+        {"missing.llb", tmp / "missing.llb" + ": there is no such bundle folder or file"},
+        {"empty.llb", tmp / "empty.llb/bundle.json: no bundle.json in " + (tmp / "empty.llb")},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolRun r = run(PACK + " --check " + (tmp / c.name));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output.rfind(c.problem, 0), 0u) << r.output;
+    }
 }
