@@ -8,7 +8,7 @@ void BasicButton::enableBtn() {
     _listeners.disconnect_all();
     set_use_hand_cursor(true);
     listen(pointer::DOWN, [this](Event&) { show_face_frame(2); });
-    listen(pointer::UP, [this](Event&) {
+    listen_release([this](Event&) {
         show_face_frame(1);
         raise_clicked();
     });

@@ -1,8 +1,9 @@
 #pragma once
 // A press-and-release button: frame 2 of its face while pressed, frame 1 otherwise, and a
 // ButtonClicked with its whole action list on every release over it (wherever the press
-// began). Used for description buttons of type "basic" and for the yes and no buttons of the
-// game and settings windows, which are library symbols and so their own picture.
+// began, unless the release ends a swipe begun elsewhere). Used for description buttons of type "basic" and
+// for the yes and no buttons of the game and settings windows, which are library symbols and so their own
+// picture.
 
 #include "book/buttons/PageButton.hpp"
 #include "platform/text/TextField.hpp"

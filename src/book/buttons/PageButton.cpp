@@ -1,5 +1,6 @@
 #include "book/buttons/PageButton.hpp"
 
+#include "platform/input/PointerEvent.hpp"
 #include "platform/log/Log.hpp"
 
 namespace llyfr::book {
@@ -53,6 +54,14 @@ void PageButton::listen(const char* type, std::function<void(Event&)> handler) {
     _enabled = true;
     _listeners += add_event_listener(type, [h = std::move(handler)](Event& e) {
         e.stop_propagation();
+        if (h) h(e);
+    });
+}
+
+void PageButton::listen_release(std::function<void(Event&)> handler) {
+    listen(pointer::UP, [this, h = std::move(handler)](Event& e) {
+        auto* p = e.as<PointerEvent>();
+        if (p && p->claimed_elsewhere(*this)) return;
         if (h) h(e);
     });
 }

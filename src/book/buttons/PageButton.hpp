@@ -46,6 +46,10 @@ protected:
     void raise_clicked();
     // Listens for `type` on the button; the handler's event never travels further.
     void listen(const char* type, std::function<void(Event&)> handler);
+    // Listens for releases the same way, but a release that ends a drag claimed by its holder
+    // (a swipe begun off the button) reaches the handler only when the press began on the
+    // button: such a release belongs to the drag, wherever the finger left the glass.
+    void listen_release(std::function<void(Event&)> handler);
 
     std::shared_ptr<DisplayObject> _the_mc;
     ButtonActions action_array;

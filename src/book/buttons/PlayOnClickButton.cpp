@@ -12,7 +12,7 @@ void PlayOnClickButton::enableBtn() {
     set_use_hand_cursor(true);
     show_face_frame(1);
     listen(pointer::DOWN, nullptr);
-    listen(pointer::UP, [this](Event&) { on_release(); });
+    listen_release([this](Event&) { on_release(); });
     listen(pointer::TAP, nullptr);
 }
 

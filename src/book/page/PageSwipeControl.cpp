@@ -122,16 +122,25 @@ void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes, XmlDocu
         Clip& p = page.owner_clip();
         if (left->parent() == &p) p.raise_to_top(left);
         if (right->parent() == &p) p.raise_to_top(right);
-        auto keep_touch = [](Event& e) { e.stop_propagation(); };
-        _arrows += left->add_event_listener(pointer::DOWN, keep_touch);
-        _arrows += right->add_event_listener(pointer::DOWN, keep_touch);
-        _arrows += left->add_event_listener(pointer::UP, [this](Event& e) {
+        // While the page drags, a press on an arrow begins a drag as anywhere on the page; it is
+        // a tap on the arrow only if it never moves far enough to become a swipe.
+        auto press = [this](Event& e) {
+            if (!_swipe_on) e.stop_propagation();
+        };
+        // A release that ends a swipe is the swipe's to judge (it claimed it), even over an
+        // arrow: a forward swipe ending on the invisible back arrow must not step back.
+        auto ends_swipe = [](Event& e) {
             e.stop_propagation();
-            arrow_back();
+            auto* p = e.as<PointerEvent>();
+            return p && p->drag_claimed();
+        };
+        _arrows += left->add_event_listener(pointer::DOWN, press);
+        _arrows += right->add_event_listener(pointer::DOWN, press);
+        _arrows += left->add_event_listener(pointer::UP, [this, ends_swipe](Event& e) {
+            if (!ends_swipe(e)) arrow_back();
         });
-        _arrows += right->add_event_listener(pointer::UP, [this](Event& e) {
-            e.stop_propagation();
-            arrow_forward();
+        _arrows += right->add_event_listener(pointer::UP, [this, ends_swipe](Event& e) {
+            if (!ends_swipe(e)) arrow_forward();
         });
         _arrows_on = true;
     }
@@ -335,6 +344,7 @@ void PageSwipeControl::disable_swipe() {
 void PageSwipeControl::stop_touch() {
     _tick.disconnect();
     _release.disconnect();
+    _claim.disconnect();
 }
 
 void PageSwipeControl::press(double x) {
@@ -349,10 +359,13 @@ void PageSwipeControl::press(double x) {
     swipe_dir = SWIPE_STATIC;
     cancel_text = current_text;
     _tick = _platform.scheduler().on_tick([this] { follow(_platform.input().pointer_position().x); });
-    // The stage hears every release that nothing kept, wherever the finger has gone.
-    _release = _stage->add_event_listener(pointer::UP, [this](Event& e) {
-        if (auto* p = e.as<PointerEvent>()) release(p->stage_x());
-    });
+    // Heard wherever the finger ends, also on a button that stops the release: a drag that
+    // missed its release would go on following a pointer that nothing presses.
+    _release = _platform.input().on_pointer_up([this](const PointerEvent& e) { release(e.stage_x()); });
+    // A release that ends a swipe (also one recognised only at the release point) belongs to
+    // the swipe: buttons and arrows under the finger leave it alone.
+    _claim = _platform.input().claim_drag(
+        [this](Point p) { return swipe_dir != SWIPE_STATIC || std::abs(start_x - p.x) > START_PIXELS; });
 }
 
 void PageSwipeControl::follow(double x) {

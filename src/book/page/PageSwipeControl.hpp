@@ -121,7 +121,8 @@ public:
               bool play_voiceover = true, std::string trans = {});
     // Dragging off: presses and releases on the page are no longer heard.
     void disable_swipe();
-    // Both arrows transparent; they are still heard (and so are their keys).
+    // Both arrows transparent; they are still heard (and so are their keys). While dragging is
+    // on, a press on one begins a drag as anywhere; a release that ends a swipe is the swipe's.
     void alpha_arrows();
     // Both arrows hidden and no longer heard.
     void disable_arrows();
@@ -183,6 +184,7 @@ private:
     bool _cleaned = false;
     ScopedConnection _press;
     ScopedConnection _release;
+    ScopedConnection _claim;
     ScopedConnection _tick;
     ScopedConnection _keys;
     ConnectionSet _arrows;

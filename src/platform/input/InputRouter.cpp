@@ -1,10 +1,57 @@
 #include "platform/input/InputRouter.hpp"
 
+#include <algorithm>
+#include <exception>
+#include <vector>
+
 #include "platform/display/Stage.hpp"
 #include "platform/input/PointerEvent.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/time/Scheduler.hpp"
 
 namespace llyfr {
+
+// The drag holders' notices and claims. Either list may change while it is walked (a holder
+// drops itself when its drag ends): entries are only marked dead then, and swept afterwards.
+class InputRouter::Holders : public Registry {
+public:
+    struct Entry {
+        uint64_t id;
+        std::shared_ptr<ReleaseNotice> notice;  // one of the two is set while registered
+        std::shared_ptr<DragClaim> claim;
+    };
+
+    uint64_t add(Entry e) {
+        e.id = next_id++;
+        entries.push_back(std::move(e));
+        return entries.back().id;
+    }
+    void unregister(uint64_t id) override {
+        for (auto& e : entries)
+            if (e.id == id) e.notice.reset(), e.claim.reset();
+        sweep();
+    }
+    bool is_registered(uint64_t id) const override {
+        return std::any_of(entries.begin(), entries.end(),
+                           [id](const Entry& e) { return e.id == id && (e.notice || e.claim); });
+    }
+    void sweep() {
+        if (walking == 0) std::erase_if(entries, [](const Entry& e) { return !e.notice && !e.claim; });
+    }
+    // Calls `f` on each entry registered before the walk began; `f` may change the list.
+    template <class F>
+    void walk(F&& f) {
+        ++walking;
+        const size_t n = entries.size();
+        for (size_t i = 0; i < n && i < entries.size(); ++i) f(entries[i]);
+        --walking;
+        sweep();
+    }
+
+    std::vector<Entry> entries;
+    uint64_t next_id = 1;
+    int walking = 0;
+};
 
 namespace {
 
@@ -50,7 +97,8 @@ std::shared_ptr<DisplayObject> keep(DisplayObject* o) { return o ? o->weak_from_
 
 }  // namespace
 
-InputRouter::InputRouter(Stage& stage, Scheduler& scheduler) : _stage(stage), _scheduler(scheduler) {
+InputRouter::InputRouter(Stage& stage, Scheduler& scheduler)
+    : _stage(stage), _scheduler(scheduler), _holders(std::make_shared<Holders>()) {
     _hook = _scheduler.add_phase_hook(TickPhase::Input, [this] { deliver(); });
 }
 
@@ -62,6 +110,46 @@ void InputRouter::release(Point p) { _queue.push_back({Raw::Release, p, {}}); }
 void InputRouter::key_down(std::string name) { _queue.push_back({Raw::KeyDown, {}, std::move(name)}); }
 void InputRouter::key_up(std::string name) { _queue.push_back({Raw::KeyUp, {}, std::move(name)}); }
 void InputRouter::text(std::string utf8) { _queue.push_back({Raw::Text, {}, std::move(utf8)}); }
+
+Connection InputRouter::on_pointer_up(ReleaseNotice heard) {
+    if (!heard) return {};
+    return Connection(_holders,
+                      _holders->add({0, std::make_shared<ReleaseNotice>(std::move(heard)), nullptr}));
+}
+
+Connection InputRouter::claim_drag(DragClaim claims) {
+    if (!claims) return {};
+    return Connection(_holders, _holders->add({0, nullptr, std::make_shared<DragClaim>(std::move(claims))}));
+}
+
+bool InputRouter::release_claimed(Point p) {
+    bool claimed = false;
+    _holders->walk([&](Holders::Entry& e) {
+        if (claimed || !e.claim) return;
+        auto claim = e.claim;
+        try {
+            claimed = (*claim)(p);
+        } catch (const std::exception& ex) {
+            log_line(std::string("InputRouter: a drag claim failed: ") + ex.what());
+        }
+    });
+    return claimed;
+}
+
+void InputRouter::notify_release(Point p, bool claimed, const std::shared_ptr<DisplayObject>& pressed) {
+    // A fresh event: whatever stopped the dispatched one must not keep a holder from hearing it.
+    PointerEvent notice(pointer::UP, p, false);
+    notice.set_press(pressed, claimed);
+    _holders->walk([&](Holders::Entry& e) {
+        if (!e.notice) return;
+        auto heard = e.notice;  // the holder may drop itself
+        try {
+            (*heard)(notice);
+        } catch (const std::exception& ex) {
+            log_line(std::string("InputRouter: a release notice failed: ") + ex.what());
+        }
+    });
+}
 
 void InputRouter::deliver() {
     while (!_queue.empty()) {
@@ -138,12 +226,16 @@ void InputRouter::handle(const Raw& r) {
             auto kt = keep(t);
             bool was_down = _down;
             _down = false;
-            PointerEvent e(pointer::UP, r.p, false);
-            t->dispatch_event(e);
             auto pressed = _press_target.lock();
             _press_target.reset();
+            const bool claimed = release_claimed(r.p);
+            PointerEvent e(pointer::UP, r.p, false);
+            e.set_press(pressed, claimed);
+            t->dispatch_event(e);
+            notify_release(r.p, claimed, pressed);
             if (was_down && pressed && pressed.get() == t && t->stage() == &_stage) {
                 PointerEvent tap(pointer::TAP, r.p, false);
+                tap.set_press(pressed, claimed);
                 t->dispatch_event(tap);
             }
             break;

@@ -6,8 +6,17 @@
 // pointer-over go to the objects just left and entered. Everything bubbles, and the stage,
 // at the top, hears whatever nothing stopped, also when the pointer is over nothing.
 // Keys go to the focused object first (an input field), then up to the stage.
+//
+// Drag holders. A component that follows a drag (the swipe layer, a game's draggable piece)
+// must hear the release that ends it wherever the finger ends, but buttons stop the releases
+// they take, so a listener on the stage misses those. `on_pointer_up` is the way: it hears
+// every release, whatever the display tree did with it. It is a notice, not a capture: the
+// release is dispatched exactly as without it. A holder that owns its drag outright (the
+// swipe layer: a page turn) also claims it, and the release is then marked (`drag_claimed`)
+// so that a button under the finger leaves it alone unless the press began on that button.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +26,7 @@
 namespace llyfr {
 
 class DisplayObject;
+class PointerEvent;
 class Scheduler;
 class Stage;
 
@@ -47,6 +57,19 @@ public:
     // asks for it)?
     bool hand_cursor() const;
 
+    // Drag holders (see above). `heard` runs at every release once `pointer_up` has been
+    // through the display tree (before the tap that may follow), until the connection is
+    // dropped; a holder registered during a release hears the next one. Register at the press,
+    // drop when the drag ends.
+    using ReleaseNotice = std::function<void(const PointerEvent&)>;
+    Connection on_pointer_up(ReleaseNotice heard);
+    // At each release, before it is dispatched, `claims` is asked with the release point
+    // whether the touch ends a drag that belongs to the holder; when one says yes the release
+    // and its tap carry `drag_claimed()`. The question must change nothing. Claims live until
+    // dropped, like notices.
+    using DragClaim = std::function<bool(Point release)>;
+    Connection claim_drag(DragClaim claims);
+
 private:
     struct Raw {
         enum Kind { Press, Move, Release, KeyDown, KeyUp, Text } kind;
@@ -55,6 +78,8 @@ private:
     };
     void handle(const Raw& r);
     void update_hover(DisplayObject* now);
+    bool release_claimed(Point p);
+    void notify_release(Point p, bool claimed, const std::shared_ptr<DisplayObject>& pressed);
     DisplayObject* target_at(Point p) const;
 
     Stage& _stage;
@@ -65,6 +90,8 @@ private:
     std::weak_ptr<DisplayObject> _press_target;
     std::weak_ptr<DisplayObject> _hover;
     Connection _hook;
+    class Holders;
+    std::shared_ptr<Holders> _holders;
 };
 
 }  // namespace llyfr

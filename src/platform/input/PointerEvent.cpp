@@ -1,6 +1,6 @@
 #include "platform/input/PointerEvent.hpp"
 
-#include "platform/display/DisplayObject.hpp"
+#include "platform/display/Container.hpp"
 
 namespace llyfr {
 
@@ -12,6 +12,14 @@ Point PointerEvent::local_point(const DisplayObject& o) const {
 Point PointerEvent::local_point() const {
     auto* o = dynamic_cast<DisplayObject*>(current_target());
     return o ? local_point(*o) : _stage;
+}
+
+bool PointerEvent::claimed_elsewhere(const DisplayObject& o) const {
+    if (!_claimed) return false;
+    auto pressed = _press_target.lock();
+    for (const DisplayObject* p = pressed.get(); p; p = p->parent())
+        if (p == &o) return false;
+    return true;
 }
 
 }  // namespace llyfr

@@ -1,6 +1,7 @@
 #pragma once
 // Pointer and key events as the display tree hears them. All pointer events bubble.
 
+#include <memory>
 #include <string>
 
 #include "platform/core/Event.hpp"
@@ -44,10 +45,24 @@ public:
     DisplayObject* related() const { return _related; }
     void set_related(DisplayObject* o) { _related = o; }
 
+    // For pointer_up and tap: the release ends a drag that a drag holder claimed
+    // (InputRouter::claim_drag), and the object the press went to (null once it is gone).
+    bool drag_claimed() const { return _claimed; }
+    DisplayObject* press_target() const { return _press_target.lock().get(); }
+    void set_press(std::weak_ptr<DisplayObject> target, bool claimed) {
+        _press_target = std::move(target);
+        _claimed = claimed;
+    }
+    // The release ends a claimed drag that did not begin on `o` or inside it: the drag's
+    // holder judges it, and `o` (a button under the finger) must not act on it.
+    bool claimed_elsewhere(const DisplayObject& o) const;
+
 private:
     Point _stage;
     bool _down;
     DisplayObject* _related = nullptr;
+    std::weak_ptr<DisplayObject> _press_target;
+    bool _claimed = false;
 };
 
 class KeyEvent : public Event {

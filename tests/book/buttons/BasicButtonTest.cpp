@@ -38,6 +38,7 @@ TEST_F(BasicButtonTest, PressShowsFrameTwoAndReleaseOverItRaisesTheEvent) {
         const char* what;
         std::vector<Step> steps;
         size_t clicks;
+        bool claimed = false;  // the touch is a drag that its holder claims (a swipe)
     } cases[] = {
         {"press and release on it", {{Step::Press, {150, 150}, 2}, {Step::Release, {150, 150}, 1}}, 1},
         {"press, slide off, release elsewhere",
@@ -46,9 +47,18 @@ TEST_F(BasicButtonTest, PressShowsFrameTwoAndReleaseOverItRaisesTheEvent) {
         {"press elsewhere, release over it",
          {{Step::Press, {600, 600}, 1}, {Step::Move, {150, 150}, 1}, {Step::Release, {150, 150}, 1}},
          1},
+        {"a claimed drag begun elsewhere, released over it",
+         {{Step::Press, {600, 600}, 1}, {Step::Move, {150, 150}, 1}, {Step::Release, {150, 150}, 1}},
+         0,
+         true},
+        {"a claimed drag begun on it, released over it",
+         {{Step::Press, {150, 150}, 2}, {Step::Move, {600, 600}, 1}, {Step::Release, {150, 150}, 1}},
+         1,
+         true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ScopedConnection claim = input.claim_drag([&](Point) { return c.claimed; });
         clicks.clear();
         std::vector<int> frames, expected;
         for (auto& s : c.steps) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SwipeParts.hpp"
+#include "book/buttons/BasicButton.hpp"
 #include "book/navigation/PageNodes.hpp"
 #include "book/page/PageSwipeControl.hpp"
 #include "book/settings/GlobalVars.hpp"
@@ -340,6 +341,74 @@ TEST(PageSwipeControl, DragsStepWhenFarOrFastAndSpringBackOtherwise) {
         } else {
             EXPECT_EQ(f.control->state().swipe_1->x(), 0) << c.what;
         }
+    }
+}
+
+// Where the finger ends a drag, a button may take the release and stop it there.
+TEST(PageSwipeControl, ReleasesOverButtonsAndArrows) {
+    // Drag mode: the arrows are there but transparent; the basic button covers 600..660 x 100..160,
+    // the back arrow -25..35 x 355..415.
+    struct Case {
+        const char* what;
+        bool from_block_2;  // else block 1 is current
+        Point from, to;
+        int ticks;
+        int current_after;
+        size_t clicks;
+    } cases[] = {
+        {"a forward swipe ending on the invisible back arrow", false, {400, 380}, {10, 380}, 5, 2, 0},
+        {"a swipe ending on a basic button", false, {900, 130}, {630, 130}, 5, 2, 0},
+        {"a press on the invisible back arrow, then a drag right", true, {10, 380}, {400, 380}, 5, 3, 0},
+        {"a 2 px tap on the invisible back arrow", true, {10, 380}, {12, 380}, 1, 3, 0},
+        {"a press elsewhere that never became a swipe, released on the button",
+         false,
+         {630, 600},
+         {630, 130},
+         3,
+         3,
+         1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.control->alpha_arrows();
+        if (c.from_block_2) {
+            f.platform.input().key_down("Right");
+            f.step(40);
+            ASSERT_EQ(f.control->state().current_text, 2);
+        }
+        auto button = std::make_shared<BasicButton>();
+        auto face = arrow();
+        face->set_position(600, 100);
+        button->set_the_mc(face);
+        f.page->add_child(button);
+        button->enableBtn();
+        size_t clicks = 0;
+        button->add_event_listener(ButtonClicked::BUTTON_CLICKED, [&](Event&) { ++clicks; });
+        f.step();
+
+        f.platform.input().move(c.from);
+        f.platform.input().press(c.from);
+        f.step();
+        for (int i = 1; i <= c.ticks; ++i) {
+            Point p{c.from.x + (c.to.x - c.from.x) * i / c.ticks,
+                    c.from.y + (c.to.y - c.from.y) * i / c.ticks};
+            f.platform.input().move(p);
+            if (i == c.ticks) f.platform.input().release(p);
+            f.step();
+        }
+        EXPECT_EQ(f.control->state().current_text, c.current_after);
+        EXPECT_EQ(clicks, c.clicks);
+        // The drag is over: nothing follows the pointer, and the keys step again.
+        EXPECT_FALSE(f.control->state().tween_started);
+        f.step(40);
+        const double x = f.control->state().swipe_1->x();
+        f.platform.input().move({100, 130});
+        f.step();
+        EXPECT_EQ(f.control->state().swipe_1->x(), x);
+        f.platform.input().key_down("Right");
+        f.step();
+        EXPECT_EQ(f.control->state().current_text, c.current_after - 1);
     }
 }
 

@@ -172,3 +172,106 @@ TEST_F(InputFixture, KeysGoToTheFocusThenBubble) {
     EXPECT_EQ(rec.log, (std::vector<std::string>{"key_down@stage<stage", "key_down@field<field",
                                                  "key_down@stage<field"}));
 }
+
+TEST_F(InputFixture, DragHoldersHearEveryReleaseWhateverStopsIt) {
+    auto page = box("page", 0, 0, 500);
+    auto btn = box("btn", 50, 50);
+    stage.add_child(page);
+    page->add_child(btn);
+    // A button takes its release and keeps it from everything after it.
+    btn->add_event_listener(pointer::UP, [&](Event& e) {
+        rec.log.push_back("up@btn");
+        e.stop_immediate_propagation();
+    });
+    rec.on(stage, pointer::UP);
+    rec.on(*btn, pointer::TAP);
+    std::vector<Point> heard;
+    Connection late;
+    Connection holder = input.on_pointer_up([&](const PointerEvent& e) {
+        rec.log.push_back("holder");
+        heard.push_back(e.stage_point());
+        // Registered while a release is delivered: hears the next one only.
+        if (!late.connected())
+            late = input.on_pointer_up([&](const PointerEvent&) { rec.log.push_back("late"); });
+    });
+
+    input.press({300, 300});
+    input.move({60, 60});
+    input.release({60, 60});  // on the button
+    platform.step();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"up@btn", "holder"}));
+
+    rec.log.clear();
+    input.press({60, 60});
+    input.release({60, 60});  // a tap on the button: the notice comes before the tap
+    platform.step();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"up@btn", "holder", "late", "tap@btn<btn"}));
+
+    rec.log.clear();
+    holder.disconnect();
+    input.press({300, 300});
+    input.release({900, 700});  // over nothing
+    platform.step();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"pointer_up@stage<stage", "late"}));
+    EXPECT_EQ(heard, (std::vector<Point>{{60, 60}, {60, 60}}));
+}
+
+TEST_F(InputFixture, AClaimedDragMarksItsReleaseForEveryObjectButThePressedOne) {
+    auto a = box("a", 0, 0);
+    auto b = box("b", 200, 0);
+    auto inner = box("inner", 10, 10, 20);
+    stage.add_child(a);
+    stage.add_child(b);
+    a->add_child(inner);
+    struct Seen {
+        bool claimed = false, elsewhere_a = false, elsewhere_b = false;
+    } up, tap, notice;
+    auto look = [&](Seen& s, const PointerEvent& e) {
+        s = {e.drag_claimed(), e.claimed_elsewhere(*a), e.claimed_elsewhere(*b)};
+    };
+    for (auto* o : {a.get(), b.get()}) {
+        o->add_event_listener(pointer::UP, [&](Event& e) { look(up, *e.as<PointerEvent>()); });
+        o->add_event_listener(pointer::TAP, [&](Event& e) { look(tap, *e.as<PointerEvent>()); });
+    }
+    auto holder = input.on_pointer_up([&](const PointerEvent& e) { look(notice, e); });
+    std::vector<Point> asked;
+    bool claim = false;
+    auto claimant = input.claim_drag([&](Point p) {
+        asked.push_back(p);
+        return claim;
+    });
+
+    struct Case {
+        const char* what;
+        bool claim;
+        Point press, release;
+        Seen up;
+    } cases[] = {
+        {"not claimed", false, {250, 50}, {50, 50}, {false, false, false}},
+        {"claimed, pressed on b, released on a", true, {250, 50}, {50, 50}, {true, true, false}},
+        {"claimed, pressed and released on a", true, {50, 50}, {60, 60}, {true, false, true}},
+        // Pressed on a child of a: the drag began on a too.
+        {"claimed, pressed inside a, released on a", true, {15, 15}, {50, 50}, {true, false, true}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        claim = c.claim;
+        asked.clear();
+        input.press(c.press);
+        input.release(c.release);
+        platform.step();
+        EXPECT_EQ(asked, std::vector<Point>{c.release}) << "asked once, with the release point";
+        for (const Seen* s : {&up, &notice}) {
+            EXPECT_EQ(s->claimed, c.up.claimed);
+            EXPECT_EQ(s->elsewhere_a, c.up.elsewhere_a);
+            EXPECT_EQ(s->elsewhere_b, c.up.elsewhere_b);
+        }
+    }
+    EXPECT_TRUE(tap.claimed && !tap.elsewhere_a) << "the tap of a claimed touch carries the claim";
+
+    claimant.disconnect();
+    input.press({250, 50});
+    input.release({50, 50});
+    platform.step();
+    EXPECT_FALSE(up.claimed) << "a dropped claim claims nothing";
+}
