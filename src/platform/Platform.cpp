@@ -26,10 +26,20 @@ Platform::Platform(PlatformConfig config) : _config(config), _random(config.seed
     _input = std::make_unique<InputRouter>(*_stage, *_scheduler);
     _tweens = std::make_unique<Tweener>(*_scheduler);
     _trace = std::make_unique<Trace>(*_scheduler);
+    // One line says where sound goes; a headless run is silent by choice, so only --verbose
+    // hears about it.
     if (!_config.headless) {
         std::string why;
-        _audio = OpenALEngine::open(*_scheduler, _trace.get(), &why);
-        if (!_audio) log_line("Audio: " + why + "; sound plays silently on the clock");
+        auto openal = OpenALEngine::open(*_scheduler, _trace.get(), &why);
+        if (openal)
+            log_line("Audio: sound plays through " + (openal->device_name().empty()
+                                                          ? std::string("the default output")
+                                                          : openal->device_name()));
+        else
+            log_line("Audio: " + why + "; the book runs without sound");
+        _audio = std::move(openal);
+    } else {
+        log_verbose("Audio: headless; sounds are timed on the virtual clock and not heard");
     }
     if (!_audio) _audio = std::make_unique<NullAudioEngine>(*_scheduler, _trace.get());
     _sounds = std::make_unique<SoundLibrary>();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +111,17 @@ TEST(LlyfrRun, CommandLineAndScriptMistakesExitTwoBeforeTheRun) {
     EXPECT_EQ(bad_script.err, dir / "bad.txt" + ":3: unknown command \"tapp\"\n");
     EXPECT_FALSE(fs::exists(dir / "shots/end.png"));
 
+    // A named pipe would hold the start for ever; a folder would run nothing and pass.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    for (const std::string& script : {dir / "pipe", dir / "folder"}) {
+        auto r = run_program(LLYFR, {"--headless", "--script", script}, headless_env(dir),
+                             std::chrono::seconds(20));
+        EXPECT_FALSE(r.timed_out) << script;
+        EXPECT_EQ(r.exit_code, 2) << script;
+        EXPECT_EQ(r.err, script + ":0: cannot open the script: not a regular file\n");
+    }
+
     auto unknown = run_program(LLYFR, {"--headless", "--frobnicate"}, headless_env(dir));
     EXPECT_EQ(unknown.exit_code, 2);
     EXPECT_NE(unknown.err.find("unknown option --frobnicate"), std::string::npos);
@@ -191,4 +203,125 @@ TEST(LlyfrWindow, OpensUnderXvfbAndShowsTheMessageLetterboxed) {
     if (WIFEXITED(status)) {
         EXPECT_EQ(WEXITSTATUS(status), 2);
     }
+}
+
+namespace {
+
+const std::string NAV_BOOK = std::string(LLYFR_TEST_DATA) + "/books/nav";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// Waits until the run has shown its first page (the trace says so).
+bool wait_for_page(const std::string& trace, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (llyfr::test::read_file(trace).find("\"page_shown\"") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A run that was closed, not killed: every trace line whole and the signal named, and no
+// store left open (SQLite removes its write-ahead log when the last connection closes).
+void expect_closed_cleanly(const TempDir& dir, const std::string& signal_name) {
+    auto lines = lines_of(llyfr::test::read_file(dir / "t.jsonl"));
+    ASSERT_FALSE(lines.empty());
+    bool named = false;
+    for (auto& l : lines) {
+        EXPECT_EQ(l.front(), '{') << l;
+        EXPECT_EQ(l.back(), '}') << l;
+        named = named || l.find(signal_name + ": the run ends") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << signal_name;
+    for (auto& e : fs::directory_iterator(dir / "data"))
+        EXPECT_FALSE(e.path().string().ends_with("-wal")) << e.path() << " is still open";
+}
+
+std::map<std::string, std::optional<std::string>> window_env(const TempDir& dir, const std::string& display) {
+    auto env = headless_env(dir);
+    env["DISPLAY"] = display;
+#ifdef LLYFR_SANITIZED
+    env["ASAN_OPTIONS"] = "detect_leaks=0";  // SDL's X11 libraries, as above
+#endif
+    return env;
+}
+
+}  // namespace
+
+// Headless, SIGINT and SIGTERM close the run as a closed window does; a script they cut short
+// ends with 128 + the signal, never as a success.
+TEST(LlyfrRun, SignalsCloseAHeadlessRunAndCountAsCutShort) {
+    struct Case {
+        int sig;
+        const char* name;
+        int status;
+    };
+    for (const Case& c : {Case{SIGINT, "SIGINT", 130}, Case{SIGTERM, "SIGTERM", 143}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::ofstream(dir / "s.txt") << "wait 3600\n";
+        Child app(LLYFR,
+                  {"--headless", "--book", NAV_BOOK, "--data-dir", dir / "data", "--trace", dir / "t.jsonl",
+                   "--script", dir / "s.txt"},
+                  headless_env(dir));
+        ASSERT_TRUE(wait_for_page(dir / "t.jsonl"));
+        int status = app.stop(std::chrono::seconds(20), c.sig);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        expect_closed_cleanly(dir, c.name);
+    }
+}
+
+// With no sound card, the sound libraries' own complaints stay out of a normal run; one line
+// says where sound goes, and --verbose still has the libraries' words in the log.
+TEST(LlyfrWindow, TheSoundLibrariesAreQuietAndOneLineNamesTheOutput) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    TempDir dir;
+    std::ofstream(dir / "s.txt") << "wait 0.3\nquit\n";
+    auto run = [&](bool verbose) {
+        std::vector<std::string> args = {"--book",     NAV_BOOK,   "--data-dir",
+                                         dir / "data", "--script", dir / "s.txt"};
+        if (verbose) args.push_back("--verbose");
+        return run_program(LLYFR, args, window_env(dir, display.name()));
+    };
+    auto plain = run(false);
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_EQ(plain.err.find("ALSA lib"), std::string::npos) << plain.err;
+    EXPECT_EQ(plain.err.find("AL lib"), std::string::npos) << plain.err;
+    std::vector<std::string> audio;
+    for (auto& l : lines_of(plain.err))
+        if (l.rfind("Audio:", 0) == 0) audio.push_back(l);
+    ASSERT_EQ(audio.size(), 1u) << plain.err;
+    const bool silent = audio[0].find("the book runs without sound") != std::string::npos;
+    EXPECT_TRUE(silent || audio[0].find("sound plays through") != std::string::npos) << audio[0];
+
+    fs::remove(dir / "state/llyfr/llyfr.log");
+    auto verbose = run(true);
+    ASSERT_EQ(verbose.exit_code, 0) << verbose.err;
+    EXPECT_EQ(verbose.err.find("ALSA lib"), std::string::npos) << "routed, not printed by the library";
+    if (silent) {
+        std::string log = llyfr::test::read_file(dir / "state/llyfr/llyfr.log");
+        EXPECT_TRUE(log.find("ALSA: ") != std::string::npos || log.find("AL lib") != std::string::npos)
+            << log;
+    }
+}
+
+// With a window, a signal is a closed window: the run ends cleanly with 0.
+TEST(LlyfrWindow, ASignalClosesTheWindowRunCleanly) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    TempDir dir;
+    Child app(LLYFR, {"--book", NAV_BOOK, "--data-dir", dir / "data", "--trace", dir / "t.jsonl"},
+              window_env(dir, display.name()));
+    ASSERT_TRUE(wait_for_page(dir / "t.jsonl"));
+    int status = app.stop(std::chrono::seconds(20), SIGINT);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_closed_cleanly(dir, "SIGINT");
 }

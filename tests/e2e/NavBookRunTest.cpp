@@ -34,6 +34,12 @@ std::vector<nlohmann::json> trace_of(const std::string& path, const std::string&
     return out;
 }
 
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
 }  // namespace
 
 TEST(NavBookRun, StartsTheBookAndOpensTheStartPathInstead) {
@@ -72,6 +78,33 @@ TEST(NavBookRun, AMalformedConfigurationShowsTheFileAndLineAndExitsTwo) {
         run_program(LLYFR, {"--headless", "--book", dir / "book", "--data-dir", dir / "data"}, headless(dir));
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("xml/settings.xml:3"), std::string::npos) << r.err;
+    EXPECT_EQ(count(r.err, "The book cannot start"), 1u) << r.err;
+}
+
+// The first page has no page before it to give way to: a run that cannot show it has not
+// started, whether the page came from --start or from the configuration.
+TEST(NavBookRun, AFirstPageThatCannotBeShownIsAFailedStart) {
+    TempFolder dir;
+    fs::copy(BOOK, dir / "book", fs::copy_options::recursive);
+    fs::remove_all(dir / "book/swf/intro/intro.llb");
+    struct Case {
+        std::string book, start, page;
+    };
+    const Case cases[] = {
+        {BOOK, "swf/story/no_such_page", "swf/story/no_such_page"},
+        {dir / "book", "", "swf/intro/intro"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::vector<std::string> args = {"--headless", "--book",  c.book,         "--data-dir",
+                                         dir / "data", "--trace", dir / "t.jsonl"};
+        if (!c.start.empty()) args.insert(args.end(), {"--start", c.start});
+        auto r = run_program(LLYFR, args, headless(dir));
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+        EXPECT_EQ(count(r.err, "The book cannot start"), 1u) << r.err;
+        EXPECT_EQ(count(r.err, c.page + " cannot be shown"), 1u) << r.err;
+        EXPECT_TRUE(trace_of(dir / "t.jsonl", "page_shown").empty());
+    }
 }
 
 TEST(NavBookRun, ABookInOneZipRunsAsItsFolderDoes) {

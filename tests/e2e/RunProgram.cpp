@@ -125,10 +125,10 @@ Child::Child(const std::string& path, const std::vector<std::string>& args,
     posix_spawn_file_actions_destroy(&fa);
 }
 
-int Child::stop(std::chrono::milliseconds grace) {
+int Child::stop(std::chrono::milliseconds grace, int sig) {
     if (_pid <= 0) return 0;
     int status = 0;
-    kill(_pid, SIGTERM);
+    kill(_pid, sig);
     auto deadline = std::chrono::steady_clock::now() + grace;
     while (waitpid(_pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -140,6 +140,23 @@ int Child::stop(std::chrono::milliseconds grace) {
     }
     _pid = -1;
     return status;
+}
+
+VirtualDisplay::VirtualDisplay(const std::string& screen) {
+    std::string xvfb = find_on_path("Xvfb");
+    if (xvfb.empty()) return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    _server.emplace(xvfb, std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                                   screen, "-nolisten", "tcp", "-wr", "-noreset"});
+    close(fds[1]);
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) _name = ":" + number;
 }
 
 std::string find_on_path(const std::string& name) {

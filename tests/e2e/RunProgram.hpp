@@ -2,6 +2,7 @@
 // Runs a program of the build as a child process, with its output captured and a time limit,
 // for tests of whole runs.
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -36,11 +37,23 @@ public:
     Child& operator=(Child&&) = delete;
     bool running() const { return _pid > 0; }
     pid_t pid() const { return _pid; }
-    // SIGTERM, then SIGKILL if it has not gone within `grace`; returns the wait status.
-    int stop(std::chrono::milliseconds grace = std::chrono::seconds(5));
+    // `sig` (SIGTERM), then SIGKILL if it has not gone within `grace`; returns the wait status.
+    int stop(std::chrono::milliseconds grace = std::chrono::seconds(5), int sig = SIGTERM);
 
 private:
     pid_t _pid = -1;
+};
+
+// A virtual X display for tests of a real window (Xvfb picks a free number), stopped when this
+// goes. name() is empty when Xvfb is not installed or did not start.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const std::string& screen = "1280x720x24");
+    const std::string& name() const { return _name; }
+
+private:
+    std::optional<Child> _server;
+    std::string _name;
 };
 
 // A program on PATH, or empty.

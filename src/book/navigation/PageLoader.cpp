@@ -274,6 +274,7 @@ void PageLoader::create_page() {
         remove_snapshot();
     }
     current_page = page;
+    _made_a_page = true;
 
     PageContext context;
     context.asset_swf = page_swf;
@@ -343,7 +344,13 @@ void PageLoader::start_page_music(SoundControl& player, Random& random, const Xm
 
 void PageLoader::page_failed(const std::string& reason) {
     _stream_listeners.disconnect_all();
-    log_line("PageLoader: the page " + _path_path + " cannot be shown: " + reason);
+    bool reported = false;
+    if (!_made_a_page) {
+        LoadFailedEvent e(_path_path, reason, START_FAILED);
+        dispatch_event(e);
+        reported = e.propagation_stopped();
+    }
+    if (!reported) log_line("PageLoader: the page " + _path_path + " cannot be shown: " + reason);
     if (loadingSWF) loadingSWF->cleanUp();
     retire(nullptr, std::move(loadingSWF));
     page_swf.reset();
@@ -370,8 +377,10 @@ void PageLoader::page_failed(const std::string& reason) {
     _recovering = false;
     _shown.reset();
     remove_snapshot();
-    show_message("This page cannot be shown.\n" + reason);
+    if (!reported) show_message("This page cannot be shown.\n" + reason);
     _phase = Phase::Idle;
+    // A start that failed goes no further: nothing is built behind its message.
+    if (reported) _pending.reset();
     if (_pending) {
         Request r = std::move(*_pending);
         _pending.reset();

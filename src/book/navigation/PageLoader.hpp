@@ -10,6 +10,10 @@
 // - A page that cannot be shown (no bundle, a broken description, no page type) gives way to
 //   the page shown before it, rebuilt at once from the same files, with the request history
 //   and the catalogue put back; when there is none, or it fails too, a message screen.
+// - The first page of the run has nothing to fall back to: its failure is the start's. The
+//   loader raises START_FAILED (a LoadFailedEvent with the page path and the reason); a
+//   listener that stops it reports the failure itself, else the loader logs it and shows its
+//   message screen as for any other page.
 // - A request from outside (the toolbar, a language reload) that arrives while another is in
 //   its transition or loading is kept, only the newest, and carried out once the page is made.
 //   A page's own second request is ignored.
@@ -75,6 +79,7 @@ public:
     static constexpr const char* REFRESH_PAGE = "refresh";
     static constexpr const char* PAGE_BACK = "page_back";
     static constexpr const char* HIDE_TOOLBAR = "hide_toolbar";
+    static constexpr const char* START_FAILED = "start_failed";
     // Loop count for music that repeats without end.
     static constexpr int LOOP_FOREVER = 2147483647;
     // The bundle file extension of page paths.
@@ -150,6 +155,8 @@ private:
     std::optional<Request> _pending;
     // Set while the page shown before a failed request is being rebuilt.
     bool _recovering = false;
+    // Has any page been made in this run? Until then a failure is the start's.
+    bool _made_a_page = false;
     // The page on show (or being made), and the one to fall back to when a request fails.
     std::optional<Shown> _shown;
     std::optional<History> _history_before;

@@ -1,5 +1,6 @@
 #include "book/shell/Main.hpp"
 
+#include "book/files/LoadFailedEvent.hpp"
 #include "book/files/XMLFileStream.hpp"
 #include "book/navigation/HighlightEvent.hpp"
 #include "book/navigation/LanguageText.hpp"
@@ -31,8 +32,12 @@ Main::~Main() {
 void Main::fail(const std::string& message) {
     if (_failed) return;
     _failed = true;
-    log_line(message);
-    if (_options.fail_startup) _options.fail_startup(message);
+    _running = false;
+    // The runner logs what it is handed; only without one is the line written here.
+    if (_options.fail_startup)
+        _options.fail_startup(message);
+    else
+        log_line(message);
 }
 
 // [SECTION] start
@@ -144,6 +149,13 @@ void Main::setup_pages() {
     }
     _wiring += page_control->add_event_listener(RefreshPageEvent::CHANGE_LANG,
                                                 [this](Event& e) { changeLanguage(e); });
+    // The first page of the run is part of the start: if it cannot be shown, the start fails.
+    _wiring += page_control->add_event_listener(PageLoader::START_FAILED, [this](Event& e) {
+        auto* f = e.as<LoadFailedEvent>();
+        if (!f) return;
+        e.stop_propagation();
+        fail("The book cannot start:\nits first page " + f->path + " cannot be shown: " + f->reason);
+    });
     _running = true;
 
     std::string start = _options.start_path.empty() ? settingsXML.root().child("start_page").attribute("path")

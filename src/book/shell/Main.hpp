@@ -7,6 +7,8 @@
 //
 // Start-up that cannot read or parse either file does not go on: it reports the file and the
 // parser's line through `fail_startup` (the app shows a message screen; headless, it exits 2).
+// The first page of the run is part of the start: when it cannot be shown (from the
+// configuration or `start_path`), the start fails the same way.
 
 #include <functional>
 #include <memory>
@@ -86,6 +88,7 @@ public:
     // Main's own connections go.
     void shutdown();
 
+    // From the wiring until the end of the run; false again after a failed start.
     bool running() const { return _running; }
 
     const State& state() const { return *this; }

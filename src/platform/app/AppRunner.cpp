@@ -1,8 +1,11 @@
 #include "platform/app/AppRunner.hpp"
 
+#include <signal.h>
+
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +56,38 @@ bool has_display() {
 }
 
 const Color SCREEN_BACKGROUND = Color::white();
+
+// The signal that asked the run to end, or 0. A handler may only set a flag of this type.
+volatile std::sig_atomic_t stop_signal = 0;
+
+extern "C" void on_stop_signal(int sig) { stop_signal = sig; }
+
+// SIGINT and SIGTERM (Ctrl-C, a desktop session closing) end the run after the tick in
+// progress, as closing the window does, so that the content shuts down and the trace and the
+// store are closed. A second signal acts as it would without us (SA_RESETHAND), in case the
+// shutdown itself hangs. The handlers that were there before come back when the run ends.
+class StopSignals {
+public:
+    StopSignals() {
+        stop_signal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = on_stop_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(SIGINT, &sa, &_old_int);
+        sigaction(SIGTERM, &sa, &_old_term);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &_old_int, nullptr);
+        sigaction(SIGTERM, &_old_term, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction _old_int {};
+    struct sigaction _old_term {};
+};
 
 }  // namespace
 
@@ -123,14 +158,21 @@ int AppRunner::prepare() {
 }
 
 int AppRunner::run() {
+    // Before the window opens, so that the window library leaves these signals to us.
+    StopSignals signals;
     if (int code = prepare()) return code;
     if (_factory) _content = _factory();
     if (_content) _content->start(*this);
     loop();
+    const int sig = stop_signal;
+    if (sig)
+        log_line(std::string("llyfr: ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + ": the run ends here");
     if (_content) _content->shutdown();
     if (!_options.shots_dir.empty()) write_shot(END_SHOT);
     _platform->trace().close();
     if (_failed) return 2;
+    // A scripted headless run that was cut short did not do what it was asked.
+    if (sig && _headless && _script && !_script_finished) return 128 + sig;
     if (_shot_failed) return 1;
     return _exit_code;
 }
@@ -155,13 +197,16 @@ void AppRunner::loop() {
     auto next = clock::now();
     Image frame;
 
-    while (!_quit && !(_failed && _headless)) {
+    while (!_quit && !(_failed && _headless) && !stop_signal) {
         if (_window) {
             _window->pump(p.input());
             if (_window->close_requested()) break;
         }
         if (player && !_failed) {
-            if (player->before_tick(p.input()) == ScriptPlayer::Step::End) break;
+            if (player->before_tick(p.input()) == ScriptPlayer::Step::End) {
+                _script_finished = true;
+                break;
+            }
         } else if (_headless && ticks >= headless_ticks) {
             break;
         }

@@ -31,7 +31,9 @@ public:
     AppRunner& operator=(const AppRunner&) = delete;
 
     // The whole run. Returns the exit status: 0 done, 1 a shot could not be written, 2 a bad
-    // script or option, or a failed start-up.
+    // script or option, or a failed start-up. SIGINT and SIGTERM end the run cleanly, as a
+    // closed window does (0); a headless script they cut short gives 128 + the signal (130,
+    // 143). The handlers are the runner's for the length of the run only.
     int run();
 
     Platform& platform() override { return *_platform; }
@@ -58,6 +60,8 @@ private:
     bool _failed = false;
     bool _quit = false;
     bool _shot_failed = false;
+    // The script ran to its end (or its quit).
+    bool _script_finished = false;
     int _exit_code = 0;
 };
 

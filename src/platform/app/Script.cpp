@@ -1,14 +1,29 @@
 #include "platform/app/Script.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <iterator>
 #include <set>
 
 namespace llyfr {
 
 namespace {
+
+struct OwnedFd {
+    explicit OwnedFd(int f) : fd(f) {}
+    int fd;
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    ~OwnedFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
@@ -179,15 +194,29 @@ std::optional<Script> Script::parse(std::string_view text, Error& error) {
 }
 
 std::optional<Script> Script::load(const std::string& path, Error& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = {0, "cannot open the script"};
+    // Opened without blocking and checked on the descriptor itself: a named pipe would wait
+    // for a writer for ever, and a folder reads as an empty script that runs nothing.
+    OwnedFd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (fd.fd < 0) {
+        error = {0, "cannot open the script: " + std::string(std::strerror(errno))};
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = {0, "cannot open the script: not a regular file"};
         return std::nullopt;
     }
     std::string text;
     char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        text.append(buf, static_cast<size_t>(in.gcount()));
+    for (;;) {
+        ssize_t n = ::read(fd.fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = {0, "cannot read the script: " + std::string(std::strerror(errno))};
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
         if (text.size() > MAX_BYTES) {
             error = {0, "the script is larger than " + std::to_string(MAX_BYTES >> 20) + " MB"};
             return std::nullopt;

@@ -109,7 +109,8 @@ void AudioEngine::set_volume(ChannelId id, double volume) {
 void AudioEngine::set_ambient_mode() {
     if (_ambient_logged) return;
     _ambient_logged = true;
-    log_line("Audio: the ambient playback mode does not exist on this system; sound plays as usual");
+    // Nothing for an author to act on, and not a word about which output plays.
+    log_verbose("Audio: there is no ambient playback mode on this system; the request changes nothing");
 }
 
 void AudioEngine::voice_ended(ChannelId id) {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/audio/SoundLibraryLog.hpp"
 #include "platform/audio/SoundReader.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/time/Scheduler.hpp"
@@ -157,17 +158,19 @@ OpenALEngine::OpenALEngine(Scheduler& scheduler, Trace* trace, std::unique_ptr<I
 }
 
 std::unique_ptr<OpenALEngine> OpenALEngine::open(Scheduler& scheduler, Trace* trace, std::string* error) {
+    sound_library_log::take_over();
     auto impl = std::make_unique<Impl>();
     impl->device.reset(alcOpenDevice(nullptr));
-    if (!impl->device) {
-        if (error) *error = "no sound output device could be opened";
+    if (impl->device) impl->context.reset(alcCreateContext(impl->device.get(), nullptr));
+    if (!impl->device || !impl->context || !alcMakeContextCurrent(impl->context.get())) {
+        if (error)
+            *error = impl->device ? "the sound output device refused a context"
+                                  : "no sound output device could be opened";
+        impl.reset();
+        sound_library_log::drain();
         return nullptr;
     }
-    impl->context.reset(alcCreateContext(impl->device.get(), nullptr));
-    if (!impl->context || !alcMakeContextCurrent(impl->context.get())) {
-        if (error) *error = "the sound output device refused a context";
-        return nullptr;
-    }
+    sound_library_log::drain();
     const ALCchar* n = alcGetString(impl->device.get(), ALC_DEVICE_SPECIFIER);
     impl->name = n ? n : "";
     return std::unique_ptr<OpenALEngine>(new OpenALEngine(scheduler, trace, std::move(impl)));
@@ -181,6 +184,9 @@ OpenALEngine::~OpenALEngine() {
     _impl->cv.notify_all();
     if (_impl->feeder.joinable()) _impl->feeder.join();
     stop_everything_quietly();
+    _impl->context.reset();
+    _impl->device.reset();
+    sound_library_log::drain();
 }
 
 const std::string& OpenALEngine::device_name() const { return _impl->name; }

@@ -108,6 +108,7 @@ TEST_F(MainFixture, BrokenStartUpFilesStopTheStartWithTheFileAndLine) {
         const char* file;
         const char* content;  // null: the file is removed
         const char* expected;
+        const char* start_path = "";
     };
     const Case cases[] = {
         {"no configuration", "xml/settings.xml", nullptr, "xml/settings.xml"},
@@ -117,6 +118,9 @@ TEST_F(MainFixture, BrokenStartUpFilesStopTheStartWithTheFileAndLine) {
         {"malformed language file", "xml/language_cy.xml", "<language>\n  <a>\n", "xml/language_cy.xml:"},
         {"no start page", "xml/settings.xml", "<settings>\n  <menu_buttons/>\n</settings>\n",
          "xml/settings.xml:1"},
+        // The first page is part of the start: there is no page before it to fall back to.
+        {"start page cannot be shown", "swf/intro/intro.llb", nullptr, "first page swf/intro/intro cannot"},
+        {"start path to no page", "swf/nowhere.llb", nullptr, "first page swf/nowhere cannot", "swf/nowhere"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,11 +129,13 @@ TEST_F(MainFixture, BrokenStartUpFilesStopTheStartWithTheFileAndLine) {
         if (c.content)
             std::ofstream(book + "/" + c.file) << c.content;
         else
-            fs::remove(book + "/" + c.file);
+            fs::remove_all(book + "/" + c.file);
         failures.clear();
         journal.inits.clear();
         main.reset();
-        start();
+        MainOptions o;
+        o.start_path = c.start_path;
+        start(o);
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_NE(failures[0].find(c.expected), std::string::npos) << failures[0];
         EXPECT_FALSE(main->running());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -157,6 +159,61 @@ TEST(AppRunner, FailedStartUpShowsTheMessageAndExitsTwo) {
         if (later) {
             EXPECT_NE(trace.find(R"({"tick":15,)"), std::string::npos) << trace;
         }
+    }
+}
+
+// Ctrl-C or a session's SIGTERM ends the run as a closed window does: the content shuts down
+// and the trace is closed whole. Only a headless script cut short is not a success.
+TEST(AppRunner, StopSignalsEndTheRunCleanly) {
+    struct Signaller final : AppContent {
+        int sig;
+        int* ticks;
+        bool* shut;
+        Connection tick;
+        void start(AppHost& host) override {
+            tick = host.platform().scheduler().on_tick([this] {
+                if (++*ticks == 5) std::raise(sig);
+            });
+        }
+        void shutdown() override {
+            tick.disconnect();
+            *shut = true;
+        }
+    };
+    struct Case {
+        int sig;
+        const char* script;  // null: none
+        int status;
+    };
+    const Case cases[] = {
+        {SIGINT, "wait 10\n", 130},
+        {SIGTERM, "wait 10\n", 143},
+        {SIGTERM, nullptr, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sig) + (c.script ? " with a script" : ""));
+        TempDir dir;
+        int ticks = 0;
+        bool shut = false;
+        AppRunner runner(headless(dir, c.script ? c.script : ""), [&] {
+            auto content = std::make_unique<Signaller>();
+            content->sig = c.sig;
+            content->ticks = &ticks;
+            content->shut = &shut;
+            return content;
+        });
+        EXPECT_EQ(runner.run(), c.status);
+        EXPECT_EQ(ticks, 5) << "no tick after the signal's";
+        EXPECT_TRUE(shut);
+        EXPECT_TRUE(fs::exists(dir / "shots/end.png"));
+        std::string trace = llyfr::test::read_file(dir / "trace.jsonl");
+        EXPECT_NE(trace.find(c.sig == SIGINT ? "SIGINT: the run ends" : "SIGTERM: the run ends"),
+                  std::string::npos)
+            << trace;
+        // The handlers are the run's only.
+        struct sigaction now {};
+        sigaction(c.sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
     }
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "platform/Platform.hpp"
 #include "platform/app/Script.hpp"
 #include "platform/app/ScriptPlayer.hpp"
 #include "platform/input/PointerEvent.hpp"
+#include "support/TempFolder.hpp"
 
 using namespace llyfr;
 
@@ -80,9 +83,38 @@ TEST(Script, ABadLineIsReportedWithItsNumber) {
         EXPECT_EQ(err.line, c.line) << c.text;
         EXPECT_NE(err.message.find(c.says), std::string::npos) << c.text << " -> " << err.message;
     }
-    Script::Error err;
-    EXPECT_FALSE(Script::load("/no/such/script.txt", err));
-    EXPECT_EQ(err.line, 0);
+}
+
+// Only a regular file is read: a named pipe would block the start for ever, and a folder would
+// read as an empty script.
+TEST(Script, LoadRefusesWhatIsNotARegularFile) {
+    llyfr::test::TempFolder dir;
+    std::string script = dir.write("s.txt", "wait 1\n");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_symlink(script, dir / "link");
+    struct Case {
+        std::string path;
+        const char* says;  // null: it loads
+    };
+    const Case cases[] = {
+        {dir / "no_such.txt", "cannot open the script: No such file"},
+        {dir / "pipe", "cannot open the script: not a regular file"},
+        {dir / "folder", "cannot open the script: not a regular file"},
+        {dir / "link", nullptr},
+    };
+    for (const auto& c : cases) {
+        Script::Error err;
+        auto s = Script::load(c.path, err);
+        if (!c.says) {
+            ASSERT_TRUE(s) << c.path << ": " << err.message;
+            EXPECT_EQ(s->commands().size(), 1u);
+            continue;
+        }
+        EXPECT_FALSE(s) << c.path;
+        EXPECT_EQ(err.line, 0) << c.path;
+        EXPECT_EQ(err.message.rfind(c.says, 0), 0u) << c.path << " -> " << err.message;
+    }
 }
 
 // What each command does to the stage, tick by tick.

@@ -258,11 +258,17 @@ TEST(NullAudioEngine, StreamedSoundsKeepTimeAndMixLikeDecodedOnes) {
     EXPECT_EQ(notices, 1);
 }
 
-TEST(NullAudioEngine, AmbientModeIsLoggedOnce) {
-    Platform p;
-    std::vector<std::string> log;
-    LogSinkScope sink([&](std::string_view t) { log.emplace_back(t); });
-    p.audio().set_ambient_mode();
-    p.audio().set_ambient_mode();
-    EXPECT_EQ(log.size(), 1u);
+// A no-op here: said once, and only with --verbose, so a normal run's one audio line is the
+// one that names the output.
+TEST(NullAudioEngine, AmbientModeIsLoggedOnceAndOnlyWhenVerbose) {
+    for (bool verbose : {false, true}) {
+        Platform p;
+        std::vector<std::string> log;
+        LogSinkScope sink([&](std::string_view t) { log.emplace_back(t); });
+        Log::set_verbose(verbose);
+        p.audio().set_ambient_mode();
+        p.audio().set_ambient_mode();
+        Log::set_verbose(false);
+        EXPECT_EQ(log.size(), verbose ? 1u : 0u) << verbose;
+    }
 }

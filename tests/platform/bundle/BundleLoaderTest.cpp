@@ -150,6 +150,7 @@ TEST(BundleLoader, FirstDefinitionWinsAndCreateByNameGivesFreshClips) {
     ASSERT_NE(a, nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(a->total_frames(), 1) << "the roundtrip bundle's arrow, not second.llb's 7-frame one";
+    EXPECT_EQ(log.count_containing({"TurnPageBtn", "defined already"}), 0u) << "said only with --verbose";
     ASSERT_NE(space.create("OnlyHere"), nullptr);
     EXPECT_EQ(space.create("OnlyHere")->total_frames(), 2);
     EXPECT_EQ(space.create("Scene"), nullptr) << "not exported";
