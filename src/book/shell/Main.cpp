@@ -48,9 +48,11 @@ void Main::start() {
             _options.application->add_event_listener(DEACTIVATE, [this](Event& e) { onExit(e); });
     // Rendering is always at full quality here; there is no lower mode to leave.
     _platform.audio().set_ambient_mode();
-    tracker = &_platform.tracker();
+    // The settings first: on a nearly full disk, the reader's settings matter more than the
+    // page views waiting to be sent.
     global_vars = std::make_unique<GlobalVars>(_platform);
     global_vars->init();
+    tracker = &_platform.tracker();
 
     load_library();
     main_queue = std::make_unique<FileQueue>(_platform.scheduler(), _platform.book_files().source());

@@ -80,6 +80,8 @@ void MatomoSink::send() {
     r.timeout = TIMEOUT;
     r.connect_timeout = TIMEOUT;
     r.holds_clock = false;
+    // A redirect could lead from https to plain http; the tracking address is known exactly.
+    r.follow_redirects = false;
     _in_flight = _http.request(std::move(r), [this, views](HttpResponse response) {
         _in_flight = Connection();
         if (!response.ok) {

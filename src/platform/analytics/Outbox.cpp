@@ -1,5 +1,6 @@
 #include "platform/analytics/Outbox.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -9,6 +10,19 @@
 namespace llyfr {
 
 namespace {
+
+// Of MAX_BYTES, the database file gets this much; the rest is room for the write-ahead log
+// (checkpointed every WAL_PAGES pages and cut back to WAL_KEEP bytes) and its index.
+constexpr size_t DB_BYTES = Outbox::MAX_BYTES * 5 / 8;
+constexpr int WAL_PAGES = 64;
+constexpr size_t WAL_KEEP = 256 << 10;
+
+size_t file_size(const std::string& path) {
+    std::error_code ec;
+    auto n = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<size_t>(n);
+}
+
 // A prepared statement in use; reset when done so it holds no read transaction open.
 struct InUse {
     sqlite3_stmt* s;
@@ -41,17 +55,84 @@ struct Outbox::Impl {
         return s.get();
     }
 
+    std::string path;  // empty in memory
     size_t added = 0;
-    bool pruned_logged = false;
 
+    size_t bytes_on_disk() const {
+        if (path.empty()) return 0;
+        return file_size(path) + file_size(path + "-wal") + file_size(path + "-shm");
+    }
+
+    // Keeps the newest MAX_VIEWS views.
     void prune() {
         std::string sql =
             "DELETE FROM outbox WHERE id <= (SELECT MAX(id) FROM outbox) - " + std::to_string(MAX_VIEWS);
         if (!exec(sql.c_str())) return;
-        if (sqlite3_changes(db.get()) > 0 && !pruned_logged) {
-            pruned_logged = true;
-            log_line("Outbox: more than " + std::to_string(MAX_VIEWS) +
-                     " page views wait; the oldest are dropped");
+        if (int n = sqlite3_changes(db.get()); n > 0)
+            log_line("Outbox: more than " + std::to_string(MAX_VIEWS) + " page views waited; dropped the " +
+                     std::to_string(n) + " oldest");
+    }
+
+    // Drops the oldest `count` views (at least one) and gives the log's room back. False when
+    // there was nothing to drop.
+    bool drop_oldest(long long count, const std::string& why) {
+        std::string sql = "DELETE FROM outbox WHERE id IN (SELECT id FROM outbox ORDER BY id LIMIT " +
+                          std::to_string(std::max(1LL, count)) + ")";
+        if (!exec(sql.c_str())) return false;
+        int n = sqlite3_changes(db.get());
+        exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        if (n > 0) log_line("Outbox: " + why + "; dropped the " + std::to_string(n) + " oldest page views");
+        return n > 0;
+    }
+
+    long long count_views() {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db.get(), "SELECT COUNT(*) FROM outbox", -1, &raw, nullptr) != SQLITE_OK)
+            return 0;
+        sqlite::Stmt st(raw);
+        return sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
+    }
+
+    // Steps a write; when the outbox is full, drops the oldest eighth and tries again.
+    int step_with_room(sqlite3_stmt* s) {
+        int rc = sqlite3_step(s);
+        for (int tries = 0; (rc & 0xff) == SQLITE_FULL && tries < 8; ++tries) {
+            sqlite3_reset(s);
+            std::string why = path.empty() ? "memory is full"
+                                           : "the page views waiting fill the outbox's " +
+                                                 std::to_string(MAX_BYTES >> 20) + " MiB on disk";
+            if (!drop_oldest(count_views() / 8, why)) break;
+            rc = sqlite3_step(s);
+        }
+        return rc;
+    }
+
+    // The database never grows past its share of the bound (in memory too: memory is not free
+    // either); an insert that would grow it makes room first. SQLite keeps the limit at no less
+    // than the file's present size.
+    bool bound_pages() {
+        sqlite3_stmt* raw = nullptr;
+        long long page = 4096;
+        if (sqlite3_prepare_v2(db.get(), "PRAGMA page_size", -1, &raw, nullptr) == SQLITE_OK) {
+            sqlite::Stmt st(raw);
+            if (sqlite3_step(st.get()) == SQLITE_ROW)
+                page = std::max(512LL, sqlite3_column_int64(st.get(), 0));
+        }
+        std::string sql = "PRAGMA max_page_count=" + std::to_string(static_cast<long long>(DB_BYTES) / page);
+        return exec(sql.c_str());
+    }
+
+    // A file from a build without the bound may be larger: its oldest views go until it fits.
+    void shrink_to_bound() {
+        for (int round = 0; round < 4; ++round) {
+            size_t now = bytes_on_disk();
+            if (now <= MAX_BYTES) break;
+            long long views = count_views();
+            long long keep = static_cast<long long>(static_cast<double>(views) * 0.9 * DB_BYTES / now);
+            if (!drop_oldest(views - keep, "the outbox is larger than its bound")) break;
+            exec("VACUUM");
+            exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            bound_pages();
         }
     }
 
@@ -75,12 +156,18 @@ struct Outbox::Impl {
         sqlite3_busy_timeout(raw, 2000);
         // WAL with normal sync: a view survives the app being killed; a power cut may cost the
         // last few, which is an acceptable price for not syncing on every page turn.
-        if (path != ":memory:" && !impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"))
-            return nullptr;
+        if (path != ":memory:") {
+            impl->path = path;
+            if (!impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")) return nullptr;
+            std::string bound = "PRAGMA wal_autocheckpoint=" + std::to_string(WAL_PAGES) +
+                                "; PRAGMA journal_size_limit=" + std::to_string(WAL_KEEP) + ";";
+            if (!impl->exec(bound.c_str())) return nullptr;
+        }
         if (!impl->exec("CREATE TABLE IF NOT EXISTS outbox(id INTEGER PRIMARY KEY AUTOINCREMENT,"
                         " time REAL NOT NULL, name TEXT NOT NULL);"
                         "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"))
             return nullptr;
+        if (!impl->bound_pages()) return nullptr;
         return impl;
     }
 };
@@ -96,6 +183,7 @@ std::unique_ptr<Outbox> Outbox::open(const std::string& folder) {
         auto path = (std::filesystem::path(folder) / FILE_NAME).string();
         if (auto impl = Impl::open_at(path)) {
             impl->prune();
+            impl->shrink_to_bound();
             return std::unique_ptr<Outbox>(new Outbox(std::move(impl), path));
         }
         log_line("Outbox: page views are kept in memory for this run only");
@@ -110,7 +198,7 @@ bool Outbox::add(double time, const std::string& name) {
     if (!s) return false;
     sqlite3_bind_double(s, 1, time);
     sqlite3_bind_text(s, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(s) != SQLITE_DONE) {
+    if (_impl->step_with_room(s) != SQLITE_DONE) {
         log_line("Outbox: cannot keep the page view " + name + ": " + sqlite3_errmsg(_impl->db.get()));
         return false;
     }
@@ -161,6 +249,8 @@ size_t Outbox::size() const {
     return static_cast<size_t>(sqlite3_column_int64(s, 0));
 }
 
+size_t Outbox::bytes_on_disk() const { return _impl->bytes_on_disk(); }
+
 std::string Outbox::visitor_id() {
     {
         InUse use(_impl->prepare(_impl->get_meta, "SELECT value FROM meta WHERE key = 'visitor_id'"));
@@ -177,7 +267,7 @@ std::string Outbox::visitor_id() {
         _impl->prepare(_impl->set_meta, "INSERT OR REPLACE INTO meta(key, value) VALUES('visitor_id', ?)"));
     if (use) {
         sqlite3_bind_text(use.s, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(use.s);
+        _impl->step_with_room(use.s);
     }
     return id;
 }

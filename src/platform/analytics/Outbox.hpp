@@ -22,9 +22,12 @@ struct PageView {
 class Outbox {
 public:
     static constexpr const char* FILE_NAME = "analytics.sqlite";
-    // The outbox keeps at most this many views, the newest: years of reading, a few MB, so a
-    // book that never sends cannot fill the data folder.
+    // The outbox keeps at most this many views, and at most this many bytes on disk (the
+    // write-ahead log and its index included); past either, the oldest views are dropped
+    // (logged with their number). Years of reading fit, and a book that never sends cannot
+    // fill the disk that the settings store needs.
     static constexpr size_t MAX_VIEWS = 100000;
+    static constexpr size_t MAX_BYTES = size_t{2} << 20;
 
     // Opens or creates the outbox in `folder` (made when missing). With an empty folder, or
     // when the file cannot be used (logged), the outbox lives in memory for this run. Never null.
@@ -44,6 +47,8 @@ public:
     // Forgets delivered views.
     bool remove(const std::vector<PageView>& views);
     size_t size() const;
+    // The outbox's files on disk, in bytes (0 in memory).
+    size_t bytes_on_disk() const;
 
     // A stable random id of this installation (16 hex digits), made on first use.
     std::string visitor_id();

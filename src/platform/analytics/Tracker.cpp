@@ -18,10 +18,11 @@ Tracker::Tracker(Scheduler& scheduler, Trace& trace, Http* http, TrackerSettings
         };
     }
     if (settings.endpoint.empty()) return;
-    if (!Http::allowed_url(settings.endpoint) || settings.site_id.empty() || !http) {
-        log_line(
-            "Analytics: the endpoint '" + settings.endpoint + "' with site id '" + settings.site_id +
-            "' cannot be used (an http or https address and a site id are needed); page views stay here");
+    // A child's reading history never travels unencrypted: plain http only to this machine.
+    if (!Http::private_url(settings.endpoint) || settings.site_id.empty() || !http) {
+        log_line("Analytics: the endpoint '" + settings.endpoint + "' with site id '" + settings.site_id +
+                 "' cannot be used (an https address, or http to this machine, and a site id are needed); "
+                 "page views stay here");
         return;
     }
     _sink = std::make_unique<MatomoSink>(*http, scheduler, *_outbox, settings.endpoint, settings.site_id,

@@ -32,6 +32,8 @@ struct HttpRequest {
     // Bodies larger than this fail the transfer.
     size_t max_bytes = 16u << 20;
     bool holds_clock = true;
+    // Off: a redirect is the answer (it is not followed).
+    bool follow_redirects = true;
 };
 
 struct HttpResponse {
@@ -72,6 +74,10 @@ public:
 
     // Is this an address we speak to (http or https, case-insensitive)?
     static bool allowed_url(const std::string& url);
+    // Does this address name this machine ("localhost", 127.0.0.0/8, [::1]), with no user part?
+    static bool loopback_url(const std::string& url);
+    // Is it https, or http to this machine? (What may carry anything private.)
+    static bool private_url(const std::string& url);
 
 private:
     struct Impl;

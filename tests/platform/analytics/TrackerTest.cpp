@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -194,16 +195,97 @@ TEST_F(AnalyticsFixture, ADownOrHangingServerNeverSlowsTheRunAndLosesNothing) {
     }
 }
 
-TEST(AnalyticsSettings, AnEndpointThatIsNotHttpIsRefusedWithOneLine) {
+// A reading history leaves the machine only encrypted: https, or plain http to this machine.
+TEST(AnalyticsSettings, OnlyHttpsOrLoopbackEndpointsAreUsed) {
+    struct Case {
+        const char* endpoint;
+        bool used;
+    };
+    const Case cases[] = {
+        {"https://stats.example.org/matomo.php", true},
+        {"HTTPS://stats.example.org/matomo.php", true},
+        {"http://127.0.0.1:8080/matomo.php", true},
+        {"http://127.3.4.5/matomo.php", true},
+        {"http://localhost/matomo.php", true},
+        {"http://[::1]:9000/matomo.php", true},
+        {"http://stats.example.org/matomo.php", false},
+        {"http://127.0.0.1.example.org/matomo.php", false},
+        {"http://127.0.0.1@stats.example.org/matomo.php", false},
+        {"http://localhost.example.org/", false},
+        {"file:///tmp/matomo", false},
+        {"ftp://127.0.0.1/matomo", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        test::LogCapture log;
+        Platform platform;
+        Http http(platform.scheduler());
+        TrackerSettings s;
+        s.endpoint = c.endpoint;
+        s.site_id = "1";
+        Tracker t(platform.scheduler(), platform.trace(), &http, s);
+        EXPECT_EQ(t.sink() != nullptr, c.used);
+        t.track_page_view("/x");
+        EXPECT_EQ(t.outbox().size(), 1u);
+        EXPECT_EQ(log.count_containing({"Analytics", c.endpoint, "cannot be used"}), c.used ? 0u : 1u);
+    }
+}
+
+// Views that are never sent stay within the bound on disk, the log included: the oldest go
+// first, and the log says how many.
+TEST_F(AnalyticsFixture, TheOutboxStaysWithinItsBoundOnDisk) {
     test::LogCapture log;
-    Platform platform;
-    Http http(platform.scheduler());
-    TrackerSettings s;
-    s.endpoint = "file:///tmp/matomo";
-    s.site_id = "1";
-    Tracker t(platform.scheduler(), platform.trace(), &http, s);
-    EXPECT_EQ(t.sink(), nullptr);
-    t.track_page_view("/x");
-    EXPECT_EQ(t.outbox().size(), 1u);
-    EXPECT_EQ(log.count_containing({"Analytics", "file:///tmp/matomo"}), 1u);
+    auto outbox = Outbox::open(dir.path());
+    ASSERT_TRUE(outbox->persistent());
+    const std::string padding(12000, 'x');  // few writes fill it
+    const int views = 250;                  // more than the bound holds
+    size_t largest = 0;
+    for (int i = 0; i < views; ++i) {
+        ASSERT_TRUE(outbox->add(i, "/tulka_eBook/" + std::to_string(i) + "/" + padding)) << i;
+        largest = std::max(largest, outbox->bytes_on_disk());
+    }
+    EXPECT_LE(largest, Outbox::MAX_BYTES);
+    EXPECT_GT(largest, Outbox::MAX_BYTES / 2);
+    auto kept = outbox->all();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), size_t(views));
+    // The newest are kept, in order, with nothing missing among them.
+    EXPECT_EQ(kept.back().name, "/tulka_eBook/" + std::to_string(views - 1) + "/" + padding);
+    for (size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i].time, kept[i - 1].time + 1);
+    size_t dropped = 0;
+    for (auto& line : log.lines()) {
+        auto at = line.find("MiB on disk; dropped the ");
+        if (at != std::string::npos) dropped += std::stoul(line.substr(at + 25));
+    }
+    EXPECT_EQ(dropped + kept.size(), size_t(views));
+    EXPECT_FALSE(outbox->visitor_id().empty());
+}
+
+// An outbox that an older build let grow past the bound is cut back to it when opened.
+TEST_F(AnalyticsFixture, ALargerOutboxFromAnOlderBuildIsCutBackToTheBound) {
+    std::string file = dir / Outbox::FILE_NAME;
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        std::string sql =
+            "PRAGMA journal_mode=WAL; CREATE TABLE outbox(id INTEGER PRIMARY KEY AUTOINCREMENT, time REAL "
+            "NOT NULL, name TEXT NOT NULL); BEGIN;";
+        for (int i = 0; i < 300; ++i)
+            sql += "INSERT INTO outbox(time, name) VALUES(" + std::to_string(i) + ", '/v" +
+                   std::to_string(i) + "/" + std::string(12000, 'x') + "');";
+        sql += "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);";
+        EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    ASSERT_GT(fs::file_size(file), Outbox::MAX_BYTES);
+    test::LogCapture log;
+    auto outbox = Outbox::open(dir.path());
+    EXPECT_LE(outbox->bytes_on_disk(), Outbox::MAX_BYTES);
+    auto kept = outbox->all();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back().time, 299);
+    EXPECT_EQ(log.count_containing({"larger than its bound; dropped the"}), 1u);
+    // And it stays within the bound from then on.
+    for (int i = 0; i < 50; ++i) outbox->add(1000 + i, "/w/" + std::string(12000, 'y'));
+    EXPECT_LE(outbox->bytes_on_disk(), Outbox::MAX_BYTES);
 }
