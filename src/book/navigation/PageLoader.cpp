@@ -120,6 +120,9 @@ void PageLoader::carry_out(const Request& r) {
 
 void PageLoader::start_transition() {
     _phase = Phase::Transition;
+    // Music still loading belongs to the page being replaced: the stop-all below finds nothing
+    // of it, and it would start on the next page.
+    sound_control->cleanup();
     finish_fade();
     remove_snapshot();
     const int W = _platform.stage().stage_width();

@@ -219,6 +219,17 @@ TEST_F(LoaderFixture, MusicFollowsEachPageAndNeverCarriesOver) {
     EXPECT_EQ(picks, wanted);
     EXPECT_NE(std::count(picks.begin(), picks.end(), "audio/tune_a.wav"), 0);
     EXPECT_NE(std::count(picks.begin(), picks.end(), "audio/tune_b.wav"), 0);
+
+    // Replaced, or the loader cleaned up, while its music is still loading: the music never
+    // starts, neither on the next page nor after the end.
+    go("swf/story/page_1");
+    go("swf/story/page_3");
+    platform.run_for(0.2);
+    EXPECT_EQ(audio.playing_count(), 0u) << "music of a page already replaced";
+    go("swf/story/page_1");
+    loader->cleanUp();
+    platform.run_for(0.2);
+    EXPECT_EQ(audio.playing_count(), 0u) << "music of a page loading at the end";
 }
 
 TEST_F(LoaderFixture, PageBackAndRefresh) {
