@@ -144,9 +144,9 @@ void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes, XmlDocu
         });
         _arrows_on = true;
     }
-    // Hidden where there is nothing to step to. The forward arrow of a page without a right
-    // neighbour stays until its last block is passed: hidden from the start, it would leave the
-    // later blocks unreachable with the arrows.
+    // Hidden where there is nothing to step to. On a page without a right neighbour the
+    // forward arrow shows while a later block exists: hidden from the start it would leave
+    // those blocks unreachable, shown on the last block it would slide that text into nothing.
     update_arrows();
 
     _keys = stage.add_event_listener(key::DOWN, [this](Event& e) {
@@ -308,7 +308,12 @@ void PageSwipeControl::update_arrows() {
     if (!page_swf || _cleaned) return;
     if (Clip* left = page_swf->owner_btn_left())
         left->set_visible(!(current_text == max_text - 1 && !has_left()));
-    if (Clip* right = page_swf->owner_btn_right()) right->set_visible(!(current_text == 0 && !has_right()));
+    if (Clip* right = page_swf->owner_btn_right()) right->set_visible(forward_leads_on());
+}
+
+bool PageSwipeControl::forward_leads_on() {
+    // current_text above 1: a block after the current one (or, before the first, block 1).
+    return has_right() || current_text > 1;
 }
 
 void PageSwipeControl::alpha_arrows() {
@@ -445,7 +450,8 @@ void PageSwipeControl::key(const std::string& name) {
     if (disabled || tween_started || _cleaned) return;
     const bool steps = _arrows_on || _swipe_on;
     if (name == "Right" && steps) {
-        arrow_forward();
+        // As the hidden arrow: nothing further forward, nothing to do.
+        if (forward_leads_on()) arrow_forward();
     } else if (name == "Left" && steps) {
         arrow_back();
     } else if (name == "Space") {

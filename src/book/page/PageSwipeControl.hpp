@@ -17,7 +17,8 @@
 // 450 px a second); otherwise the block springs back.
 //
 // Desktop keys: Right and Left act as releases on the forward and back arrows while the page
-// steps by arrows or by dragging; Space starts the current block's narration again.
+// steps by arrows or by dragging (Right not where the forward arrow leads nowhere); Space
+// starts the current block's narration again.
 
 #include <memory>
 #include <string>
@@ -161,6 +162,8 @@ private:
     double display_width() const;
     bool has_left();
     bool has_right();
+    // Is there anything for a forward step: a page on the right or a block still to come?
+    bool forward_leads_on();
     static bool is_page(const std::optional<std::string>& path);
 
     void lay_out_text();

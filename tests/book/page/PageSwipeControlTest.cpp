@@ -288,17 +288,45 @@ TEST(PageSwipeControl, BackArrowBeforeTheFirstBlockAsksForTheLeftPage) {
     EXPECT_FALSE(f.page->requests[0].hide_toolbar);
 }
 
-TEST(PageSwipeControl, ForwardArrowOfTheLastPageStaysWhileBlocksRemain) {
-    Fixture f(THREE_BLOCKS, "swf/story/c");
+TEST(PageSwipeControl, ForwardArrowOfTheLastPageShowsWhileALaterBlockExists) {
+    const char* two = "<settings><texts><text>a</text><text>b</text></texts></settings>";
+    struct Case {
+        const char* what;
+        const char* xml;
+        const char* trans;
+        // Forward presses on the arrow, and whether it shows before each and after the last.
+        std::vector<bool> shown;
+    } cases[] = {
+        {"three blocks", THREE_BLOCKS, "slide_right", {true, true, false}},
+        {"two blocks", two, "slide_right", {true, false}},
+        {"one block", ONE_BLOCK, "slide_right", {false}},
+        {"no text", NO_TEXT, "slide_right", {false}},
+        {"back on the last block", THREE_BLOCKS, "slide_left", {false}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(c.xml, "swf/story/c", c.trans);
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            EXPECT_EQ(f.page->btn_right->visible(), c.shown[i]) << "before press " << i;
+            if (c.shown[i]) f.forward();
+        }
+        // Where it is hidden, neither a tap there nor its key slides the last text away.
+        const int at = f.control->state().current_text;
+        f.forward();
+        f.platform.input().key_down("Right");
+        f.step(30);
+        EXPECT_EQ(f.control->state().current_text, at);
+        if (at == 1) {
+            EXPECT_EQ(f.moving()->x(), 0) << "the last block stays in view";
+        }
+        EXPECT_TRUE(f.page->requests.empty());
+    }
+    // Stepping back from the last block brings the arrow back.
+    Fixture f(two, "swf/story/c");
+    f.forward();
+    ASSERT_FALSE(f.page->btn_right->visible());
+    f.back();
     EXPECT_TRUE(f.page->btn_right->visible());
-    f.forward();
-    f.forward();
-    f.forward();
-    EXPECT_EQ(f.control->state().current_text, 0);
-    EXPECT_FALSE(f.page->btn_right->visible());
-    f.platform.input().key_down("Right");
-    f.step();
-    EXPECT_TRUE(f.page->requests.empty());
 }
 
 TEST(PageSwipeControl, EveryStepStopsAllSound) {
