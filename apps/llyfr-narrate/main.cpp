@@ -1,11 +1,13 @@
 // llyfr-narrate: speaks one text block and writes its narration MP3 and its word times.
 //
 //   llyfr-narrate --lang cy|en (--text HTML | --text-file FILE) --out FILE.mp3
-//                 [--stamps FILE] [--voice NAME] [--rate WPM] [--pitch 0-100] [--gap N]
+//                 [--stamps FILE] [--voice NAME] [--rate WPM] [--pace WPS] [--pitch 0-100] [--gap N]
 //
 // The word times (a page description's highlight_stamps) go to --stamps, or to standard
-// output without it.
+// output without it. --pace sets the reading's words a second, counted from the first word to
+// the end of the reading; the rate then only says where the search for it begins.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +17,7 @@
 
 #include "BlockText.hpp"
 #include "Mp3Encoder.hpp"
+#include "Narration.hpp"
 #include "Speaker.hpp"
 #include "WordTimes.hpp"
 
@@ -24,9 +27,11 @@ namespace {
 
 const char* const USAGE =
     "usage: llyfr-narrate --lang cy|en (--text HTML | --text-file FILE) --out FILE.mp3\n"
-    "                     [--stamps FILE] [--voice NAME] [--rate WPM] [--pitch 0-100] [--gap N]\n"
+    "                     [--stamps FILE] [--voice NAME] [--rate WPM] [--pace WPS] [--pitch 0-100]\n"
+    "                     [--gap N]\n"
     "Speaks a text block into an MP3 narration and writes its word times (highlight_stamps)\n"
-    "to --stamps, or to stdout.\n";
+    "to --stamps, or to stdout. --pace WPS reads at WPS words a second (from the first word to\n"
+    "the end), whatever the rate.\n";
 
 int usage(const char* why) {
     std::fprintf(stderr, "llyfr-narrate: %s\n%s", why, USAGE);
@@ -55,6 +60,7 @@ bool parse_int(const char* text, int& out) {
 int main(int argc, char** argv) {
     std::string lang, html, out, stamps_path;
     bool have_text = false;
+    double pace = 0;  // words a second; 0: as the rate gives
     Voice voice;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -77,6 +83,11 @@ int main(int argc, char** argv) {
             voice.name = v;
         else if (a == "--rate") {
             if (!parse_int(v, voice.rate)) return usage("--rate takes words per minute");
+        } else if (a == "--pace") {
+            char* end = nullptr;
+            pace = std::strtod(v, &end);
+            if (!end || *end || !(pace >= 0.5 && pace <= 6))
+                return usage("--pace takes words a second, 0.5 to 6");
         } else if (a == "--pitch") {
             if (!parse_int(v, voice.pitch) || voice.pitch > 100) return usage("--pitch takes 0 to 100");
         } else if (a == "--gap") {
@@ -96,20 +107,20 @@ int main(int argc, char** argv) {
 
     Speaker speaker;
     std::string error;
-    Speech speech = speaker.speak(plain, voice, error);
+    Narration n = narrate(speaker, plain, words, voice, pace, error);
     if (!error.empty()) return std::fprintf(stderr, "llyfr-narrate: %s\n", error.c_str()), 1;
-    if (speech.samples.empty()) return std::fprintf(stderr, "llyfr-narrate: the text gave no speech\n"), 1;
+    if (pace > 0) {
+        double got = words_per_second(n.times, n.end_ms);
+        if (got > 0 && std::abs(got - pace) > PACE_TOLERANCE)
+            std::fprintf(stderr, "llyfr-narrate: warning: reads at %.2f words a second, not %.2f\n", got,
+                         pace);
+    }
 
-    error = encode_mp3(speech.samples, speech.sample_rate, out);
+    error = encode_mp3(n.speech.samples, n.speech.sample_rate, out);
     if (!error.empty()) return std::fprintf(stderr, "llyfr-narrate: %s\n", error.c_str()), 1;
 
-    int length_ms = int(int64_t(speech.samples.size()) * 1000 / speech.sample_rate);
-    std::vector<int> times = word_times(words, speech.words, speech.speech_end_ms);
-    align_to_speech(times, speech.samples, speech.sample_rate);
-    // The reading ends a little after the last audible sound, never past the file's end.
-    int end_ms = std::min(length_ms, speech.speech_end_ms + 40);
-    std::string stamps = format_stamps(words, times, end_ms);
-    if (!times.empty() && times.back() >= length_ms)
+    std::string stamps = format_stamps(words, n.times, n.end_ms);
+    if (!n.times.empty() && n.times.back() >= n.length_ms)
         std::fprintf(stderr, "llyfr-narrate: warning: the last word's time lies past the sound's end\n");
 
     if (stamps_path.empty()) {

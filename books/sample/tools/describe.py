@@ -6,7 +6,9 @@ with lang="cy" or lang="en" belong to that language only. This keeps the languag
 speaks each text block with llyfr-narrate and adds the voice_overs with their word times.
 
   describe.py --src pages/story/story_1.xml --page swf/story/story_1 --lang cy \
-              --narrate bin/llyfr-narrate --book BOOK_DIR
+              --narrate bin/llyfr-narrate --pace 2.0 --book BOOK_DIR
+
+--pace is the words a second every block reads at (llyfr-narrate --pace).
 """
 import argparse
 import os
@@ -50,6 +52,7 @@ def main():
     ap.add_argument("--page", required=True, help="page path, such as swf/story/story_1")
     ap.add_argument("--lang", required=True, choices=["cy", "en"])
     ap.add_argument("--narrate", required=True)
+    ap.add_argument("--pace", type=float, help="words a second of every block")
     ap.add_argument("--book", required=True)
     a = ap.parse_args()
 
@@ -78,8 +81,10 @@ def main():
                 stamps_file = os.path.join(tmp, "stamps.txt")
                 with open(text_file, "w", encoding="utf-8") as f:
                     f.write(block.text or "")
+                pace = ["--pace", str(a.pace)] if a.pace else []
                 subprocess.run([a.narrate, "--lang", a.lang, "--text-file", text_file,
-                                "--out", os.path.join(a.book, rel), "--stamps", stamps_file], check=True)
+                                "--out", os.path.join(a.book, rel), "--stamps", stamps_file] + pace,
+                               check=True)
                 with open(stamps_file, encoding="utf-8") as f:
                     stamps = f.read().strip()
             ET.SubElement(voice_overs, "voice_over", {"object_path": rel, "highlight_stamps": stamps})

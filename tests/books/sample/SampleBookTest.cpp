@@ -179,6 +179,29 @@ TEST_F(Book, DescriptionsReadCleanlyAndNameOnlyWhatTheirBundlesHave) {
     }
 }
 
+// Young listeners follow 1.8 to 2.2 words a second, counted as they hear a block: its words
+// over the time from the first word to the end of the reading.
+TEST_F(Book, EveryBlockReadsAtAPaceYoungListenersFollow) {
+    size_t blocks = 0;
+    for (const std::string& page : all_pages()) {
+        for (const char* lang : LANGS) {
+            PageDescription d = description(page, lang);
+            for (const VoiceOverEntry& v : d.voice_overs()) {
+                std::string where = d.source_name() + ":" + std::to_string(v.line);
+                StampCheck stamps = check_stamps(v.highlight_stamps);
+                ASSERT_GE(stamps.items.size(), 2u) << where;
+                double words = double(stamps.items.size() - 1);
+                double seconds = double(stamps.items.back().ms - stamps.items.front().ms) / 1000.0;
+                ASSERT_GT(seconds, 0) << where;
+                EXPECT_GE(words / seconds, 1.8) << where << ": " << v.highlight_stamps;
+                EXPECT_LE(words / seconds, 2.2) << where << ": " << v.highlight_stamps;
+                ++blocks;
+            }
+        }
+    }
+    EXPECT_GE(blocks, 60u);
+}
+
 TEST_F(Book, EveryStoryPageHidesOneBoneThatATapFinds) {
     for (const std::string& page : all_pages()) {
         bool story = page.find("story_") != std::string::npos;
