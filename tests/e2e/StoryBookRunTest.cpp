@@ -39,15 +39,17 @@ struct BookRun {
         store->set("text_voiceover", true);
         store->set("text_hightlight", true);
     }
-    void go(const std::string& start, const std::string& script) {
+    void go(const std::string& start, const std::string& script, const std::vector<std::string>& more = {}) {
         dir.write("script.txt", script);
-        result = run_program(
-            LLYFR,
-            {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", start, "--script",
-             dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
-            {{"DISPLAY", std::nullopt},
-             {"WAYLAND_DISPLAY", std::nullopt},
-             {"XDG_STATE_HOME", dir / "state"}});
+        std::vector<std::string> args{"--headless",       "--book",  BOOK,          "--data-dir",
+                                      dir / "data",       "--start", start,         "--script",
+                                      dir / "script.txt", "--shots", dir / "shots", "--trace",
+                                      dir / "trace.jsonl"};
+        args.insert(args.end(), more.begin(), more.end());
+        result = run_program(LLYFR, args,
+                             {{"DISPLAY", std::nullopt},
+                              {"WAYLAND_DISPLAY", std::nullopt},
+                              {"XDG_STATE_HOME", dir / "state"}});
         ASSERT_EQ(result.exit_code, 0) << result.err;
         std::ifstream in(dir / "trace.jsonl");
         for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
@@ -263,6 +265,54 @@ TEST(StoryBookRun, DragsStepWithoutStepEventsAndAPageReachedBackStartsOnItsLastB
     for (auto& m : run.events("word_mark"))
         block2_marked = block2_marked || (m["field"] == "swipe_2.bubble_txt" && m["t"] > space[0] - 1);
     EXPECT_TRUE(block2_marked);
+}
+
+// A flick is judged by its speed in time: the same gestures at 30 and at 60 ticks a second give
+// the same steps. Each gesture is written out move by move for the tick rate.
+TEST(StoryBookRun, FlicksStepAlikeAtEveryTickRate) {
+    struct Gesture {
+        const char* what;
+        std::vector<double> moves;  // x, one every 1/30 s after the press, at y 300
+        double release_after;       // seconds after the last move
+    };
+    const Gesture gestures[] = {
+        {"14 px every 1/30 s: springs back", {786, 772, 758, 744, 730}, 1 / 30.0},
+        {"released 150 ms after the last move: springs back", {780, 760, 740, 720, 700}, 0.15},
+        {"20 px every 1/30 s, released 1/30 s after the last move: block 2",
+         {780, 760, 740, 720, 700},
+         1 / 30.0},
+        {"16 px in the last 1/30 s after a pause: block 3",
+         {790, 790, 790, 790, 790, 790, 790, 790, 774},
+         1 / 30.0},
+    };
+    std::vector<std::string> heard[2];
+    for (int r = 0; r < 2; ++r) {
+        const int fps = r == 0 ? 30 : 60;
+        // `seconds` of script time, less the tick its own command takes.
+        auto wait_after = [fps](double seconds) {
+            const long ticks = std::lround(seconds * fps) - 1;
+            return ticks > 0 ? "wait " + std::to_string(double(ticks) / fps) + "\n" : std::string();
+        };
+        std::string script = "wait 0.5\n";
+        for (auto& g : gestures) {
+            script += "press 800 300\n" + wait_after(1 / 30.0);
+            for (size_t i = 0; i < g.moves.size(); ++i) {
+                script += "move " + std::to_string(g.moves[i]) + " 300\n";
+                if (i + 1 < g.moves.size()) script += wait_after(1 / 30.0);
+            }
+            script += wait_after(g.release_after) + "release " + std::to_string(g.moves.back()) + " 300\n";
+            script += "wait 1.3\n";
+        }
+        BookRun run;
+        run.seed("cy", false);
+        run.go("swf/story/story_1", script, {"--fps", std::to_string(fps)});
+        for (auto& n : run.narrations()) heard[r].push_back(n["file"]);
+        EXPECT_EQ(run.events("page_view").size(), 2u) << fps << " ticks a second: no page turned";
+    }
+    // After each gesture, the narration of the block it left current.
+    EXPECT_EQ(heard[0], (std::vector<std::string>{"audio/cy/story_1_1.mp3", "audio/cy/story_1_1.mp3",
+                                                  "audio/cy/story_1_2.mp3", "audio/cy/story_1_3.mp3"}));
+    EXPECT_EQ(heard[1], heard[0]);
 }
 
 TEST(StoryBookRun, TitleListenWaitsForTheTitleAndReadSilencesTheBook) {

@@ -356,11 +356,12 @@ void PageSwipeControl::press(double x) {
     if (disabled || !_stage) return;
     tween_started = true;
     start_x = x;
-    // The speed at the release is the last tick's movement; counting it from the press keeps
-    // a position from an earlier touch out of it.
     prev_x = x;
     dist_x = 0;
     swipe_speed = 0;
+    // The speed is counted from this touch's positions only, never from an earlier one's.
+    _trail.clear();
+    _trail.push_back({_platform.scheduler().now(), x});
     swipe_dir = SWIPE_STATIC;
     cancel_text = current_text;
     _tick = _platform.scheduler().on_tick([this] { follow(_platform.input().pointer_position().x); });
@@ -373,7 +374,19 @@ void PageSwipeControl::press(double x) {
         [this](Point p) { return swipe_dir != SWIPE_STATIC || std::abs(start_x - p.x) > START_PIXELS; });
 }
 
+void PageSwipeControl::track(double x) {
+    const Seconds now = _platform.scheduler().now();
+    if (_trail.empty() || _trail.back().x != x) _trail.push_back({now, x});
+    // What the speed needs: the moves within one window before the last move, and the position
+    // the pointer held when that window began.
+    const Seconds from = _trail.back().t - FLICK_WINDOW + TIME_EPS;
+    while (_trail.size() > 1 && _trail[1].t <= from) _trail.pop_front();
+    const Sample& last = _trail.back();
+    swipe_speed = now - last.t > FLICK_MEMORY + TIME_EPS ? 0 : (_trail.front().x - last.x) / FLICK_WINDOW;
+}
+
 void PageSwipeControl::follow(double x) {
+    track(x);
     dist_x = start_x - x;
     if (swipe_dir == SWIPE_STATIC) {
         if (std::abs(dist_x) <= START_PIXELS) {
@@ -401,7 +414,6 @@ void PageSwipeControl::follow(double x) {
         if (o) _platform.tweens().kill_tweens_of(static_cast<DisplayObject*>(o.get()));
         obj_start_x = o ? o->x() : 0;
     }
-    swipe_speed = prev_x - x;
     prev_x = x;
     double nx = obj_start_x - dist_x;
     if (current_text == 0 || current_text == max_text) {
@@ -417,7 +429,9 @@ void PageSwipeControl::release(double x) {
     tween_started = false;
     stop_touch();
     // The release point counts like one more tick: a drag whose last movement and release
-    // arrive together is judged by where the finger left the glass.
+    // arrive together is judged by where the finger left the glass. The speed is the one over
+    // the last window of movement, so a finger that stops a tick before lifting still flicks,
+    // and one that rested on the glass first does not.
     follow(x);
     if (swipe_dir == SWIPE_STATIC) return;
     if (dist_x > STEP_PIXELS || swipe_speed > STEP_SPEED) {

@@ -13,13 +13,16 @@
 //
 // Drags are followed on every display tick. A drag starts once the pointer has moved more than
 // START_PIXELS from the press; at the release it steps when it went further than STEP_PIXELS
-// or when its last tick moved more than STEP_SPEED pixels (at the default 30 ticks a second,
-// 450 px a second); otherwise the block springs back.
+// or when it was flicked faster than STEP_SPEED; otherwise the block springs back. The flick
+// speed is measured in time, not ticks, so it is the same at any tick rate: the pointer's
+// movement over the FLICK_WINDOW that ends at its last move, or 0 when that last move came
+// more than FLICK_MEMORY before the release.
 //
 // Desktop keys: Right and Left act as releases on the forward and back arrows while the page
 // steps by arrows or by dragging (Right not where the forward arrow leads nowhere); Space
 // starts the current block's narration again.
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -73,8 +76,9 @@ struct PageSwipeControlState {
     double start_x = 0;
     double dist_x = 0;
     double prev_x = 0;
-    double swipe_speed = 0;
     double obj_start_x = 0;
+    // Pixels a second, positive leftwards: the flick speed (see PageSwipeControl::STEP_SPEED).
+    double swipe_speed = 0;
     std::weak_ptr<DisplayObject> swiping_object;
     std::string swipe_dir = "swipe_static";
     double left_limit = 0;
@@ -102,10 +106,14 @@ public:
     static constexpr int default_y = 660;
     // Where a block that has been stepped past rests.
     static constexpr double AWAY_X = -888;
-    // Drag thresholds: pixels, pixels, pixels per display tick.
+    // Drag thresholds: pixels, pixels, pixels a second (15 px in a tick at 30 ticks a second).
     static constexpr double START_PIXELS = 3;
     static constexpr double STEP_PIXELS = 300;
-    static constexpr double STEP_SPEED = 15;
+    static constexpr double STEP_SPEED = 450;
+    // Seconds: the span a flick's speed is measured over, and how long a finger may rest
+    // before lifting and still flick.
+    static constexpr Seconds FLICK_WINDOW = 1.0 / 30;
+    static constexpr Seconds FLICK_MEMORY = 0.1;
     // Seconds from a block becoming current to its narration.
     static constexpr double VOICEOVER_DELAY = 1;
 
@@ -169,6 +177,7 @@ private:
     void lay_out_text();
     void listen_presses();
     void press(double x);
+    void track(double x);
     void follow(double x);
     void release(double x);
     void stop_touch();
@@ -185,6 +194,15 @@ private:
     bool _swipe_on = false;
     bool _arrows_on = false;
     bool _cleaned = false;
+    // The pointer's positions during a touch (time on the scheduler's clock, x); what the flick
+    // speed needs and no more.
+    struct Sample {
+        Seconds t;
+        double x;
+    };
+    // Tick times come from tick counts; a time within a microsecond of another is the same.
+    static constexpr Seconds TIME_EPS = 1e-6;
+    std::deque<Sample> _trail;
     ScopedConnection _press;
     ScopedConnection _release;
     ScopedConnection _claim;

@@ -94,17 +94,18 @@ struct Fixture {
     std::shared_ptr<PageSwipeControl> control;
     std::vector<std::string> steps;
 
-    static PlatformConfig config(const test::TempFolder& book) {
+    static PlatformConfig config(const test::TempFolder& book, double fps) {
         for (int i = 0; i < 3; ++i)
             book.write("audio/n" + std::to_string(i) + ".wav", test::silent_wav(1500));
         PlatformConfig c;
         c.book_dir = book.path();
+        c.ticks_per_second = fps;
         return c;
     }
     // `at`: the page being shown ("swf/story/b" has neighbours on both sides).
     explicit Fixture(const char* xml = THREE_BLOCKS, const std::string& at = "swf/story/b",
-                     const std::string& trans = "slide_right")
-        : platform(config(book)) {
+                     const std::string& trans = "slide_right", double fps = 30)
+        : platform(config(book, fps)) {
         platform.trace().set_capture(true);
         vars.init();
         nodes.init(XmlDocument::parse(CATALOGUE, "xml/settings.xml"));
@@ -132,6 +133,33 @@ struct Fixture {
             double x = x0 + (x1 - x0) * i / ticks;
             platform.input().move({x, y});
             if (i == ticks) platform.input().release({x, y});
+            step();
+        }
+    }
+    // A drag in time rather than ticks: the press at `x0`, then each move (seconds after the
+    // press, x) at the first tick at or after its time, then the release at `release_at`.
+    struct Move {
+        Seconds t;
+        double x;
+    };
+    void drag_in_time(double x0, const std::vector<Move>& moves, Seconds release_at, double y = 300) {
+        platform.input().move({x0, y});
+        platform.input().press({x0, y});
+        step();
+        const Seconds start = platform.scheduler().now();
+        double x = x0;
+        size_t next = 0;
+        for (bool released = false; !released;) {
+            const Seconds t =
+                platform.scheduler().now() + platform.scheduler().tick_interval() - start + 1e-6;
+            for (; next < moves.size() && moves[next].t <= t; ++next) {
+                x = moves[next].x;
+                platform.input().move({x, y});
+            }
+            if (release_at <= t) {
+                platform.input().release({x, y});
+                released = true;
+            }
             step();
         }
     }
@@ -344,30 +372,51 @@ TEST(PageSwipeControl, EveryStepStopsAllSound) {
 
 // [SECTION] drags
 
+// Speeds count in time, so every row holds at any tick rate.
 TEST(PageSwipeControl, DragsStepWhenFarOrFastAndSpringBackOtherwise) {
+    using Move = Fixture::Move;
+    // `n` moves of `px` to the left, one every `period` seconds, from x 700.
+    auto every_frame = [](int n, double px, Seconds period = 1 / 30.0) {
+        std::vector<Move> m;
+        for (int i = 1; i <= n; ++i) m.push_back({i * period, 700 - px * i});
+        return m;
+    };
+    // A drag of 40 px, a rest, then `px` in one move at 0.5 s.
+    auto after_pause = [](double px) {
+        return std::vector<Move>{{1 / 30.0, 680}, {2 / 30.0, 660}, {0.5, 660 - px}};
+    };
+    const Seconds frame = 1 / 30.0;
     struct Case {
         const char* what;
-        double from, to;
-        int ticks;
+        std::vector<Move> moves;
+        Seconds release_at;
         int current_after;  // 3: still block 1
     } cases[] = {
-        {"301 px, slowly", 700, 399, 30, 2},
-        {"300 px, slowly", 700, 400, 30, 3},
-        {"16 px in its last tick", 700, 620, 5, 2},
-        {"15 px a tick", 700, 640, 4, 3},
-        {"3 px: a tap", 700, 697, 1, 3},
+        {"301 px, slowly", every_frame(30, 301 / 30.0), 1.0, 2},
+        {"300 px, slowly", every_frame(30, 10), 1.0, 3},
+        {"20 px every 1/30 s, released with the last move", every_frame(5, 20), 5 * frame, 2},
+        {"20 px every 1/30 s, released 1/30 s after the last move", every_frame(5, 20), 6 * frame, 2},
+        {"16 px in the last 1/30 s after a pause", after_pause(16), 0.5 + frame, 2},
+        {"15 px in the last 1/30 s after a pause", after_pause(15), 0.5 + frame, 3},
+        {"14 px every 1/30 s", every_frame(5, 14), 5 * frame, 3},
+        {"10 px every 1/60 s, released with the last move", every_frame(10, 10, 1 / 60.0), 10 / 60.0, 2},
+        {"20 px every 1/30 s, released 150 ms after the last move", every_frame(5, 20), 5 * frame + 0.15, 3},
+        {"3 px: a tap", {{frame, 697}}, frame, 3},
     };
-    for (auto& c : cases) {
-        Fixture f;
-        f.drag(c.from, c.to, c.ticks);
-        EXPECT_EQ(f.control->state().current_text, c.current_after) << c.what;
-        EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"}) << c.what << ": drags raise no step events";
-        f.step(40);
-        if (c.current_after == 2) {
-            EXPECT_EQ(f.control->state().swipe_1->x(), -888) << c.what;
-            EXPECT_EQ(f.narrations().back(), "audio/n1.wav") << c.what;
-        } else {
-            EXPECT_EQ(f.control->state().swipe_1->x(), 0) << c.what;
+    for (double fps : {30.0, 60.0}) {
+        for (auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(int(fps)) + " ticks a second");
+            Fixture f(THREE_BLOCKS, "swf/story/b", "slide_right", fps);
+            f.drag_in_time(700, c.moves, c.release_at);
+            EXPECT_EQ(f.control->state().current_text, c.current_after);
+            EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"}) << "drags raise no step events";
+            f.platform.run_for(1.4);
+            if (c.current_after == 2) {
+                EXPECT_EQ(f.control->state().swipe_1->x(), -888);
+                EXPECT_EQ(f.narrations().back(), "audio/n1.wav");
+            } else {
+                EXPECT_EQ(f.control->state().swipe_1->x(), 0);
+            }
         }
     }
 }
