@@ -25,6 +25,7 @@ void BundleInstances::unload() {
     for (auto& c : live) {
         c->stop();
         c->clear_frame_actions();
+        c->mute_frame_sounds();
     }
     for (auto& c : live) c->remove_all_children();
 }

@@ -12,7 +12,8 @@ class Clip;
 class BundleInstances {
 public:
     void track(const std::shared_ptr<Clip>& clip);
-    // Stops every live clip, drops its frame actions and children, and tracks nothing more.
+    // Stops every live clip, drops its frame actions and children, mutes its frame sounds, and
+    // tracks nothing more.
     void unload();
     bool unloaded() const { return _unloaded; }
     // Clips made and still alive.

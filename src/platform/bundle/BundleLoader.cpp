@@ -1,6 +1,8 @@
 #include "platform/bundle/BundleLoader.hpp"
 
 #include <map>
+#include <set>
+#include <vector>
 
 #include "platform/Platform.hpp"
 #include "platform/audio/AudioEngine.hpp"
@@ -15,6 +17,30 @@
 #include "platform/log/Log.hpp"
 
 namespace llyfr {
+
+namespace {
+
+// The frame sounds that clips of these symbols, and of every symbol they place, may start.
+std::set<std::string> frame_sounds_of(const Manifest& m, std::vector<int> symbols) {
+    std::set<std::string> out;
+    std::vector<bool> seen(m.symbols.size(), false);
+    while (!symbols.empty()) {
+        auto index = static_cast<size_t>(symbols.back());
+        symbols.pop_back();
+        if (index >= seen.size() || seen[index]) continue;
+        seen[index] = true;
+        const SymbolDef& def = m.symbols[index];
+        for (const FrameSound& s : def.frame_sounds) out.insert(s.symbol);
+        for (const LayerDef& layer : def.layers)
+            for (const KeyDef& key : layer.keys)
+                if (key.child == KeyDef::Symbol)
+                    if (auto it = m.symbol_index.find(key.symbol); it != m.symbol_index.end())
+                        symbols.push_back(it->second);
+    }
+    return out;
+}
+
+}  // namespace
 
 BundleLoader::BundleLoader(Platform& platform) : _platform(platform) {}
 
@@ -71,9 +97,12 @@ void BundleLoader::finish(Result<std::shared_ptr<DecodedBundle>> result, const s
     auto decoded = std::move(*result);
     for (auto& n : decoded->notes) log_line(n);
     SymbolSpace& space = _platform.symbols();
+    std::vector<int> kept;
     for (auto& [export_name, symbol] : decoded->manifest.exports) {
         int index = decoded->manifest.symbol_index.at(symbol);
-        if (!space.define(export_name, decoded->symbols[static_cast<size_t>(index)]))
+        if (space.define(export_name, decoded->symbols[static_cast<size_t>(index)]))
+            kept.push_back(index);
+        else
             log_verbose("bundle " + name + ": symbol \"" + export_name +
                         "\" is defined already; the first definition stays");
     }
@@ -85,22 +114,16 @@ void BundleLoader::finish(Result<std::shared_ptr<DecodedBundle>> result, const s
             log_verbose("bundle " + name + ": sound \"" + sound_name +
                         "\" is defined already; the first definition stays");
     }
-    // Frame sounds: the bundle's own sound first, then whatever the sound space holds.
     AudioEngine& audio = _platform.audio();
-    auto missing = std::make_shared<LogOnce>();
     decoded->sound_sink->set_player(
-        [&audio, &library, own = std::move(own), missing, name](const std::string& symbol) -> uint64_t {
-            auto it = own.find(symbol);
-            SoundPtr sound = it != own.end() ? it->second : library.find(symbol);
-            if (!sound) {
-                (*missing)(symbol, "bundle " + name + ": frame sound \"" + symbol + "\" is not defined");
-                return 0;
-            }
+        name, std::move(own), [&library](const std::string& symbol) { return library.find(symbol); },
+        [&audio](const SoundPtr& sound) {
             PlayOptions options;
             options.channel = "artwork";
             return audio.play(sound, options).id();
         },
         [&audio](uint64_t channel) { audio.stop(channel); });
+    decoded->sound_sink->keep_for_definitions(frame_sounds_of(decoded->manifest, std::move(kept)));
     auto root = decoded->root()->create_clip();
     _bundle = std::make_shared<LoadedBundle>(std::move(decoded), std::move(root));
     BundleLoadEvent ev(COMPLETE, name);

@@ -142,7 +142,7 @@ void Clip::show_frame(int frame) {
     _current = frame;
     if (_timeline) {
         apply_timeline(frame);
-        if (_timeline->sound_sink)
+        if (_timeline->sound_sink && !_frame_sounds_muted)
             for (auto& s : _timeline->sounds)
                 if (s.frame == frame) _timeline->sound_sink->play_frame_sound(*this, s.symbol);
     }

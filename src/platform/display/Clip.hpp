@@ -57,6 +57,9 @@ public:
     // Frames that hold an action (artwork stops included).
     size_t frame_action_count() const;
     void clear_frame_actions();
+    // From now on the timeline's frame sounds are not started for this clip (its bundle has
+    // been unloaded; clips made later from the same timeline still start them).
+    void mute_frame_sounds() { _frame_sounds_muted = true; }
 
     // Called once per tick for every clip on the stage: a clip that has not shown its first
     // frame yet shows it (running its action); a playing clip moves on one frame, wrapping
@@ -78,6 +81,7 @@ private:
     int _current = 1;
     bool _playing = true;
     bool _entered = false;
+    bool _frame_sounds_muted = false;
     int _action_depth = 0;
     std::vector<std::shared_ptr<FrameAction>> _actions;  // index frame - 1
 

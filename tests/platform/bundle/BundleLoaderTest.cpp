@@ -8,6 +8,7 @@
 #include "platform/bundle/BundleDecoder.hpp"
 #include "platform/bundle/BundleLoader.hpp"
 #include "platform/bundle/BundlePacker.hpp"
+#include "platform/bundle/BundleSoundSink.hpp"
 #include "platform/bundle/LoadedBundle.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
 #include "platform/display/Bitmap.hpp"
@@ -15,6 +16,7 @@
 #include "platform/render/SvgLeaf.hpp"
 #include "platform/text/TextField.hpp"
 #include "support/LogCapture.hpp"
+#include "support/SilentWav.hpp"
 #include "support/TempFolder.hpp"
 
 using namespace llyfr;
@@ -187,4 +189,41 @@ TEST(BundleLoader, UnloadStopsClipsAndSoundsButKeepsDefinitions) {
     auto again = platform.symbols().create("Ball");
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again->find("dot"), nullptr);
+}
+
+TEST(BundleLoader, AnExportedSymbolKeepsItsFrameSoundsAfterItsBundleIsUnloaded) {
+    test::TempFolder tmp;
+    // The page starts "hum" on its frame 2; the exported chime, placed on it, "ding" on its own.
+    tmp.write("page.llb/bundle.json", R"({"format": 1, "root": "Page", "exports": ["Chime"],
+      "sounds": {"ding": "ding.wav", "hum": "hum.wav"},
+      "symbols": {
+        "Page": {"frames": 2, "frame_sounds": [{"frame": 2, "sound": "hum"}],
+                 "layers": [{"keys": [{"frame": 1, "symbol": "Chime", "name": "chime"}]}]},
+        "Chime": {"frames": 2, "frame_sounds": [{"frame": 2, "sound": "ding"}],
+                  "layers": [{"keys": [{"frame": 1, "leaf": {"shape": [{"rect": [0, 0, 10, 10]}]}}]}]}}})");
+    tmp.write("page.llb/ding.wav", test::silent_wav(1000));
+    tmp.write("page.llb/hum.wav", test::silent_wav(1000));
+    Platform platform;
+    AudioEngine& audio = platform.audio();
+    BundleLoader loader(platform);
+    loader.load_source(std::make_shared<FolderSource>(tmp / "page.llb"), "page.llb");
+    ASSERT_TRUE(wait_for(platform, loader).complete);
+    auto sink = loader.bundle()->decoded().sound_sink;
+    platform.stage().add_child(loader.bundle()->root());
+    auto made_before = platform.symbols().create("Chime");
+    platform.stage().add_child(made_before);
+    for (int i = 0; i < 3; ++i) platform.step();
+    EXPECT_EQ(audio.playing_count(), 3u) << "hum, the page's chime and the chime made by name";
+
+    loader.unload();
+    EXPECT_EQ(audio.playing_count(), 0u) << "the bundle's instances stop their sounds";
+    EXPECT_EQ(sink->own_sound_count(), 1u) << "only what the kept definition starts stays";
+    made_before->goto_and_play(1);
+    for (int i = 0; i < 3; ++i) platform.step();
+    EXPECT_EQ(audio.playing_count(), 0u) << "and start nothing more";
+
+    auto made_after = platform.symbols().create("Chime");
+    platform.stage().add_child(made_after);
+    for (int i = 0; i < 3; ++i) platform.step();
+    EXPECT_EQ(audio.playing_count(), 1u) << "a chime made from the kept definition plays its ding";
 }
