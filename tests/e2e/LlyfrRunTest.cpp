@@ -264,7 +264,11 @@ TEST(LlyfrRun, SignalsCloseAHeadlessRunAndCountAsCutShort) {
     for (const Case& c : {Case{SIGINT, "SIGINT", 130}, Case{SIGTERM, "SIGTERM", 143}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        std::ofstream(dir / "s.txt") << "wait 3600\n";
+        // An idle headless page runs millions of ticks a second: years of virtual time, so
+        // that the signal surely comes first.
+        std::ofstream script(dir / "s.txt");
+        for (int i = 0; i < 20000; ++i) script << "wait 3600\n";
+        script.close();
         Child app(LLYFR,
                   {"--headless", "--book", NAV_BOOK, "--data-dir", dir / "data", "--trace", dir / "t.jsonl",
                    "--script", dir / "s.txt"},

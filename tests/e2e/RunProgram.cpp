@@ -50,9 +50,20 @@ pid_t spawn(const std::string& path, const std::vector<std::string>& args,
     argv.insert(argv.end(), args.begin(), args.end());
     auto envs = make_env(env);
     auto pa = pointers(argv), pe = pointers(envs);
+    // Children start as from a terminal, with the stop signals at their defaults, whatever the
+    // test runner inherited (a background job ignores SIGINT).
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), actions, nullptr, pa.data(), pe.data()) != 0) return -1;
-    return pid;
+    int rc = posix_spawn(&pid, path.c_str(), actions, &attr, pa.data(), pe.data());
+    posix_spawnattr_destroy(&attr);
+    return rc == 0 ? pid : -1;
 }
 
 }  // namespace

@@ -65,17 +65,14 @@ extern "C" void on_stop_signal(int sig) { stop_signal = sig; }
 // SIGINT and SIGTERM (Ctrl-C, a desktop session closing) end the run after the tick in
 // progress, as closing the window does, so that the content shuts down and the trace and the
 // store are closed. A second signal acts as it would without us (SA_RESETHAND), in case the
-// shutdown itself hangs. The handlers that were there before come back when the run ends.
+// shutdown itself hangs. A signal that was ignored when we started (a background job of a
+// script) stays ignored. The handlers that were there before come back when the run ends.
 class StopSignals {
 public:
     StopSignals() {
         stop_signal = 0;
-        struct sigaction sa {};
-        sa.sa_handler = on_stop_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART | SA_RESETHAND;
-        sigaction(SIGINT, &sa, &_old_int);
-        sigaction(SIGTERM, &sa, &_old_term);
+        take(SIGINT, _old_int);
+        take(SIGTERM, _old_term);
     }
     ~StopSignals() {
         sigaction(SIGINT, &_old_int, nullptr);
@@ -85,6 +82,15 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
 private:
+    static void take(int sig, struct sigaction& old) {
+        sigaction(sig, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) return;
+        struct sigaction sa {};
+        sa.sa_handler = on_stop_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(sig, &sa, nullptr);
+    }
     struct sigaction _old_int {};
     struct sigaction _old_term {};
 };

@@ -184,14 +184,21 @@ TEST(AppRunner, StopSignalsEndTheRunCleanly) {
         int sig;
         const char* script;  // null: none
         int status;
+        // Ignored when the run starts (a background job of a script): it stays ignored.
+        bool ignored = false;
     };
     const Case cases[] = {
         {SIGINT, "wait 10\n", 130},
         {SIGTERM, "wait 10\n", 143},
         {SIGTERM, nullptr, 0},
+        {SIGINT, "wait 1\n", 0, true},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sig) + (c.script ? " with a script" : ""));
+        SCOPED_TRACE(std::to_string(c.sig) + (c.script ? " with a script" : "") +
+                     (c.ignored ? " ignored" : ""));
+        // As from a terminal, whatever the test runner inherited.
+        const auto before = c.ignored ? SIG_IGN : SIG_DFL;
+        std::signal(c.sig, before);
         TempDir dir;
         int ticks = 0;
         bool shut = false;
@@ -203,17 +210,19 @@ TEST(AppRunner, StopSignalsEndTheRunCleanly) {
             return content;
         });
         EXPECT_EQ(runner.run(), c.status);
-        EXPECT_EQ(ticks, 5) << "no tick after the signal's";
+        EXPECT_EQ(ticks, c.ignored ? 30 : 5) << "no tick after the signal's";
         EXPECT_TRUE(shut);
         EXPECT_TRUE(fs::exists(dir / "shots/end.png"));
         std::string trace = llyfr::test::read_file(dir / "trace.jsonl");
-        EXPECT_NE(trace.find(c.sig == SIGINT ? "SIGINT: the run ends" : "SIGTERM: the run ends"),
-                  std::string::npos)
+        EXPECT_EQ(trace.find(c.sig == SIGINT ? "SIGINT: the run ends" : "SIGTERM: the run ends") !=
+                      std::string::npos,
+                  !c.ignored)
             << trace;
         // The handlers are the run's only.
         struct sigaction now {};
         sigaction(c.sig, nullptr, &now);
-        EXPECT_EQ(now.sa_handler, SIG_DFL);
+        EXPECT_EQ(now.sa_handler, before);
+        std::signal(c.sig, SIG_DFL);
     }
 }
 
