@@ -84,7 +84,7 @@ void Platform::step() {
         _virtual->set(static_cast<double>(_steps) / _scheduler->ticks_per_second());
     }
     _scheduler->tick();
-    _trace->flush_pending_logs();
+    _trace->flush_queued_logs();
 }
 
 void Platform::run_for(Seconds seconds) {

@@ -35,16 +35,12 @@ void BundleStream::loadAsset(const std::string& path) {
         _listening.disconnect_all();
         asset_loader.reset();
         // Failures come later too, like completions: callers handle both the same way.
-        _pending = std::make_shared<bool>(true);
-        std::weak_ptr<bool> pending = _pending;
-        _platform.scheduler().post([this, pending, path, reason = *why] {
-            if (!pending.expired()) report_failure(path, reason);  // else cleaned up meanwhile
-        });
+        _listening +=
+            _platform.scheduler().post([this, path, reason = *why] { report_failure(path, reason); });
     }
 }
 
 void BundleStream::stop_loading() {
-    _pending.reset();
     _listening.disconnect_all();
     if (asset_loader) {
         asset_loader->unload();

@@ -45,8 +45,7 @@ protected:
 private:
     void report_failure(const std::string& path, const std::string& reason);
     const char* _who;
-    ConnectionSet _listening;
-    std::shared_ptr<bool> _pending;  // a failure report on its way; dropped by stop_loading
+    ConnectionSet _listening;  // the loader's events, or a failure report on its way
 };
 
 }  // namespace llyfr::book

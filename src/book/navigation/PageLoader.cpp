@@ -61,7 +61,6 @@ PageLoader::PageLoader(Platform& platform, const PageTypeRegistry& page_types)
 }
 
 PageLoader::~PageLoader() {
-    *_alive = false;
     _page_listeners.disconnect_all();
     _page_requests.disconnect();
     _stream_listeners.disconnect_all();
@@ -90,8 +89,8 @@ void PageLoader::loadPage(std::string path, std::string transition, bool hide_to
     Request r{std::move(path), std::move(transition), hide_toolbar, play_voiceover, trans_speed};
     if (busy()) {
         // Carried out once the page under way has been made; only the newest waits.
-        if (_pending) log_verbose("PageLoader: [loadPage] " + _pending->path + " is replaced by " + r.path);
-        _pending = std::move(r);
+        if (_waiting) log_verbose("PageLoader: [loadPage] " + _waiting->path + " is replaced by " + r.path);
+        _waiting = std::move(r);
         return;
     }
     carry_out(r);
@@ -162,9 +161,7 @@ void PageLoader::start_transition() {
     if (is_slide(_trans)) {
         TweenVars vars;
         vars.x = _trans == NewPageObject::SLIDE_LEFT ? 0.0 : -static_cast<double>(W);
-        vars.on_complete = [this, alive = std::weak_ptr<bool>(_alive)] {
-            if (alive.lock()) start_loading();
-        };
+        vars.on_complete = [this] { start_loading(); };
         _slide = _platform.tweens().to(page_bitmap, _trans_speed, std::move(vars));
     } else {
         start_loading();
@@ -188,11 +185,8 @@ void PageLoader::remove_snapshot() {
 void PageLoader::retire(std::shared_ptr<DisplayObject> page, std::unique_ptr<AssetFileStream> stream) {
     if (page) _retired_pages.push_back(std::move(page));
     if (stream) _retired_streams.push_back(std::move(stream));
-    if (_retire_posted) return;
-    _retire_posted = true;
-    _platform.scheduler().post([this, alive = std::weak_ptr<bool>(_alive)] {
-        if (!alive.lock()) return;
-        _retire_posted = false;
+    if (_retire.connected()) return;
+    _retire = _platform.scheduler().post([this] {
         auto pages = std::move(_retired_pages);
         auto streams = std::move(_retired_streams);
         _retired_pages.clear();
@@ -264,9 +258,7 @@ void PageLoader::create_page() {
         add_child(page);
         TweenVars vars;
         vars.alpha = 1.0;
-        vars.on_complete = [this, alive = std::weak_ptr<bool>(_alive)] {
-            if (alive.lock()) remove_snapshot();
-        };
+        vars.on_complete = [this] { remove_snapshot(); };
         _fade = _platform.tweens().to(page, _trans_speed, std::move(vars));
     } else if (!instant && is_slide(_trans)) {
         page->set_x(0);
@@ -299,9 +291,9 @@ void PageLoader::create_page() {
 
     _phase = Phase::Idle;
     _recovering = false;
-    if (_pending) {
-        Request r = std::move(*_pending);
-        _pending.reset();
+    if (_waiting) {
+        Request r = std::move(*_waiting);
+        _waiting.reset();
         carry_out(r);
     }
 }
@@ -383,10 +375,10 @@ void PageLoader::page_failed(const std::string& reason) {
     if (!reported) show_message("This page cannot be shown.\n" + reason);
     _phase = Phase::Idle;
     // A start that failed goes no further: nothing is built behind its message.
-    if (reported) _pending.reset();
-    if (_pending) {
-        Request r = std::move(*_pending);
-        _pending.reset();
+    if (reported) _waiting.reset();
+    if (_waiting) {
+        Request r = std::move(*_waiting);
+        _waiting.reset();
         carry_out(r);
     }
 }
@@ -426,7 +418,7 @@ void PageLoader::cleanUp() {
     // Nothing under way may make a page after this.
     _stream_listeners.disconnect_all();
     _slide.kill();
-    _pending.reset();
+    _waiting.reset();
     sound_control->cleanup();
 }
 

@@ -152,7 +152,7 @@ private:
     Platform& _platform;
     const PageTypeRegistry& _page_types;
     Phase _phase = Phase::Idle;
-    std::optional<Request> _pending;
+    std::optional<Request> _waiting;
     // Set while the page shown before a failed request is being rebuilt.
     bool _recovering = false;
     // Has any page been made in this run? Until then a failure is the start's.
@@ -173,8 +173,7 @@ private:
     // request raised from inside them returns into live objects.
     std::vector<std::shared_ptr<DisplayObject>> _retired_pages;
     std::vector<std::unique_ptr<AssetFileStream>> _retired_streams;
-    bool _retire_posted = false;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    ScopedConnection _retire;
 };
 
 }  // namespace llyfr::book

@@ -321,7 +321,7 @@ void PageAssetSetup::on_change_lang() {
 }
 
 void PageAssetSetup::on_button_clicked(const ButtonActions& actions) {
-    std::weak_ptr<int> alive = _alive;
+    std::weak_ptr<int> lifetime = _lifetime;
     for (const ButtonAction& record : actions) {
         auto action = ButtonActionSpec::parse(record.action);
         if (record.action_if.empty()) {
@@ -338,7 +338,7 @@ void PageAssetSetup::on_button_clicked(const ButtonActions& actions) {
         }
         if (clip->current_frame() == cond.frame && action) {
             perform(*action);
-            if (alive.expired()) return;
+            if (lifetime.expired()) return;
         }
     }
 }

@@ -123,8 +123,10 @@ private:
     ConnectionSet _listeners;  // taps on clips, the buttons' clicks
     std::vector<std::pair<std::weak_ptr<Clip>, int>> _frame_actions;
     TweenHandle _bone_fade;
-    // Lets handlers see that a request they made has torn the binder down.
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    // Expires with the binder. A button's actions run one after another, and one of them may
+    // ask for a page whose owner lets this binder go at once; the loop looks here before the
+    // next action. Not a registration: nothing of the scheduler's calls back into the loop.
+    std::shared_ptr<int> _lifetime = std::make_shared<int>(0);
 };
 
 }  // namespace llyfr::book

@@ -23,7 +23,6 @@ Main::Main(Platform& platform, const PageTypeRegistry& page_types, MainOptions o
     : _platform(platform), _page_types(page_types), _options(std::move(options)) {}
 
 Main::~Main() {
-    *_alive = false;
     _exit_listener.disconnect();
     _wiring.disconnect_all();
     _loading.disconnect_all();
@@ -95,9 +94,7 @@ void Main::maybe_go_on() {
     if (!_queue_done || !_library_done) return;
     _loading.disconnect_all();
     // Out of the loaders' own events before they go.
-    _platform.scheduler().post([this, alive = std::weak_ptr<bool>(_alive)] {
-        if (alive.lock()) loadedXML();
-    });
+    _loading += _platform.scheduler().post([this] { loadedXML(); });
 }
 
 void Main::loadedXML() {

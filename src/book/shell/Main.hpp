@@ -116,8 +116,7 @@ private:
     bool _failed = false;
     Connection _exit_listener;
     ConnectionSet _wiring;
-    ConnectionSet _loading;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    ConnectionSet _loading;  // the start-up loads' events, then the step out of them
 };
 
 }  // namespace llyfr::book

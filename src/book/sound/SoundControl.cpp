@@ -16,38 +16,30 @@ void log_error(const std::string& error) { log_line("The following error occured
 
 SoundControl::SoundControl(Platform& platform) : _platform(platform) {}
 
-SoundControl::~SoundControl() { *_alive = false; }
+SoundControl::~SoundControl() = default;
 
 void SoundControl::import_music(const std::string& path, int loops, double volume, bool refresh) {
     if (!refresh && _import_object && _import_object->name == path) return;
 
-    // A new import replaces the last one: a load still on its way is dropped when it lands.
+    // A new import replaces the last one: a load still on its way is dropped.
     const uint64_t load = _next_load++;
     _import_object = ImportObject{path, loops, volume, load};
-
-    std::weak_ptr<bool> alive = _alive;
-    SoundLoader::load_async(_platform.scheduler(), _platform.book_files().source(), path,
-                            [this, alive, load](SoundLoad result) {
-                                auto a = alive.lock();
-                                if (a && *a) music_loaded(load, std::move(result));
-                            });
+    _music_load = SoundLoader::load_async(_platform.scheduler(), _platform.book_files().source(), path,
+                                          [this](SoundLoad result) { music_loaded(std::move(result)); });
 }
 
-void SoundControl::music_loaded(uint64_t load, SoundLoad result) {
-    const bool current = _import_object && _import_object->loading == load;
-    if (current) _import_object->loading = 0;
+// Only the newest load lands: a newer import or a cleanup disconnects the one before.
+void SoundControl::music_loaded(SoundLoad result) {
+    _import_object->loading = 0;
     if (!result.ok()) {
         log_error(result.error);
         return;
     }
-    if (!current) return;  // abandoned: a newer import or a cleanup came first
     _music_channel.stop();
     PlayOptions options{_import_object->music_loop, _import_object->music_volume, 0, "music"};
-    std::weak_ptr<bool> alive = _alive;
-    _music_channel = _platform.audio().play(result.sound, options, [this, alive] {
-        auto a = alive.lock();
-        if (a && *a) dispatch_event(Event(MUSIC_COMPLETE));
-    });
+    _music_channel =
+        _platform.audio().play(result.sound, options, [this] { dispatch_event(Event(MUSIC_COMPLETE)); });
+    _music_end = _music_channel.end_notice();
 }
 
 SoundPtr SoundControl::find_sound(const std::string& id) const {
@@ -68,13 +60,11 @@ void SoundControl::play_talking_by_name(const std::string& id, int loops, double
     auto sound = find_sound(id);
     if (!sound) return;
     _talking_channel.stop();
-    std::weak_ptr<bool> alive = _alive;
-    _talking_channel = _platform.audio().play(sound, {loops, volume, 0, "talking"}, [this, alive] {
-        auto a = alive.lock();
-        if (!a || !*a) return;
+    _talking_channel = _platform.audio().play(sound, {loops, volume, 0, "talking"}, [this] {
         _talking_status = NOT_PLAYING;
         dispatch_event(Event(TALKING_COMPLETE));
     });
+    _talking_end = _talking_channel.end_notice();
     _talking_status = STILL_PLAYING;
 }
 
@@ -82,6 +72,7 @@ void SoundControl::cleanup() {
     _music_channel.stop();
     _effects_channel.stop();
     _talking_channel.stop();
+    _music_load.disconnect();
     if (_import_object) _import_object->loading = 0;
 }
 

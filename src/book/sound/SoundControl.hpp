@@ -14,6 +14,7 @@
 
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/audio/SoundLoader.hpp"
+#include "platform/core/Connection.hpp"
 #include "platform/core/Event.hpp"
 
 namespace llyfr {
@@ -70,7 +71,7 @@ public:
 
 private:
     SoundPtr find_sound(const std::string& id) const;
-    void music_loaded(uint64_t load, SoundLoad result);
+    void music_loaded(SoundLoad result);
 
     Platform& _platform;
     SoundChannel _music_channel;
@@ -80,8 +81,11 @@ private:
     std::string _current_talking;
     std::optional<ImportObject> _import_object;
     uint64_t _next_load = 1;
-    // Loads and end notices may outlive the control; they check this first.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    // The music load on its way and the end notices of the sounds that call back; a sound may
+    // outlive the control, its notice does not.
+    ScopedConnection _music_load;
+    ScopedConnection _music_end;
+    ScopedConnection _talking_end;
 };
 
 }  // namespace llyfr::book

@@ -27,10 +27,7 @@ std::string field_name(const TextField& tf) {
 
 VoiceOverControl::VoiceOverControl(Platform& platform) : _platform(platform) {}
 
-VoiceOverControl::~VoiceOverControl() {
-    *_alive = false;
-    voice_channel.stop();
-}
+VoiceOverControl::~VoiceOverControl() { voice_channel.stop(); }
 
 void VoiceOverControl::setup_voice_over(const std::string& path, std::shared_ptr<Container> highlight,
                                         std::shared_ptr<TextField> tf, std::vector<std::string> stamps,
@@ -62,8 +59,8 @@ void VoiceOverControl::setup_voice_over(const std::string& path, std::shared_ptr
 
     auto source = _platform.book_files().source();
     auto result = std::make_shared<SoundLoad>();
-    std::weak_ptr<bool> alive = _alive;
-    _platform.scheduler().run_in_background(
+    // Replaces the load before, which then never lands.
+    _load = _platform.scheduler().run_in_background(
         [source, path, result] {
             auto bytes = source->read(path);
             if (!bytes) {
@@ -72,16 +69,12 @@ void VoiceOverControl::setup_voice_over(const std::string& path, std::shared_ptr
             }
             *result = SoundLoader::decode_bytes(path, std::move(*bytes));
         },
-        [this, alive, load, result, marks] {
-            auto a = alive.lock();
-            if (!a || !*a) return;
-            const bool current = import_object.loading == load;
-            if (current) import_object.loading = 0;
+        [this, result, marks] {
+            import_object.loading = 0;
             if (!result->ok()) {
                 log_error(result->error);
                 return;
             }
-            if (!current) return;
             voice_channel.stop();
             PlayOptions options;
             options.volume = import_object.voice_volume;
@@ -132,6 +125,7 @@ void VoiceOverControl::stop_marking() {
 void VoiceOverControl::stop_voiceover() {
     voice_channel.stop();
     if (highlight_control) highlight_control->clear();
+    _load.disconnect();
     import_object.loading = 0;
     stop_marking();
 }

@@ -103,8 +103,7 @@ private:
     std::string _field_name;
     bool _has_narration = false;
     uint64_t _next_load = 1;
-    // Loads may land after the control is gone; they look here first.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    ScopedConnection _load;  // the narration on its way
 };
 
 }  // namespace llyfr::book

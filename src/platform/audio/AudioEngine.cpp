@@ -15,6 +15,17 @@ double clamp_volume(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0
 
 }  // namespace
 
+class AudioEngine::EndNotices : public Registry {
+public:
+    struct Notice {
+        std::function<void()> fn;
+        ScopedConnection post;  // set once the channel has ended
+    };
+    void unregister(uint64_t id) override { notices.erase(id); }
+    bool is_registered(uint64_t id) const override { return notices.count(id) != 0; }
+    std::map<ChannelId, Notice> notices;
+};
+
 double SoundChannel::position() const {
     if (!_state) return 0;
     return _state->engine ? _state->engine->position_ms(_state->id) : _state->final_ms;
@@ -33,9 +44,7 @@ void SoundChannel::stop() {
 }
 
 AudioEngine::AudioEngine(Scheduler& scheduler, Trace* trace)
-    : _scheduler(scheduler),
-      _trace(trace),
-      _pending(std::make_shared<std::map<ChannelId, std::function<void()>>>()) {}
+    : _scheduler(scheduler), _trace(trace), _end_notices(std::make_shared<EndNotices>()) {}
 
 AudioEngine::~AudioEngine() {
     for (auto& [id, v] : _voices) v.state->engine = nullptr;
@@ -58,13 +67,16 @@ SoundChannel AudioEngine::play(const SoundPtr& sound, const PlayOptions& options
     state->volume = v.options.volume;
     state->final_ms = v.options.start_ms;
     v.state = state;
-    v.on_end = std::move(on_end);
 
     auto [it, inserted] = _voices.emplace(id, std::move(v));
     if (!start_voice(id, it->second)) {
         it->second.state->engine = nullptr;
         _voices.erase(it);
         return SoundChannel(state);
+    }
+    if (on_end) {
+        _end_notices->notices[id].fn = std::move(on_end);
+        state->end_notice = Connection(_end_notices, id);
     }
     if (_trace)
         _trace->emit("sound_play",
@@ -73,7 +85,7 @@ SoundChannel AudioEngine::play(const SoundPtr& sound, const PlayOptions& options
 }
 
 void AudioEngine::stop(ChannelId id) {
-    _pending->erase(id);
+    _end_notices->unregister(id);
     auto it = _voices.find(id);
     if (it == _voices.end()) return;
     auto& v = it->second;
@@ -89,7 +101,7 @@ void AudioEngine::stop(ChannelId id) {
 }
 
 void AudioEngine::stop_all() {
-    _pending->clear();
+    _end_notices->notices.clear();
     while (!_voices.empty()) stop(_voices.begin()->first);
 }
 
@@ -125,22 +137,20 @@ void AudioEngine::voice_ended(ChannelId id) {
                                     {"channel", v.options.channel},
                                     {"volume", v.state->volume},
                                     {"ended", true}});
-    if (!v.on_end) return;
-    (*_pending)[id] = std::move(v.on_end);
-    std::weak_ptr<std::map<ChannelId, std::function<void()>>> pending = _pending;
-    _scheduler.post([pending, id] {
-        auto p = pending.lock();
-        if (!p) return;
-        auto found = p->find(id);
-        if (found == p->end()) return;  // stopped since it ended
-        auto fn = std::move(found->second);
-        p->erase(found);
+    auto notice = _end_notices->notices.find(id);
+    if (notice == _end_notices->notices.end()) return;
+    // Dropped with its notice: by a stop since the end, a stop-all, or this engine going away.
+    notice->second.post = _scheduler.post([notices = _end_notices.get(), id] {
+        auto found = notices->notices.find(id);
+        if (found == notices->notices.end()) return;
+        auto fn = std::move(found->second.fn);
+        notices->notices.erase(found);
         fn();
     });
 }
 
 void AudioEngine::stop_everything_quietly() {
-    _pending->clear();
+    _end_notices->notices.clear();
     for (auto& [id, v] : _voices) {
         stop_voice(id);
         v.state->engine = nullptr;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/audio/Sound.hpp"
+#include "platform/core/Connection.hpp"
 
 namespace llyfr {
 
@@ -40,6 +41,7 @@ struct ChannelState {
     ChannelId id = 0;
     double volume = 1;
     double final_ms = 0;  // the position where it ended or was stopped
+    Connection end_notice;
 };
 
 // A handle for one playing sound. A default handle is an idle placeholder: stopping it, or
@@ -55,6 +57,9 @@ public:
     void set_volume(double volume);
     void stop();
     ChannelId id() const { return _state ? _state->id : 0; }
+    // The handle of the end notice given to `play`: disconnecting it drops the notice and
+    // leaves the sound playing (a user that goes away before its sound ends).
+    Connection end_notice() const { return _state ? _state->end_notice : Connection(); }
 
 private:
     friend class AudioEngine;
@@ -95,7 +100,6 @@ protected:
         SoundPtr sound;
         PlayOptions options;
         std::shared_ptr<ChannelState> state;
-        std::function<void()> on_end;
     };
     const std::map<ChannelId, Voice>& voices() const { return _voices; }
 
@@ -113,12 +117,14 @@ protected:
     Scheduler& _scheduler;
 
 private:
+    class EndNotices;
     std::map<ChannelId, Voice> _voices;
     ChannelId _next = 1;
     Trace* _trace;
     bool _ambient_logged = false;
-    // End notices on their way to the completion phase, by channel.
-    std::shared_ptr<std::map<ChannelId, std::function<void()>>> _pending;
+    // The end notices of channels still playing, and of those whose notice is on its way to
+    // the completion phase; by channel.
+    std::shared_ptr<EndNotices> _end_notices;
 };
 
 }  // namespace llyfr

@@ -69,17 +69,17 @@ SoundLoad SoundLoader::decode_bytes(const std::string& name, std::vector<uint8_t
     return decode_whole(name, *s);
 }
 
-void SoundLoader::load_file_async(Scheduler& scheduler, const std::string& path, const std::string& name,
-                                  std::function<void(SoundLoad)> done) {
+Connection SoundLoader::load_file_async(Scheduler& scheduler, const std::string& path,
+                                        const std::string& name, std::function<void(SoundLoad)> done) {
     auto result = std::make_shared<SoundLoad>();
-    scheduler.run_in_background([result, path, name] { *result = load_file(path, name); },
-                                [result, done = std::move(done)] {
-                                    if (done) done(std::move(*result));
-                                });
+    return scheduler.run_in_background([result, path, name] { *result = load_file(path, name); },
+                                       [result, done = std::move(done)] {
+                                           if (done) done(std::move(*result));
+                                       });
 }
 
-void SoundLoader::load_async(Scheduler& scheduler, FileSourcePtr source, const std::string& path,
-                             std::function<void(SoundLoad)> done) {
+Connection SoundLoader::load_async(Scheduler& scheduler, FileSourcePtr source, const std::string& path,
+                                   std::function<void(SoundLoad)> done) {
     auto result = std::make_shared<SoundLoad>();
     auto work = [result, source = std::move(source), path] {
         if (!source) {
@@ -95,7 +95,7 @@ void SoundLoader::load_async(Scheduler& scheduler, FileSourcePtr source, const s
         auto bytes = source->read(path);
         *result = bytes ? decode_bytes(path, std::move(*bytes)) : fail(path, bytes.error());
     };
-    scheduler.run_in_background(std::move(work), [result, done = std::move(done)] {
+    return scheduler.run_in_background(std::move(work), [result, done = std::move(done)] {
         if (done) done(std::move(*result));
     });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/Sound.hpp"
+#include "platform/core/Connection.hpp"
 #include "platform/files/FileSource.hpp"
 
 namespace llyfr {
@@ -34,14 +35,15 @@ public:
     static SoundLoad decode_bytes(const std::string& name, std::vector<uint8_t> bytes,
                                   double stream_above = STREAM_ABOVE_SECONDS);
 
-    // Loads on a worker thread; `done` runs on the main thread in a later tick.
-    static void load_file_async(Scheduler& scheduler, const std::string& path, const std::string& name,
-                                std::function<void(SoundLoad)> done);
+    // Loads on a worker thread; `done` runs on the main thread in a later tick, unless the
+    // result is disconnected first.
+    static Connection load_file_async(Scheduler& scheduler, const std::string& path, const std::string& name,
+                                      std::function<void(SoundLoad)> done);
     // Loads `path` of a file tree (the book: a folder, streamed from disk when long, or a zip,
     // read into memory) on a worker thread. A path that would leave the tree is refused. The
-    // sound is named by `path`.
-    static void load_async(Scheduler& scheduler, FileSourcePtr source, const std::string& path,
-                           std::function<void(SoundLoad)> done);
+    // sound is named by `path`. The result is the handle of `done`, as above.
+    static Connection load_async(Scheduler& scheduler, FileSourcePtr source, const std::string& path,
+                                 std::function<void(SoundLoad)> done);
 };
 
 }  // namespace llyfr

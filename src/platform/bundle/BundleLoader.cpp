@@ -63,10 +63,8 @@ void BundleLoader::load_source(FileSourcePtr source, std::string name) {
 void BundleLoader::start(std::function<Result<std::shared_ptr<DecodedBundle>>()> work, std::string name) {
     unload();
     _loading = true;
-    _generation = std::make_shared<int>(0);
-    std::weak_ptr<int> token = _generation;
     auto result = std::make_shared<std::optional<Result<std::shared_ptr<DecodedBundle>>>>();
-    _platform.scheduler().run_in_background(
+    _job = _platform.scheduler().run_in_background(
         [work = std::move(work), result] {
             try {
                 result->emplace(work());
@@ -76,8 +74,7 @@ void BundleLoader::start(std::function<Result<std::shared_ptr<DecodedBundle>>()>
                     std::string("decoding failed: ") + ex.what()));
             }
         },
-        [this, token, result, name = std::move(name)] {
-            if (token.expired()) return;  // unloaded, reloaded or destroyed meanwhile
+        [this, result, name = std::move(name)] {
             finish(result->has_value()
                        ? std::move(**result)
                        : Result<std::shared_ptr<DecodedBundle>>::failure("decoding did not run"),
@@ -87,7 +84,6 @@ void BundleLoader::start(std::function<Result<std::shared_ptr<DecodedBundle>>()>
 
 void BundleLoader::finish(Result<std::shared_ptr<DecodedBundle>> result, const std::string& name) {
     _loading = false;
-    _generation.reset();
     if (!result) {
         log_line("bundle " + name + " cannot be loaded: " + result.error());
         BundleLoadEvent ev(FAILED, name, result.error());
@@ -131,14 +127,14 @@ void BundleLoader::finish(Result<std::shared_ptr<DecodedBundle>> result, const s
 }
 
 void BundleLoader::unload() {
-    _generation.reset();
+    _job.disconnect();
     _loading = false;
     if (_bundle) {
         _bundle->unload();
         // Freeing parsed SVGs and pictures takes a while; let a worker do it rather than the
         // page turn that unloads.
         _platform.scheduler().run_in_background([bundle = std::move(_bundle)]() mutable { bundle.reset(); },
-                                                [] {});
+                                                {});
     }
 }
 

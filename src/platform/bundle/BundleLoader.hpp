@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Connection.hpp"
 #include "platform/core/Event.hpp"
 #include "platform/files/FileSource.hpp"
 
@@ -58,7 +59,7 @@ private:
 
     Platform& _platform;
     std::shared_ptr<LoadedBundle> _bundle;
-    std::shared_ptr<int> _generation;  // a load's completion is dropped when this changed
+    ScopedConnection _job;  // the completion of the load under way; dropped by unload
     bool _loading = false;
 };
 

@@ -89,12 +89,12 @@ Result<Done> DataFiles::write_atomic(std::string_view path, const Bytes& bytes) 
     return Done{};
 }
 
-void DataFiles::write_atomic_async(Scheduler& scheduler, std::string path, Bytes bytes,
-                                   std::function<void(Result<Done>)> done) const {
+Connection DataFiles::write_atomic_async(Scheduler& scheduler, std::string path, Bytes bytes,
+                                         std::function<void(Result<Done>)> done) const {
     auto result = std::make_shared<std::optional<Result<Done>>>();
     auto job_bytes = std::make_shared<Bytes>(std::move(bytes));
     DataFiles copy(*this);  // shares the folder: it outlives the job even if this object does not
-    scheduler.run_in_background(
+    return scheduler.run_in_background(
         [copy, path = std::move(path), job_bytes, result] {
             result->emplace(copy.write_atomic(path, *job_bytes));
         },

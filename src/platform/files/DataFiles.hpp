@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/Connection.hpp"
 #include "platform/files/FileSource.hpp"
 #include "platform/files/FolderSource.hpp"
 
@@ -30,9 +31,10 @@ public:
 
     // Writes now (folders on the way are made); returns when the data is on disk.
     Result<Done> write_atomic(std::string_view path, const Bytes& bytes) const;
-    // Writes on a worker thread; `done` runs on the main thread in a later tick.
-    void write_atomic_async(Scheduler& scheduler, std::string path, Bytes bytes,
-                            std::function<void(Result<Done>)> done) const;
+    // Writes on a worker thread; `done` runs on the main thread in a later tick, unless the
+    // result is disconnected first (the write still happens).
+    Connection write_atomic_async(Scheduler& scheduler, std::string path, Bytes bytes,
+                                  std::function<void(Result<Done>)> done) const;
     Result<Done> remove(std::string_view path) const;
 
 private:

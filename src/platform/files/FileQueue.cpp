@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/core/Assert.hpp"
 #include "platform/files/ImageDecoder.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/time/Scheduler.hpp"
@@ -19,9 +20,12 @@ struct FileQueue::Item {
 };
 
 FileQueue::FileQueue(Scheduler& scheduler, FileSourcePtr source)
-    : _scheduler(scheduler), _source(std::move(source)), _alive(std::make_shared<bool>(true)) {}
+    : _scheduler(scheduler), _source(std::move(source)) {}
 
-FileQueue::~FileQueue() { *_alive = false; }
+FileQueue::~FileQueue() {
+    LLYFR_ASSERT(!_reporting,
+                 "FileQueue: destroyed by a listener of its own report; let it go on a later tick");
+}
 
 void FileQueue::add_xml(std::string path) {
     assert(!_started && "FileQueue: add files before start()");
@@ -42,8 +46,7 @@ void FileQueue::start() {
     _started = true;
     auto items = _items;  // the job owns what it fills, so it is safe if this queue goes away
     auto source = _source;
-    auto alive = _alive;
-    _scheduler.run_in_background(
+    _job = _scheduler.run_in_background(
         [items, source] {
             for (auto& item : items) {
                 auto bytes = source->read(item->path);
@@ -64,26 +67,27 @@ void FileQueue::start() {
                 }
             }
         },
-        [this, items, alive] {
-            if (!*alive) return;
-            for (auto& item : items) {
-                if (!*alive) return;
-                item->reported = true;
-                if (item->error.empty()) {
-                    FileQueueEvent ev(ITEM_COMPLETE, item->path);
-                    dispatch_event(ev);
-                } else {
-                    log_line("FileQueue: " + item->error);
-                    _failures.push_back(item->path);
-                    FileQueueEvent ev(ITEM_FAILED, item->path, item->error);
-                    dispatch_event(ev);
-                }
-            }
-            if (!*alive) return;
-            _finished = true;
-            FileQueueEvent done(QUEUE_COMPLETE, {});
-            dispatch_event(done);
-        });
+        [this, items] { report(items); });
+}
+
+void FileQueue::report(const std::vector<std::shared_ptr<Item>>& items) {
+    _reporting = true;
+    for (auto& item : items) {
+        item->reported = true;
+        if (item->error.empty()) {
+            FileQueueEvent ev(ITEM_COMPLETE, item->path);
+            dispatch_event(ev);
+        } else {
+            log_line("FileQueue: " + item->error);
+            _failures.push_back(item->path);
+            FileQueueEvent ev(ITEM_FAILED, item->path, item->error);
+            dispatch_event(ev);
+        }
+    }
+    _finished = true;
+    _reporting = false;
+    FileQueueEvent done(QUEUE_COMPLETE, {});
+    dispatch_event(done);
 }
 
 XmlDocument FileQueue::xml(const std::string& path) const {

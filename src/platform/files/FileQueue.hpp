@@ -3,12 +3,14 @@
 // for the whole queue. Each file that cannot be read, parsed or decoded is reported on its own
 // ("item_failed", logged) and the queue goes on; "queue_complete" always follows, in a later
 // tick than `start`. Reports arrive on the main thread in the order the files were added.
+// A listener must not destroy the queue while it reports: let it go on a later tick.
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/Connection.hpp"
 #include "platform/core/Event.hpp"
 #include "platform/display/Image.hpp"
 #include "platform/files/FileSource.hpp"
@@ -49,13 +51,15 @@ public:
 
 private:
     struct Item;
-    struct Shared;
+    void report(const std::vector<std::shared_ptr<Item>>& items);
+
     Scheduler& _scheduler;
     FileSourcePtr _source;
     std::vector<std::shared_ptr<Item>> _items;
     std::map<std::string, std::shared_ptr<Item>> _by_path;
     std::vector<std::string> _failures;
-    std::shared_ptr<bool> _alive;
+    ScopedConnection _job;  // the report still to come
+    bool _reporting = false;
     bool _started = false;
     bool _finished = false;
 };

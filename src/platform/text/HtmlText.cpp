@@ -241,8 +241,8 @@ private:
     }
 
     void emit(std::string_view text) {
-        if (_pending_break) {
-            _pending_break = false;
+        if (_break_owed) {
+            _break_owed = false;
             put("\n");
         }
         put(text);
@@ -273,11 +273,11 @@ private:
             emit("\n");
         else if (t.name == "p") {
             if (t.closing) {
-                _pending_break = true;
+                _break_owed = true;
                 return;
             }
-            if (_pending_break || (!_empty && !_ends_in_break)) put("\n");
-            _pending_break = false;
+            if (_break_owed || (!_empty && !_ends_in_break)) put("\n");
+            _break_owed = false;
         } else if (t.name == "font") {
             if (t.closing) {
                 if (_fonts.empty())
@@ -336,7 +336,7 @@ private:
     HtmlParse _r;
     int _bold = 0, _italic = 0, _underline = 0;
     std::vector<FontState> _fonts;
-    bool _pending_break = false;
+    bool _break_owed = false;
     bool _empty = true;
     bool _ends_in_break = false;
 };

@@ -81,11 +81,19 @@ struct Timer {
     std::function<void()> on_done;
 };
 
+// A posted completion, and the main-thread half of a background job (its `done`).
+struct Completion {
+    uint64_t id = 0;
+    bool alive = true;
+    uint64_t job = 0;  // the job it completes; 0 for a post
+    std::function<void()> fn;
+};
+
+// The worker half of a background job.
 struct Job {
     uint64_t id;
     uint64_t started_tick;
     std::function<void()> work;
-    std::function<void()> done;
 };
 
 struct Scheduler::Impl {
@@ -95,7 +103,8 @@ struct Scheduler::Impl {
     std::shared_ptr<CallbackList<Hook>> listeners = std::make_shared<CallbackList<Hook>>();
     std::shared_ptr<CallbackList<Delayed>> delayed = std::make_shared<CallbackList<Delayed>>();
     std::shared_ptr<CallbackList<Timer>> timers = std::make_shared<CallbackList<Timer>>();
-    std::deque<std::function<void()>> posted;
+    std::shared_ptr<CallbackList<Completion>> posted = std::make_shared<CallbackList<Completion>>();
+    std::shared_ptr<CallbackList<Completion>> job_done = std::make_shared<CallbackList<Completion>>();
 
     // Background work.
     mutable std::mutex mutex;
@@ -244,10 +253,11 @@ void Scheduler::tick() {
         list.walking--;
         list.compact();
     }
-    // Completions.
+    // Completions. Posts made from here on wait for the next tick.
     {
-        auto posted = std::move(impl->posted);
-        impl->posted.clear();
+        std::vector<uint64_t> posted;
+        for (auto& c : impl->posted->entries)
+            if (c.alive) posted.push_back(c.id);
         std::vector<Job> ready;
         {
             std::unique_lock lock(impl->mutex);
@@ -269,9 +279,25 @@ void Scheduler::tick() {
                 }
             }
         }
-        for (auto& fn : posted) guarded("a completion", fn);
-        for (auto& job : ready)
-            if (job.done) guarded("a completion", job.done);
+        // A completion leaves its list before it runs, so its handle reads as disconnected
+        // from then on; one disconnected earlier in this phase does not run.
+        auto run = [](CallbackList<Completion>& list, uint64_t id) {
+            Completion* c = list.get(id);
+            if (!c) return;
+            auto fn = std::move(c->fn);
+            c->alive = false;
+            if (fn) guarded("a completion", fn);
+        };
+        for (uint64_t id : posted) run(*impl->posted, id);
+        impl->posted->compact();
+        auto& done = *impl->job_done;
+        for (auto& job : ready) {
+            uint64_t entry = 0;
+            for (auto& c : done.entries)
+                if (c.job == job.id) entry = c.id;
+            if (entry) run(done, entry);
+        }
+        done.compact();
     }
     _in_tick = false;
 }
@@ -312,18 +338,25 @@ Connection Scheduler::add_timer(double period_ms, int repeat, std::function<void
     return Connection(_impl->timers, id);
 }
 
-void Scheduler::post(std::function<void()> fn) { _impl->posted.push_back(std::move(fn)); }
+Connection Scheduler::post(std::function<void()> fn) {
+    uint64_t id = _impl->posted->add(Completion{0, true, 0, std::move(fn)});
+    return Connection(_impl->posted, id);
+}
 
-void Scheduler::run_in_background(std::function<void()> work, std::function<void()> done) {
+Connection Scheduler::run_in_background(std::function<void()> work, std::function<void()> done) {
     auto& impl = *_impl;
+    uint64_t job = 0;
     {
         std::lock_guard lock(impl.mutex);
         impl.start_workers();
-        uint64_t id = impl.next_job++;
-        impl.in_flight.emplace(id, _tick);
-        impl.queue.push_back(Job{id, _tick, std::move(work), std::move(done)});
+        job = impl.next_job++;
+        impl.in_flight.emplace(job, _tick);
+        impl.queue.push_back(Job{job, _tick, std::move(work)});
     }
     impl.cv_work.notify_one();
+    if (!done) return Connection();
+    uint64_t id = impl.job_done->add(Completion{0, true, job, std::move(done)});
+    return Connection(impl.job_done, id);
 }
 
 size_t Scheduler::pending_jobs() const {
@@ -332,6 +365,8 @@ size_t Scheduler::pending_jobs() const {
 }
 
 size_t Scheduler::tick_listener_count() const { return _impl->listeners->live(); }
-size_t Scheduler::pending_call_count() const { return _impl->delayed->live() + _impl->timers->live(); }
+size_t Scheduler::pending_call_count() const {
+    return _impl->delayed->live() + _impl->timers->live() + _impl->posted->live() + _impl->job_done->live();
+}
 
 }  // namespace llyfr

@@ -57,19 +57,23 @@ public:
     // disconnected), then `on_done` once.
     Connection add_timer(double period_ms, int repeat, std::function<void(int)> on_fire,
                          std::function<void()> on_done = {});
-    // Runs `fn` in the completion phase of the next tick (main thread only).
-    void post(std::function<void()> fn);
+    // Runs `fn` in the completion phase of the next tick (main thread only). Disconnect the
+    // result to cancel.
+    Connection post(std::function<void()> fn);
 
     // [SECTION] work on other threads
     // Starts a background job: `work` runs on a worker thread, then `done` on the main thread in
     // a later tick's completion phase. With a virtual clock, a job started before a tick always
     // completes in that tick (the tick waits for it), so headless runs are reproducible.
-    void run_in_background(std::function<void()> work, std::function<void()> done);
-    // Jobs started and not yet completed.
+    // The result is the handle of `done`: once disconnected, `done` never runs (the work, which
+    // may be under way, still runs to its end). An empty `done` registers nothing.
+    Connection run_in_background(std::function<void()> work, std::function<void()> done);
+    // Jobs started and not yet completed, disconnected ones too.
     size_t pending_jobs() const;
 
     // Registrations still alive (tests check that components clean up).
     size_t tick_listener_count() const;
+    // Delayed calls, timers, posts and the `done` of background jobs still to come.
     size_t pending_call_count() const;
 
 private:

@@ -13,8 +13,8 @@ Trace::Trace(const Scheduler& scheduler) : _scheduler(scheduler), _main_thread(s
     _log_sink = Log::add_sink([this](std::string_view text) {
         if (!enabled()) return;
         if (std::this_thread::get_id() != _main_thread) {
-            std::lock_guard lock(_pending_mutex);
-            _pending_logs.emplace_back(text);
+            std::lock_guard lock(_queued_mutex);
+            _queued_logs.emplace_back(text);
             return;
         }
         if (_in_log) return;  // a failure while tracing must not recurse
@@ -93,11 +93,11 @@ void Trace::unsubscribe(uint64_t id) {
     refresh();
 }
 
-void Trace::flush_pending_logs() {
+void Trace::flush_queued_logs() {
     std::vector<std::string> pending;
     {
-        std::lock_guard lock(_pending_mutex);
-        pending.swap(_pending_logs);
+        std::lock_guard lock(_queued_mutex);
+        pending.swap(_queued_logs);
     }
     for (auto& text : pending) emit("log", {{"text", text}});
 }

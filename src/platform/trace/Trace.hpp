@@ -71,7 +71,7 @@ public:
     void unsubscribe(uint64_t id);
 
     // Log lines written on other threads wait here until the main thread traces them.
-    void flush_pending_logs();
+    void flush_queued_logs();
 
 private:
     void write(std::string line);
@@ -85,8 +85,8 @@ private:
     uint64_t _next_sub = 1;
     uint64_t _log_sink = 0;
     std::thread::id _main_thread;
-    std::mutex _pending_mutex;
-    std::vector<std::string> _pending_logs;
+    std::mutex _queued_mutex;
+    std::vector<std::string> _queued_logs;
     bool _in_log = false;
 };
 

@@ -239,6 +239,7 @@ TEST(SoundControl, CleanupStopsEverythingAndAbandonsALoad) {
     f.sc.play_talking_by_name("spot");
     f.sc.import_music("sound/tone.wav");
     f.sc.cleanup();  // the music is still loading: it never starts
+    EXPECT_EQ(f.p.scheduler().pending_call_count(), 0u) << "the load is dropped, not left to land";
     f.p.run_for(2.0);
     EXPECT_EQ(f.sounds(), (Sounds{"play spot talking", "stop spot talking"}));
     EXPECT_EQ(f.talking_done + f.music_done, 0);
@@ -248,6 +249,7 @@ TEST(SoundControl, CleanupStopsEverythingAndAbandonsALoad) {
     gone->import_music("sound/tone.wav");
     gone->play_talking_by_name("spot");
     gone.reset();
+    EXPECT_EQ(f.p.scheduler().pending_call_count(), 0u);
     f.p.run_for(2.0);
     EXPECT_EQ(f.p.audio().playing_count(), 0u);
 }

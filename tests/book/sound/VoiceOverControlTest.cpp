@@ -225,4 +225,12 @@ TEST(VoiceOverControl, CleanupLeavesNothingRegistered) {
     EXPECT_EQ(f.marks(), 0u);
     EXPECT_EQ(f.voice.state()._highlight_sprite, nullptr);
     EXPECT_EQ(f.platform.audio().playing_count(), 0u);
+
+    // Cleaned up while the narration still loads: the load is dropped too.
+    f.start(stamps_for(TEXT, TIMES, 12, END_MS));
+    EXPECT_EQ(f.platform.scheduler().pending_call_count(), calls + 1);
+    f.voice.cleanup();
+    EXPECT_EQ(f.platform.scheduler().pending_call_count(), calls);
+    f.platform.run_for(1);
+    EXPECT_EQ(f.platform.audio().playing_count(), 0u);
 }

@@ -140,6 +140,27 @@ TEST(NullAudioEngine, StoppingOneLeavesTheOthers) {
     EXPECT_EQ(a.position(), 50.0);
 }
 
+TEST(NullAudioEngine, ADroppedEndNoticeLeavesTheSoundPlaying) {
+    // Dropped while the sound plays, and after it ended with its notice on the way.
+    for (double drop_at : {0.05, 0.1}) {
+        Platform p(at_fps(40));
+        int notices = 0;
+        auto ch = p.audio().play(tone(100), {}, [&] { ++notices; });
+        EXPECT_TRUE(ch.end_notice().connected());
+        auto call = p.scheduler().call_later(drop_at, [&] {
+            ch.end_notice().disconnect();
+            EXPECT_EQ(ch.playing(), drop_at < 0.1);
+        });
+        p.run_for(0.5);
+        EXPECT_EQ(notices, 0) << drop_at;
+        EXPECT_EQ(ch.position(), 100.0) << "it played to its end";
+        EXPECT_EQ(p.scheduler().pending_call_count(), 0u);
+    }
+    // A sound played without a notice has nothing to drop.
+    Platform p;
+    EXPECT_FALSE(p.audio().play(tone(100), {}).end_notice().connected());
+}
+
 TEST(NullAudioEngine, PlaysAndStopsAreTraced) {
     Platform p(at_fps(40));
     p.trace().set_capture(true);

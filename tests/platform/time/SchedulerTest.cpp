@@ -146,3 +146,46 @@ TEST(Scheduler, BackgroundJobsCompleteOnALaterTickInOrder) {
     EXPECT_EQ(done, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(t.s.pending_jobs(), 0u);
 }
+
+TEST(Scheduler, PostsAndJobsAreCountedUntilTheyRunAndADisconnectedOneNeverRuns) {
+    Ticker t;
+    std::vector<std::string> ran;
+    std::atomic<int> worked{0};
+    auto post = t.s.post([&] { ran.push_back("post"); });
+    auto dropped_post = t.s.post([&] { ran.push_back("dropped post"); });
+    auto job = t.s.run_in_background([&] { ++worked; }, [&] { ran.push_back("job"); });
+    auto dropped_job = t.s.run_in_background([&] { ++worked; }, [&] { ran.push_back("dropped job"); });
+    // A job without a `done` leaves nothing to call back: only pending_jobs sees it.
+    auto bare = t.s.run_in_background([&] { ++worked; }, {});
+    EXPECT_FALSE(bare.connected());
+    EXPECT_EQ(t.s.pending_call_count(), 4u);
+    EXPECT_TRUE(post.connected() && job.connected());
+
+    dropped_post.disconnect();
+    dropped_job.disconnect();
+    EXPECT_EQ(t.s.pending_call_count(), 2u);
+    t.step();
+    EXPECT_EQ(ran, (std::vector<std::string>{"post", "job"}));
+    EXPECT_EQ(worked.load(), 3) << "a dropped job's work still runs";
+    EXPECT_FALSE(post.connected() || job.connected());
+    EXPECT_EQ(t.s.pending_call_count(), 0u);
+    EXPECT_EQ(t.s.pending_jobs(), 0u);
+}
+
+TEST(Scheduler, ACompletionMayDropAnotherOfTheSamePhase) {
+    Ticker t;
+    std::vector<std::string> ran;
+    Connection second_post, job;
+    t.s.post([&] {
+        ran.push_back("first");
+        second_post.disconnect();
+        job.disconnect();
+        t.s.post([&] { ran.push_back("posted meanwhile"); });  // waits for the next tick
+    });
+    second_post = t.s.post([&] { ran.push_back("second"); });
+    job = t.s.run_in_background([] {}, [&] { ran.push_back("job"); });
+    t.step();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
+    t.step();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "posted meanwhile"}));
+}
