@@ -9,8 +9,8 @@
 
 #include "platform/audio/Sound.hpp"
 #include "platform/bundle/Manifest.hpp"
+#include "platform/core/Result.hpp"
 #include "platform/files/FileSource.hpp"
-#include "platform/files/Result.hpp"
 
 namespace llyfr {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/Result.hpp"
+#include "platform/core/Result.hpp"
 
 namespace llyfr {
 

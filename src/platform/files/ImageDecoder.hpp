@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/core/Result.hpp"
 #include "platform/display/Image.hpp"
-#include "platform/files/Result.hpp"
 
 namespace llyfr {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/Result.hpp"
+#include "platform/core/Result.hpp"
 #include "platform/files/UniqueFd.hpp"
 
 namespace llyfr {
