@@ -166,7 +166,9 @@ void PageSwipeControl::lay_out_text() {
         const bool has = shown && k <= n;
         b->set_visible(has);
         if (has) {
-            if (TextField* tf = bubble_txt(k)) tf->set_html_text(texts[static_cast<size_t>(k - 1)].text);
+            const TextEntry& entry = texts[static_cast<size_t>(k - 1)];
+            if (TextField* tf = bubble_txt(k))
+                tf->set_html_text(entry.text, _description.source_name() + ":" + std::to_string(entry.line));
         }
         int y = default_y;
         if (k <= n && texts[static_cast<size_t>(k - 1)].pos_y) y = *texts[static_cast<size_t>(k - 1)].pos_y;

@@ -96,6 +96,7 @@ Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, c
         LeafAssets assets;
         if (leaf.kind == LeafDef::Image) assets.image = images[leaf.file];
         if (leaf.kind == LeafDef::Svg) assets.svg = svgs[leaf.file];
+        if (leaf.kind == LeafDef::Text) assets.where = name + " bundle.json " + leaf.pointer;
         leaves.push_back(make_leaf_factory(leaf, std::move(assets)));
     }
 

@@ -87,7 +87,7 @@ private:
 
 class TextLeafFactory : public ChildFactory {
 public:
-    explicit TextLeafFactory(TextLeafDef def) : _def(std::move(def)) {}
+    TextLeafFactory(TextLeafDef def, std::string where) : _def(std::move(def)), _where(std::move(where)) {}
     DisplayObjectPtr create() const override {
         auto field = std::make_shared<TextField>();
         TextFormat format;
@@ -107,14 +107,15 @@ public:
         field->set_restrict_digits(_def.digits);
         field->set_max_chars(static_cast<size_t>(_def.max_chars));
         if (_def.html)
-            field->set_html_text(_def.text);
+            field->set_html_text(_def.text, _where);
         else
-            field->set_text(_def.text);
+            field->set_text(_def.text, _where);
         return field;
     }
 
 private:
     TextLeafDef _def;
+    std::string _where;
 };
 
 }  // namespace
@@ -129,7 +130,7 @@ std::shared_ptr<const ChildFactory> make_leaf_factory(const LeafDef& leaf, LeafA
         case LeafDef::Shape:
             return std::make_shared<ShapeLeafFactory>(leaf.shape);
         case LeafDef::Text:
-            return std::make_shared<TextLeafFactory>(leaf.text);
+            return std::make_shared<TextLeafFactory>(leaf.text, std::move(assets.where));
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 // decoded once per bundle and shared.
 
 #include <memory>
+#include <string>
 
 #include "platform/bundle/Manifest.hpp"
 #include "platform/display/Image.hpp"
@@ -18,6 +19,8 @@ class SvgDocument;
 struct LeafAssets {
     std::shared_ptr<Image> image;
     std::shared_ptr<const SvgDocument> svg;
+    // Where the leaf is defined, for messages ("swf/story/story_1.llb bundle.json /leaves/3").
+    std::string where;
 };
 
 std::shared_ptr<const ChildFactory> make_leaf_factory(const LeafDef& leaf, LeafAssets assets);

@@ -42,33 +42,45 @@ TextField::~TextField() = default;
 
 // [SECTION] text
 
-void TextField::set_runs(std::vector<TextRun> runs) {
+void TextField::set_runs(std::vector<TextRun> runs, std::string_view where) {
     _runs = std::move(runs);
     _plain = HtmlText::plain(_runs);
     _length = utf8::count(_plain);
+    if (_length > MAX_CHARS) {
+        size_t keep = TextLayout::grapheme_stop_before(_plain, MAX_CHARS);
+        size_t bytes = utf8::offsets(_plain)[keep];
+        std::string line = std::string(where.empty() ? "" : std::string(where) + ": ") + "TextField " +
+                           describe() + ": a text of " + std::to_string(_length) +
+                           " characters is cut to its first " + std::to_string(keep);
+        _log(line, line);
+        _runs = slice(_runs, 0, bytes);
+        _plain.resize(bytes);
+        _length = keep;
+    }
     _caret = _length;
     changed_layout();
 }
 
-void TextField::set_text(std::string_view plain) {
+void TextField::set_text(std::string_view plain, std::string_view where) {
     std::vector<TextRun> runs;
     HtmlText::append(runs, utf8::clean(plain), TextStyle{});
-    set_runs(std::move(runs));
+    set_runs(std::move(runs), where);
 }
 
 std::string TextField::html_text() const { return HtmlText::write(_runs); }
 
-void TextField::set_html_text(std::string_view html) {
+void TextField::set_html_text(std::string_view html, std::string_view where) {
     HtmlParse parsed = HtmlText::parse(html);
     if (!parsed.problems.empty()) {
-        std::string line = "TextField " + describe() + ": html text shown without what could not be read: ";
+        std::string line = std::string(where.empty() ? "" : std::string(where) + ": ") + "TextField " +
+                           describe() + ": html text shown without what could not be read: ";
         for (size_t i = 0; i < parsed.problems.size() && i < 3; ++i)
             line += (i ? "; " : "") + parsed.problems[i];
         if (parsed.problems.size() > 3)
             line += "; and " + std::to_string(parsed.problems.size() - 3) + " more";
         _log(line, line);
     }
-    set_runs(std::move(parsed.runs));
+    set_runs(std::move(parsed.runs), where);
 }
 
 // [SECTION] format

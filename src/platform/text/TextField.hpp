@@ -43,12 +43,17 @@ public:
     bool is_interactive() const override { return true; }
 
     // [SECTION] text
+    // A field holds at most this many characters of plain text; longer text is cut at the last
+    // grapheme boundary before it, with one log line naming `where` (the file and line the
+    // text comes from, when the caller knows them) and the field.
+    static constexpr size_t MAX_CHARS = 65536;
+
     const std::string& text() const { return _plain; }
-    void set_text(std::string_view plain);
+    void set_text(std::string_view plain, std::string_view where = {});
     // The text as HTML of the subset (a normalised form of what was set).
     std::string html_text() const;
     // Malformed HTML shows with what could not be read removed, and logs one line.
-    void set_html_text(std::string_view html);
+    void set_html_text(std::string_view html, std::string_view where = {});
     // Characters (code points) of the plain text.
     size_t length() const { return _length; }
     const std::vector<TextRun>& runs() const { return _runs; }
@@ -136,7 +141,7 @@ private:
     void change_format(F&& change);
     TextLayout& ensure_layout() const;
     void changed_layout() { _dirty = true; }
-    void set_runs(std::vector<TextRun> runs);
+    void set_runs(std::vector<TextRun> runs, std::string_view where);
     Point origin() const;
     double inner_height() const { return std::max(0.0, _box_h - 2 * GUTTER); }
     bool line_visible_from(int line, int first) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "platform/core/Utf8.hpp"
@@ -12,10 +13,18 @@ namespace {
 
 constexpr double MIN_SIZE = 1, MAX_SIZE = 400;  // pixels; bad data must not make giant glyphs
 
-double px(int pango_units) { return static_cast<double>(pango_units) / PANGO_SCALE; }
-int whole_pixel(int pango_units) { return static_cast<int>(std::lround(px(pango_units))) * PANGO_SCALE; }
+// Positions are summed in 64 bits: a long line of large text passes 2^31 Pango units
+// (about 2 million pixels) well before it runs out of characters.
+struct Box {
+    int64_t x = 0, y = 0, width = 0, height = 0;
+};
 
-Rect to_rect(const PangoRectangle& r) {
+Box box(const PangoRectangle& r) { return {r.x, r.y, r.width, r.height}; }
+
+double px(int64_t pango_units) { return static_cast<double>(pango_units) / PANGO_SCALE; }
+int64_t whole_pixel(int64_t pango_units) { return std::llround(px(pango_units)) * PANGO_SCALE; }
+
+Rect to_rect(const Box& r) {
     double x = px(r.x), w = px(r.width);
     if (w < 0) {
         x += w;
@@ -23,13 +32,14 @@ Rect to_rect(const PangoRectangle& r) {
     }  // right-to-left graphemes
     return {x, px(r.y), w, px(r.height)};
 }
+Rect to_rect(const PangoRectangle& r) { return to_rect(box(r)); }
 
 // Like Rect::united, but a zero-width cell (a grapheme with no advance) still counts.
-PangoRectangle unite(const PangoRectangle& a, const PangoRectangle& b) {
+Box unite(const Box& a, const Box& b) {
     if (a.width <= 0 || a.height <= 0) return b;
     if (b.width <= 0 || b.height <= 0) return a;
-    int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
-    int r = std::max(a.x + a.width, b.x + b.width), bt = std::max(a.y + a.height, b.y + b.height);
+    int64_t l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+    int64_t r = std::max(a.x + a.width, b.x + b.width), bt = std::max(a.y + a.height, b.y + b.height);
     return {l, t, r - l, bt - t};
 }
 
@@ -158,8 +168,8 @@ void TextLayout::measure_boxes() const {
         grapheme[c] = g;
     }
     // Per grapheme: its cell (advance by the height of its run) and the ink of its glyphs.
-    std::vector<PangoRectangle> cell(n, PangoRectangle{0, 0, 0, 0});
-    std::vector<PangoRectangle> ink(n, PangoRectangle{0, 0, 0, 0});
+    std::vector<Box> cell(n);
+    std::vector<Box> ink(n);
     std::vector<bool> has_cell(n, false);
     std::vector<int> widths;
 
@@ -180,34 +190,35 @@ void TextLayout::measure_boxes() const {
         widths.assign(static_cast<size_t>(item->num_chars), 0);
         pango_glyph_item_get_logical_widths(run, _text.c_str(), widths.data());
         bool rtl = item->analysis.level % 2 == 1;
-        int cx = rtl ? run_logical.x + run_logical.width : run_logical.x;
+        int64_t cx = rtl ? int64_t{run_logical.x} + run_logical.width : run_logical.x;
         for (size_t k = 0; k < widths.size() && first + k < n; ++k) {
-            int w = std::abs(widths[k]);  // negative in right-to-left runs
-            int left = rtl ? cx - w : cx;
+            int64_t w = std::abs(int64_t{widths[k]});  // negative in right-to-left runs
+            int64_t left = rtl ? cx - w : cx;
             cx = rtl ? cx - w : cx + w;
             size_t g = grapheme[first + k];
-            PangoRectangle r{left, run_logical.y, w, run_logical.height};
+            Box r{left, run_logical.y, w, run_logical.height};
             if (!has_cell[g]) {
                 cell[g] = r;
                 has_cell[g] = true;
             } else {
-                int l = std::min(cell[g].x, r.x), rr = std::max(cell[g].x + cell[g].width, r.x + r.width);
+                int64_t l = std::min(cell[g].x, r.x), rr = std::max(cell[g].x + cell[g].width, r.x + r.width);
                 cell[g].x = l;
                 cell[g].width = rr - l;
             }
         }
-        std::map<size_t, PangoRectangle> clusters;  // start byte -> ink
-        int x = run_logical.x;
+        std::map<size_t, Box> clusters;  // start byte -> ink
+        int64_t x = run_logical.x;
         for (int i = 0; i < glyphs->num_glyphs; ++i) {
             const PangoGlyphInfo& gi = glyphs->glyphs[i];
             size_t start = static_cast<size_t>(item->offset + glyphs->log_clusters[i]);
-            PangoRectangle& acc = clusters.try_emplace(start, PangoRectangle{0, 0, 0, 0}).first->second;
+            Box& acc = clusters.try_emplace(start).first->second;
             if (gi.glyph != PANGO_GLYPH_EMPTY) {
-                PangoRectangle g;
-                pango_font_get_glyph_extents(item->analysis.font, gi.glyph, &g, nullptr);
+                PangoRectangle extents;
+                pango_font_get_glyph_extents(item->analysis.font, gi.glyph, &extents, nullptr);
+                Box g = box(extents);
                 // The rasteriser puts each glyph's origin on a whole pixel.
                 g.x += whole_pixel(x + gi.geometry.x_offset);
-                g.y += whole_pixel(baseline + gi.geometry.y_offset);
+                g.y += whole_pixel(int64_t{baseline} + gi.geometry.y_offset);
                 acc = unite(acc, g);
             }
             x += gi.geometry.width;
@@ -228,9 +239,9 @@ void TextLayout::measure_boxes() const {
             }
             // One glyph for several graphemes: each takes the ink over its own cell, the outer
             // ones also what lies beyond the cluster's edges.
-            int lo = INT32_MAX, hi = INT32_MIN;
+            int64_t lo = INT64_MAX, hi = INT64_MIN;
             for (size_t g : starts) {
-                PangoRectangle r = cell[g];
+                Box r = cell[g];
                 if (r.width < 0) {
                     r.x += r.width;
                     r.width = -r.width;
@@ -239,16 +250,17 @@ void TextLayout::measure_boxes() const {
                 hi = std::max(hi, r.x + r.width);
             }
             for (size_t g : starts) {
-                PangoRectangle r = cell[g];
+                Box r = cell[g];
                 if (r.width < 0) {
                     r.x += r.width;
                     r.width = -r.width;
                 }
-                int l = r.x == lo ? std::min(lo, c->second.x) : r.x;
-                int rr = r.x + r.width == hi ? std::max(hi, c->second.x + c->second.width) : r.x + r.width;
+                int64_t l = r.x == lo ? std::min(lo, c->second.x) : r.x;
+                int64_t rr =
+                    r.x + r.width == hi ? std::max(hi, c->second.x + c->second.width) : r.x + r.width;
                 l = std::max(l, c->second.x);
                 rr = std::min(rr, c->second.x + c->second.width);
-                if (rr > l) ink[g] = unite(ink[g], PangoRectangle{l, c->second.y, rr - l, c->second.height});
+                if (rr > l) ink[g] = unite(ink[g], Box{l, c->second.y, rr - l, c->second.height});
             }
         }
     } while (pango_layout_iter_next_run(it.get()));
@@ -256,10 +268,10 @@ void TextLayout::measure_boxes() const {
     for (size_t c = 0; c < n; ++c) {
         if (_text[_offsets[c]] == '\n') continue;
         size_t g = grapheme[c];
-        const PangoRectangle& l = cell[g];
+        const Box& l = cell[g];
         // An underline is drawn across the whole cell.
         if (_underlined[c]) ink[g] = unite(ink[g], l);
-        const PangoRectangle& k = ink[g];
+        const Box& k = ink[g];
         bool inked = k.width > 0 && k.height > 0;
         if (l.width == 0 && !inked) continue;
         _boxes[c] = CharBox{to_rect(l), inked ? to_rect(k) : Rect{}};
@@ -294,6 +306,21 @@ Rect TextLayout::caret_rect(size_t index) const {
     PangoRectangle strong;
     pango_layout_get_cursor_pos(_layout.get(), static_cast<int>(byte_of(index)), &strong, nullptr);
     return {px(strong.x), px(strong.y), 0, px(strong.height)};
+}
+
+size_t TextLayout::grapheme_stop_before(std::string_view text, size_t index) {
+    auto offsets = utf8::offsets(text);
+    const size_t count = offsets.size() - 1;
+    if (index >= count) return count;
+    // A boundary depends only on the characters next to it: a window round the cut will do.
+    constexpr size_t REACH = 64;
+    size_t from = index > REACH ? index - REACH : 0, to = std::min(count, index + REACH);
+    std::vector<PangoLogAttr> attrs(to - from + 1);
+    pango_get_log_attrs(text.data() + offsets[from], static_cast<int>(offsets[to] - offsets[from]), -1,
+                        pango_language_from_string("cy"), attrs.data(), static_cast<int>(attrs.size()));
+    for (size_t k = index; k > from; --k)
+        if (attrs[k - from].is_cursor_position) return k;
+    return from;
 }
 
 std::string TextLayout::family_at(size_t index) const {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Geometry.hpp"
@@ -57,6 +58,10 @@ public:
     size_t caret_index_at(Point p) const;
     // The caret's line at a stop: x, top and height.
     Rect caret_rect(size_t index) const;
+
+    // The last grapheme boundary at or before character `index` of `text` (valid UTF-8): where
+    // a text may be cut without splitting a letter from its marks. Needs no layout.
+    static size_t grapheme_stop_before(std::string_view text, size_t index);
 
     // The family of the font that draws a character (for checks of font coverage).
     std::string family_at(size_t index) const;

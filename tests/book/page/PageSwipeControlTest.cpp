@@ -12,6 +12,7 @@
 #include "platform/audio/SoundLoader.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/text/TextField.hpp"
+#include "support/LogCapture.hpp"
 #include "support/SilentWav.hpp"
 #include "support/TempFolder.hpp"
 #include "support/Touch.hpp"
@@ -209,6 +210,15 @@ TEST(PageSwipeControl, StartsOnTheFirstBlockAndNarratesItASecondLater) {
     auto* layer = f.control->state().swipe_1->child_by_name("highlight_sprite");
     EXPECT_EQ(layer->x(), tf->x());
     EXPECT_EQ(layer->y(), tf->y());
+}
+
+TEST(PageSwipeControl, AnOverlongBlockIsCutWithALogLineNamingItsLine) {
+    std::string xml = "<settings><texts>\n<text>" + std::string(70000, 'a') + "</text></texts></settings>";
+    test::LogCapture log;
+    Fixture f(xml.c_str());
+    auto* tf = dynamic_cast<TextField*>(f.control->state().swipe_1->child_by_name("bubble_txt"));
+    EXPECT_EQ(tf->length(), TextField::MAX_CHARS);
+    EXPECT_EQ(log.count_containing({"swf/story/b_cy.xml:2: ", "bubble_txt", "70000 characters"}), 1u);
 }
 
 TEST(PageSwipeControl, ArrivingBackFromTheNextPageStartsOnTheLastBlock) {

@@ -380,3 +380,50 @@ TEST(TextField, CaretShowsOnlyWithFocus) {
     t.p.stage().set_focus(nullptr);
     EXPECT_EQ(inked(), 0);
 }
+
+// A text block far longer than any page needs: cut at a grapheme boundary to MAX_CHARS, logged
+// once with where it came from, and measured without overflowing: along one long line, each
+// character's box lies right of the one before, however far along.
+TEST(TextField, OverlongTextIsCutAtAGraphemeAndStillMeasured) {
+    // Letters with a combining circumflex; the limit falls between a letter and its mark.
+    std::string text = "xyz";
+    for (int i = 0; i < 52000; ++i) text += "w\u0302y\u0302 ";
+    const size_t count = utf8::count(text);
+    ASSERT_EQ(TextField::MAX_CHARS % 5, 1u);
+    struct Case {
+        bool wrap;
+        double size;
+    };
+    for (Case c : {Case{true, 24}, Case{false, 200}}) {
+        SCOPED_TRACE(std::string(c.wrap ? "wrapped " : "one line ") + std::to_string(c.size));
+        std::vector<std::string> lines;
+        LogSinkScope sink([&](std::string_view l) { lines.emplace_back(l); });
+        TextField f;
+        f.set_name("bubble_txt");
+        f.set_size(c.wrap ? 600 : 1e9, 1e9);
+        f.set_word_wrap(c.wrap);
+        f.set_font_size(c.size);
+        f.set_html_text(text, "swf/story/story_1_cy.xml:12");
+        EXPECT_EQ(f.length(), TextField::MAX_CHARS - 1);
+        EXPECT_EQ(f.text().substr(f.text().size() - 3), "w\u0302");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("swf/story/story_1_cy.xml:12: "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("bubble_txt"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(std::to_string(count) + " characters"), std::string::npos) << lines[0];
+        if (c.wrap) {
+            EXPECT_GT(f.num_lines(), 500);
+            continue;
+        }
+        std::optional<Rect> prev;
+        for (size_t i = f.length() - 600; i < f.length(); ++i) {
+            auto r = f.char_boundaries(i);
+            if (!r) continue;  // spaces at the end of nothing, marks share their letter's box
+            if (prev && r->x != prev->x) {
+                EXPECT_GT(r->x, prev->x) << "index " << i;
+            }
+            prev = r;
+        }
+        ASSERT_TRUE(prev);
+        EXPECT_GT(prev->x, 1e5);
+    }
+}
