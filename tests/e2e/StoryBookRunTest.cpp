@@ -354,3 +354,33 @@ TEST(StoryBookRun, TheEndPageLeadsToTheBonesPageOrBackToTheStart) {
     EXPECT_EQ(shown[1]["path"], "swf/story/story_1");
     EXPECT_LT(shown[1]["t"].get<double>() - 0.3, 0.3) << "no slide";
 }
+
+// The title and end pages draw their words red in Welsh (frame 1) and blue in English (frame
+// 2). Turning to them in English, the preview sliding in already shows the English frames.
+TEST(StoryBookRun, PagesSlidingInShowTheLanguageOfTheBook) {
+    const uint32_t WELSH = 0xC03030, ENGLISH = 0x3050C0;
+    auto count = [](const Image& img, uint32_t colour) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += rgb(img, x, y) == colour;
+        return n;
+    };
+    struct Turn {
+        const char* what;
+        const char* start;
+        const char* keys;
+    } turns[] = {
+        {"back to the title", "swf/story/story_1", "key Left\n"},
+        {"on to the end", "swf/story/story_2", "key Right\nkey Right\n"},
+    };
+    for (auto& t : turns) {
+        SCOPED_TRACE(t.what);
+        BookRun run;
+        run.seed("en", true);
+        run.go(t.start, std::string("wait 0.5\n") + t.keys + "wait 0.5\nshot turning\n");
+        ASSERT_EQ(run.events("page_view").size(), 3u) << "the turn has begun";
+        Image shot = run.shot("turning");
+        EXPECT_EQ(count(shot, WELSH), 0);
+        EXPECT_GT(count(shot, ENGLISH), 5000);
+    }
+}

@@ -1,7 +1,6 @@
 #include "book/custom/DorrikEnd.hpp"
 
-#include <algorithm>
-
+#include "book/custom/LanguageFrames.hpp"
 #include "book/navigation/NewPageObject.hpp"
 #include "book/settings/GlobalVars.hpp"
 #include "platform/input/PointerEvent.hpp"
@@ -9,9 +8,12 @@
 
 namespace llyfr::book {
 
+void DorrikEnd::show_language(Clip& root, const std::string& language) {
+    show_language_frames(root, LANGUAGE_OBJECTS, language);
+}
+
 void DorrikEnd::init(const PageContext& context) {
     BasicPage::init(context);
-    const int frame = _global_vars && _global_vars->language() == GlobalVars::LANG_EN ? 2 : 1;
     struct Wiring {
         const char* path;
         const char* page;  // null: no tap
@@ -27,13 +29,13 @@ void DorrikEnd::init(const PageContext& context) {
             log_line(std::string("DorrikEnd: [init] the bundle has no clip ") + w.path);
             continue;
         }
-        clip->goto_and_stop(std::min(frame, clip->total_frames()));
         if (!w.page) continue;
         _taps += clip->add_event_listener(pointer::TAP, [this, w](Event& e) {
             e.stop_propagation();
             change_page(w.page, w.transition, true, 1);
         });
     }
+    if (_asset_swf) show_language(*_asset_swf, _global_vars ? _global_vars->language() : GlobalVars::LANG_CY);
 }
 
 void DorrikEnd::cleanUp() {

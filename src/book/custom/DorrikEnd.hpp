@@ -11,6 +11,12 @@ public:
     static constexpr const char* TYPE = "DorrikEnd";
     static constexpr const char* BONES_PAGE = "swf/story/bones";
     static constexpr const char* FIRST_PAGE = "swf/story/story_1";
+    // Drawn in both languages: frame 1 Welsh, frame 2 English.
+    static constexpr const char* LANGUAGE_OBJECTS[] = {"scene.end_title", "scene.btn_dorrik_bones",
+                                                       "scene.btn_start"};
+    // Puts those objects of an end page's bundle root on the frames of `language`; the page
+    // does so at its start, a neighbour's preview of it before the picture is taken.
+    static void show_language(Clip& root, const std::string& language);
 
     explicit DorrikEnd(Platform& platform) : BasicPage(platform) {}
     const char* kind() const override { return "DorrikEnd"; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "book/custom/LanguageFrames.hpp"
 #include "book/navigation/NewPageObject.hpp"
 #include "book/settings/GlobalVars.hpp"
 #include "book/sound/SoundControl.hpp"
@@ -37,7 +38,6 @@ void DorrikTitle::init(const PageContext& context) {
     });
     sound_control->import_music("audio/" + lang_path + "/title.mp3", 0, 1, false);
 
-    const int frame = _global_vars && _global_vars->language() == GlobalVars::LANG_EN ? 2 : 1;
     struct Wiring {
         const char* path;
         void (DorrikTitle::*on_tap)();
@@ -49,7 +49,6 @@ void DorrikTitle::init(const PageContext& context) {
     for (auto& w : wiring) {
         Clip* clip = scene_clip(_asset_swf, w.path, "DorrikTitle");
         if (!clip) continue;
-        clip->goto_and_stop(std::min(frame, clip->total_frames()));
         auto handler = w.on_tap;
         Connection c = clip->add_event_listener(pointer::TAP, [this, handler](Event& e) {
             e.stop_propagation();
@@ -63,6 +62,11 @@ void DorrikTitle::init(const PageContext& context) {
         else
             _sticker_tap = c;
     }
+    if (_asset_swf) show_language(*_asset_swf, _global_vars ? _global_vars->language() : GlobalVars::LANG_CY);
+}
+
+void DorrikTitle::show_language(Clip& root, const std::string& language) {
+    show_language_frames(root, LANGUAGE_OBJECTS, language);
 }
 
 void DorrikTitle::listen() {

@@ -18,6 +18,12 @@ public:
     static constexpr const char* TYPE = "DorrikTitle";
     static constexpr const char* FIRST_PAGE = "swf/story/story_1";
     static constexpr const char* HINT = "find_obj";
+    // Drawn in both languages: frame 1 Welsh, frame 2 English.
+    static constexpr const char* LANGUAGE_OBJECTS[] = {"scene.btn_listen", "scene.btn_read",
+                                                       "scene.bone_sticker"};
+    // Puts those objects of a title page's bundle root on the frames of `language`; the page
+    // does so at its start, a neighbour's preview of it before the picture is taken.
+    static void show_language(Clip& root, const std::string& language);
 
     explicit DorrikTitle(Platform& platform);
     ~DorrikTitle() override;

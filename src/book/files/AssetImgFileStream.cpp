@@ -12,6 +12,7 @@ namespace llyfr::book {
 
 void AssetImgFileStream::on_loaded() {
     auto root = asset_loader->bundle()->root();
+    if (_prepare) _prepare(*root);
     // The root's size, whatever lies at negative coordinates: that part is cut off below.
     int w = static_cast<int>(std::ceil(std::max(0.0, root->width())));
     int h = static_cast<int>(std::ceil(std::max(0.0, root->height())));

@@ -5,11 +5,13 @@
 // unloaded as soon as the picture is taken, so a preview costs only its bitmap.
 // "load_complete" and "load_failed" arrive on a later tick, as for AssetFileStream.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "book/files/BundleStream.hpp"
 #include "platform/display/Bitmap.hpp"
+#include "platform/display/Clip.hpp"
 
 namespace llyfr::book {
 
@@ -17,13 +19,19 @@ class AssetImgFileStream : public BundleStream {
 public:
     explicit AssetImgFileStream(Platform& platform) : BundleStream(platform, "AssetImgFileStream") {}
 
+    // Runs on the freshly loaded root just before the picture is taken, so the picture can
+    // show the bundle as its page looks on arrival rather than its bare first frame.
+    using Prepare = std::function<void(Clip& root)>;
+
     // The picture; null before completion and after cleanUp.
     std::shared_ptr<Bitmap> getData() const { return response; }
+    void set_before_picture(Prepare prepare) { _prepare = std::move(prepare); }
     void cleanUp();
 
 private:
     void on_loaded() override;
     std::shared_ptr<Bitmap> response;
+    Prepare _prepare;
 };
 
 }  // namespace llyfr::book

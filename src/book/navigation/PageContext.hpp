@@ -1,6 +1,6 @@
 #pragma once
 // Everything a page is handed when it starts. The page tester fills only asset_swf, page_xml
-// and global_vars; the rest stays empty (null catalogue, empty texts).
+// and global_vars; the rest stays empty (null catalogue and page types, empty texts).
 
 #include <memory>
 #include <string>
@@ -12,6 +12,7 @@ namespace llyfr::book {
 
 class GlobalVars;
 class PageNodes;
+class PageTypeRegistry;
 
 struct PageContext {
     // Root of the page's asset bundle; alive until the loader cleans the bundle reader up,
@@ -30,6 +31,8 @@ struct PageContext {
     // The path of the request as recorded: "refresh" after a refresh.
     std::string page_link;
     std::string trans;
+    // The page types, for what a neighbour's preview shows; owned by the app for the run.
+    const PageTypeRegistry* page_types = nullptr;
 };
 
 }  // namespace llyfr::book

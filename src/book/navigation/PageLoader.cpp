@@ -281,6 +281,7 @@ void PageLoader::create_page() {
     context.langXML = _langXML;
     context.page_link = _page_link;
     context.trans = _trans;
+    context.page_types = &_page_types;
     page->init(context);
 
     listen_to_page();

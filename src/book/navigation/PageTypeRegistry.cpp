@@ -2,8 +2,8 @@
 
 namespace llyfr::book {
 
-void PageTypeRegistry::add(std::string type, Factory factory) {
-    _types[std::move(type)] = std::move(factory);
+void PageTypeRegistry::add(std::string type, Factory factory, ArrivalLook look) {
+    _types[std::move(type)] = Entry{std::move(factory), std::move(look)};
 }
 
 std::string PageTypeRegistry::resolve(std::string_view type) const {
@@ -17,7 +17,12 @@ std::shared_ptr<IPageHolder> PageTypeRegistry::create(std::string_view type, Pla
     auto name = resolve(type);
     if (name.empty()) return nullptr;
     auto it = _types.find(name);
-    return it->second ? it->second(platform) : nullptr;
+    return it->second.factory ? it->second.factory(platform) : nullptr;
+}
+
+const PageTypeRegistry::ArrivalLook* PageTypeRegistry::arrival_look(std::string_view type) const {
+    auto it = _types.find(resolve(type));
+    return it != _types.end() && it->second.look ? &it->second.look : nullptr;
 }
 
 }  // namespace llyfr::book

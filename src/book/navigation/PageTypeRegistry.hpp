@@ -23,9 +23,13 @@ public:
 
     // Makes a bare page (construction only; the loader calls init).
     using Factory = std::function<std::shared_ptr<IPageHolder>(Platform&)>;
+    // Sets on a bundle root, not yet shown, what a page of the type sets on it of its own
+    // accord when it starts in `language` (beyond what its description says): the title and
+    // end pages' language frames. A neighbour's preview takes it on.
+    using ArrivalLook = std::function<void(Clip& root, const std::string& language)>;
 
     // Registers or replaces a type.
-    void add(std::string type, Factory factory);
+    void add(std::string type, Factory factory, ArrivalLook look = {});
     // The type used for unknown names while "BasicPage" is not registered.
     void set_fallback(std::string type) { _fallback = std::move(type); }
     bool has(std::string_view type) const { return _types.find(type) != _types.end(); }
@@ -34,9 +38,15 @@ public:
     std::string resolve(std::string_view type) const;
     // A new page for `type`, or null when nothing is registered for it nor for its fallback.
     std::shared_ptr<IPageHolder> create(std::string_view type, Platform& platform) const;
+    // The look of the type that `type` is carried out as; null when it has none.
+    const ArrivalLook* arrival_look(std::string_view type) const;
 
 private:
-    std::map<std::string, Factory, std::less<>> _types;
+    struct Entry {
+        Factory factory;
+        ArrivalLook look;
+    };
+    std::map<std::string, Entry, std::less<>> _types;
     std::string _fallback;
 };
 

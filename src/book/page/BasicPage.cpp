@@ -2,8 +2,11 @@
 
 #include "book/description/PageDescription.hpp"
 #include "book/files/AssetImgFileStream.hpp"
+#include "book/files/XMLFileStream.hpp"
 #include "book/navigation/NewPageEvent.hpp"
+#include "book/navigation/NewPageObject.hpp"
 #include "book/navigation/PageNodes.hpp"
+#include "book/navigation/PageTypeRegistry.hpp"
 #include "book/navigation/RefreshPageEvent.hpp"
 #include "book/page/PageAssetSetup.hpp"
 #include "book/settings/GlobalVars.hpp"
@@ -43,6 +46,7 @@ void BasicPage::init(const PageContext& context) {
     _page_xml = context.page_xml;
     _page_nodes = context.page_node;
     _language = context.language;
+    _page_types = context.page_types;
     _global_vars = context.global_vars;
     page_num = _page_nodes ? _page_nodes->current_page_num() : 0;
     const PageDescription description = PageDescription::read(_page_xml);
@@ -112,6 +116,7 @@ void BasicPage::load_preview(bool left) {
         return;
     }
     loadingSWF = std::make_unique<AssetImgFileStream>(_platform);
+    loadingSWF->set_before_picture(arrival_look(*path, left));
     _loading += loadingSWF->add_event_listener(AssetImgFileStream::LOAD_COMPLETE, [this, left](Event&) {
         auto picture = loadingSWF->getData();
         Image* buffer = left ? page_left_bd.get() : page_right_bd.get();
@@ -122,6 +127,30 @@ void BasicPage::load_preview(bool left) {
     _loading += loadingSWF->add_event_listener(AssetImgFileStream::LOAD_FAILED,
                                                [this, left](Event&) { preview_done(left); });
     loadingSWF->loadAsset(*path + BUNDLE_EXTENSION);
+}
+
+std::function<void(Clip& root)> BasicPage::arrival_look(const std::string& path, bool left) {
+    // The bare first frame of a bilingual bundle is its Welsh one: a preview shows what its
+    // page shows on arrival in this page's language instead. The left neighbour is reached by
+    // a back turn, the right one by a forward turn.
+    XMLFileStream reader(_platform);
+    XmlDocument doc;
+    Connection read =
+        reader.add_event_listener(XMLFileStream::LOAD_COMPLETE, [&](Event&) { doc = reader.getXMLData(); });
+    reader.loadXML(path + "_" + _language + ".xml");
+    read.disconnect();
+    if (!doc.valid()) return {};
+    auto description = std::make_shared<const PageDescription>(PageDescription::read(doc, false));
+    const int step =
+        PageSwipeControl::arrival_step(static_cast<int>(description->texts().size()),
+                                       left ? NewPageObject::SLIDE_LEFT : NewPageObject::SLIDE_RIGHT);
+    const PageTypeRegistry::ArrivalLook* look =
+        _page_types ? _page_types->arrival_look(description->page().type) : nullptr;
+    return [description, step, look = look ? *look : PageTypeRegistry::ArrivalLook{},
+            language = _language](Clip& root) {
+        PageAssetSetup::show_step_frames(root, *description, step);
+        if (look) look(root, language);
+    };
 }
 
 void BasicPage::preview_done(bool left) {

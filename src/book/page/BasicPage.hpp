@@ -10,6 +10,7 @@
 //
 // Subclasses (the title and end pages, ...) call init and cleanUp from their own.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@ class AssetImgFileStream;
 class GlobalVars;
 class PageAssetSetup;
 class PageNodes;
+class PageTypeRegistry;
 
 // The parts a basic page made, named as the book's design names them. The page alone changes
 // them; others read them through BasicPage::state().
@@ -85,11 +87,15 @@ protected:
 private:
     std::shared_ptr<Clip> make_symbol(const char* name);
     void load_preview(bool left);
+    // What the neighbour at `path` sets on its bundle root when it arrives; nothing when its
+    // description cannot be read.
+    std::function<void(Clip& root)> arrival_look(const std::string& path, bool left);
     void preview_done(bool left);
 
     std::shared_ptr<Bitmap> page_left, page_right;
     std::shared_ptr<Image> page_left_bd, page_right_bd;
     std::unique_ptr<AssetImgFileStream> loadingSWF;
+    const PageTypeRegistry* _page_types = nullptr;
     ConnectionSet _listeners;
     ConnectionSet _loading;
 };

@@ -273,6 +273,18 @@ void PageAssetSetup::swipe_event(std::string_view type, std::string_view first, 
     }
 }
 
+void PageAssetSetup::show_step_frames(Clip& root, const PageDescription& description, int step) {
+    for (const AnimEntry& entry : description.anims()) {
+        DisplayObject* found = entry.object_path.empty() ? nullptr : root.find(entry.object_path);
+        if (!found) return;
+        auto* clip = dynamic_cast<Clip*>(found);
+        const auto& on = entry.on_event;
+        if (clip && on && on->step == step && on->verb == "gotoAndStop" && on->frame > 0 &&
+            on->frame <= clip->total_frames())
+            clip->goto_and_stop(on->frame);
+    }
+}
+
 void PageAssetSetup::start_triggers(const std::string& block) {
     tween_vector.disconnect_all();
     for (const TimeTrigger& t : time_trigger) {

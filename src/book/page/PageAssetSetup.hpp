@@ -55,6 +55,10 @@ public:
     void swipe_event(std::string_view type, std::string_view first, std::string_view second,
                      std::string_view third, std::string_view fourth);
     void cleanUp();
+    // What a step sets at once, for a root that is not bound (a neighbour's preview): the
+    // clips its onEvent entries stop on a frame go there. The entries are walked as binding
+    // walks them, so a path that names nothing ends the list; nothing is logged.
+    static void show_step_frames(Clip& root, const PageDescription& description, int step);
 
     // [SECTION] state, for the page and for tests
     int page_num() const { return _page_num; }

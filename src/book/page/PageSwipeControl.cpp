@@ -112,8 +112,8 @@ void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes, XmlDocu
         } else if (swipe_2 && swipe_2->visible()) {
             away(swipe_1);
         }
-        current_text = max_text - current_text;
     }
+    current_text = max_text - 1 - arrival_step(text_amount, trans);
     calc_current_object(current_text, true, true);
 
     Clip* left = page.owner_btn_left();
@@ -152,6 +152,14 @@ void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes, XmlDocu
     _keys = stage.add_event_listener(key::DOWN, [this](Event& e) {
         if (auto* k = e.as<KeyEvent>()) key(k->name());
     });
+}
+
+int PageSwipeControl::arrival_step(int text_count, std::string_view trans) {
+    // Back from the next page: the last block. A page without blocks arrives on its one step
+    // either way; standing before a first block it does not have, it would show what that
+    // step sets (its language frames, say) only after a forward press.
+    if (trans == NewPageObject::SLIDE_LEFT && text_count >= 1 && text_count <= 3) return text_count - 1;
+    return 0;
 }
 
 void PageSwipeControl::lay_out_text() {

@@ -25,6 +25,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "book/description/PageDescription.hpp"
 #include "book/navigation/IPageHolder.hpp"
@@ -128,6 +129,9 @@ public:
     // (no neighbours; narration and marks on). `page` must be owned by a shared_ptr.
     void init(Stage& stage, Owner& page, PageNodes* page_nodes, XmlDocument page_xml, GlobalVars* global_vars,
               bool play_voiceover = true, std::string trans = {});
+    // The step a page with `text_count` text entries arrives on by the transition `trans`,
+    // the one its start announces: 0, or the last block's when it comes back from the next page.
+    static int arrival_step(int text_count, std::string_view trans);
     // Dragging off: presses and releases on the page are no longer heard.
     void disable_swipe();
     // Both arrows transparent; they are still heard (and so are their keys). While dragging is

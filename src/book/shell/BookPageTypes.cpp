@@ -12,8 +12,12 @@ void add_book_page_types(PageTypeRegistry& registry) {
     registry.set_fallback(PlainPage::TYPE);
     // BasicPage also stands in for every type that is not registered.
     registry.add(BasicPage::TYPE, [](Platform& p) { return std::make_shared<BasicPage>(p); });
-    registry.add(DorrikTitle::TYPE, [](Platform& p) { return std::make_shared<DorrikTitle>(p); });
-    registry.add(DorrikEnd::TYPE, [](Platform& p) { return std::make_shared<DorrikEnd>(p); });
+    registry.add(
+        DorrikTitle::TYPE, [](Platform& p) { return std::make_shared<DorrikTitle>(p); },
+        &DorrikTitle::show_language);
+    registry.add(
+        DorrikEnd::TYPE, [](Platform& p) { return std::make_shared<DorrikEnd>(p); },
+        &DorrikEnd::show_language);
 }
 
 }  // namespace llyfr::book

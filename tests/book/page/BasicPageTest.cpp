@@ -69,15 +69,16 @@ struct Fixture {
         root->add_child(scene);
     }
     void start(const std::string& xml, const std::string& at = "swf/story/b",
-               const std::string& type = "BasicPage") {
+               const std::string& type = "BasicPage", const std::string& language = "cy") {
         nodes.set_current_page(at);
         PageContext ctx;
         ctx.asset_swf = root;
-        ctx.page_xml = XmlDocument::parse(xml, at + "_cy.xml");
+        ctx.page_xml = XmlDocument::parse(xml, at + "_" + language + ".xml");
         ctx.page_node = &nodes;
-        ctx.language = "cy";
+        ctx.language = language;
         ctx.global_vars = &vars;
         ctx.trans = "slide_right";
+        ctx.page_types = &registry;
         page = std::dynamic_pointer_cast<BasicPage>(registry.create(type, platform));
         ASSERT_TRUE(page);
         platform.stage().add_child(page);
@@ -213,6 +214,69 @@ TEST(BasicPage, PreviewsShowTheNeighboursLeftFirst) {
     t.step(6);
     EXPECT_EQ(t.preview("page_left").pixel(10, 10), 0xFFFFFFFFu);
     EXPECT_EQ(t.preview("page_right").pixel(10, 10), 0xFFFF0000u);
+}
+
+// A neighbour drawn in both languages: `sign` and `end_title` are red on frame 1 (Welsh),
+// green on frame 2 (English), blue on frame 3, side by side at the top-left corner.
+std::string bilingual_bundle() {
+    auto frames = [](int x) {
+        std::string keys;
+        const char* colours[] = {"#ff0000", "#00ff00", "#0000ff"};
+        for (int f = 0; f < 3; ++f)
+            keys += std::string(f ? "," : "") + R"({"frame":)" + std::to_string(f + 1) +
+                    R"(,"leaf":{"shape":[{"rect":[)" + std::to_string(x) + R"(,0,100,100],"fill":")" +
+                    colours[f] + R"("}]}})";
+        return R"({"frames":3,"stops":[1],"layers":[{"keys":[)" + keys + "]}]}";
+    };
+    return R"({"format":1,"root":"Page","symbols":{
+      "Page":{"layers":[{"keys":[{"frame":1,"symbol":"Scene","name":"scene"}]}]},
+      "Scene":{"layers":[{"keys":[{"frame":1,"symbol":"Sign","name":"sign"}]},
+                         {"keys":[{"frame":1,"symbol":"Title","name":"end_title"}]}]},
+      "Sign":)" +
+           frames(0) + R"(,"Title":)" + frames(200) + "}}";
+}
+
+TEST(BasicPage, PreviewsShowTheirPageAsItArrivesInTheLanguage) {
+    const uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF;
+    // Steps 0 and 1 stop the sign on frames 2 and 3.
+    const std::string steps = R"(<anim object_path="scene.sign" onEvent="swipe0:gotoAndStop:2"/>
+                                 <anim object_path="scene.sign" onEvent="swipe1:gotoAndStop:3"/>)";
+    const std::string two_blocks = "<texts><text>a</text><text>b</text></texts>";
+    struct Case {
+        const char* what;
+        const char* language;
+        std::string description;  // both neighbours'
+        uint32_t left_sign, right_sign, left_title, right_title;
+    } cases[] = {
+        {"forward the first step, back the last block's", "en",
+         "<page/><anims>" + steps + "</anims>" + two_blocks, BLUE, GREEN, RED, RED},
+        {"a page without text arrives on its first step both ways", "en",
+         "<page/><anims>" + steps + "</anims>", GREEN, GREEN, RED, RED},
+        {"only gotoAndStop moves the picture", "en",
+         R"(<page/><anims><anim object_path="scene.sign" onEvent="swipe0:gotoAndPlay:3"/></anims>)", RED, RED,
+         RED, RED},
+        {"a path that names nothing ends the list", "en",
+         R"(<page/><anims><anim object_path="scene.nothing"/>)" + steps + "</anims>", RED, RED, RED, RED},
+        {"the end page's own language frames, English", "en", R"(<page type="DorrikEnd"/>)", RED, RED, GREEN,
+         GREEN},
+        {"the end page's own language frames, Welsh", "cy", R"(<page type="DorrikEnd"/>)", RED, RED, RED,
+         RED},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        for (const char* neighbour : {"a", "c"}) {
+            f.book.write(std::string("swf/story/") + neighbour + ".llb/bundle.json", bilingual_bundle());
+            f.book.write(std::string("swf/story/") + neighbour + "_" + c.language + ".xml",
+                         "<settings>" + c.description + "</settings>");
+        }
+        f.start(description(""), "swf/story/b", "BasicPage", c.language);
+        f.step(6);
+        EXPECT_EQ(f.preview("page_left").pixel(50, 50), c.left_sign);
+        EXPECT_EQ(f.preview("page_right").pixel(50, 50), c.right_sign);
+        EXPECT_EQ(f.preview("page_left").pixel(250, 50), c.left_title);
+        EXPECT_EQ(f.preview("page_right").pixel(250, 50), c.right_title);
+    }
 }
 
 TEST(BasicPage, CleanUpWhileAPreviewLoadsDrawsNothingAndLeavesNothing) {

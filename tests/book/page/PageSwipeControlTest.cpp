@@ -241,17 +241,23 @@ TEST(PageSwipeControl, ArrivingBackFromTheNextPageStartsOnTheLastBlock) {
 }
 
 TEST(PageSwipeControl, PagesWithoutTextTurnAtTheFirstStep) {
-    for (const char* xml : {NO_TEXT,
-                            "<settings><texts><text>1</text><text>2</text><text>3</text><text>4</text>"
-                            "</texts></settings>"}) {
-        Fixture f(xml);
+    const char* four =
+        "<settings><texts><text>1</text><text>2</text><text>3</text><text>4</text></texts></settings>";
+    // Reached back from the next page, such a page arrives on its one step as well, so what
+    // that step sets shows at once and one press leads on.
+    for (auto [xml, trans] : {std::pair{NO_TEXT, "slide_right"},
+                              {four, "slide_right"},
+                              {NO_TEXT, "slide_left"},
+                              {four, "slide_left"}}) {
+        SCOPED_TRACE(std::string(xml) + " " + trans);
+        Fixture f(xml, "swf/story/b", trans);
         EXPECT_EQ(f.control->state().current_text, 0);
         EXPECT_FALSE(f.control->state().swipe_1->visible() || f.control->state().swipe_2->visible() ||
                      f.control->state().swipe_3->visible());
         EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"});
         EXPECT_EQ(f.moving(), f.page.get());
         f.forward();
-        ASSERT_EQ(f.page->requests.size(), 1u) << xml;
+        ASSERT_EQ(f.page->requests.size(), 1u);
         EXPECT_EQ(f.page->requests[0].path, "swf/story/c");
     }
 }
