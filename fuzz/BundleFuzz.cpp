@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the bundle readers: as a zip archive (the whole decode, then an
 // instance of the root played for a few frames) and as a manifest on its own.
-//   build-fuzz/bin/fuzz_bundle -dict=fuzz/bundle.dict CORPUS_DIR fuzz/seeds
+//   build-fuzz/bin/fuzz_bundle -dict=fuzz/BundleFuzz.dict CORPUS_DIR fuzz/seeds/bundle
 
 #include <cstddef>
 #include <cstdint>

@@ -111,6 +111,15 @@ Tag read_tag(std::string_view body, std::vector<std::string>& problems) {
     return t;
 }
 
+// A face as the font library gets it: valid UTF-8 on one line (a face is a name, and what the
+// runs write must read back as the same name).
+std::string face_name(std::string_view value) {
+    std::string face = utf8::clean(value);
+    for (char& c : face)
+        if (c == '\n' || c == '\t') c = ' ';
+    return face;
+}
+
 std::optional<Color> parse_color(std::string_view v) {
     if (v.size() > 1 && v[0] == '#')
         v.remove_prefix(1);
@@ -317,12 +326,13 @@ private:
                     f.size = d;
                     f.size_delta = 0;
                 } else if (f.size)
-                    f.size = *f.size + d;
+                    // A size in pixels is never below 0: the markup could not say so again.
+                    f.size = std::max(0.0, *f.size + d);
                 else
                     f.size_delta += d;
             } else if (name == "face") {
                 if (!value.empty() && value.size() <= 200)
-                    f.face = value;
+                    f.face = face_name(value);
                 else
                     problem("font face \"" + value.substr(0, 40) + "\" not usable");
             } else {

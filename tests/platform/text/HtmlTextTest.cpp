@@ -41,6 +41,10 @@ const Case CASES[] = {
     {"<font color=\"red\">x</font>", "x", "x", true},
     {"&#0;&#xD800;", "\uFFFD\uFFFD", "\uFFFD\uFFFD", true},
     {"bad\xFF byte", "bad\uFFFD byte", "bad\uFFFD byte", false},
+    {"<font size=\"1\">a<font size=\"-3\">b</font></font>", "ab",
+     "<font size=\"1\">a</font><font size=\"0\">b</font>", false},
+    // A face is a name on one line, in UTF-8, like the text.
+    {"<font face=\"An\xFF\ndika\">x</font>", "x", "<font face=\"An\uFFFD dika\">x</font>", false},
 };
 
 }  // namespace
