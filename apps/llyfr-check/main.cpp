@@ -8,6 +8,7 @@
 #include <string>
 
 #include "book/check/BookCheck.hpp"
+#include "book/shell/BookPageTypes.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "platform/log/Log.hpp"
 
@@ -34,7 +35,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "llyfr-check: %s\n", book.error().c_str());
         return 2;
     }
-    llyfr::book::BookCheck check(book);
+    llyfr::book::PageTypeRegistry page_types;
+    llyfr::book::add_book_page_types(page_types);
+    llyfr::book::BookCheck check(book, page_types);
     check.run();
     for (auto& m : check.messages()) std::printf("%s\n", m.text().c_str());
     // A clean book says nothing, like a compiler.

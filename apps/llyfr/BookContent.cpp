@@ -1,6 +1,9 @@
 #include "BookContent.hpp"
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "book/shell/BookPageTypes.hpp"
@@ -21,13 +24,25 @@ std::string device_maker() {
     return maker;
 }
 
+// Why there is no book to start, or nothing when there is one. Says what is wrong: a zip that
+// cannot be read, a settings file that is a folder, a pipe or a link leading out of the book.
+std::optional<std::string> no_book(const BookFiles& book, const std::string& dir) {
+    struct stat st {};
+    if (dir.empty() || ::stat(dir.c_str(), &st) != 0)
+        return "No book found at " + dir + " (there is no such folder or file)";
+    if (!book.error().empty()) return "No book found at " + dir + ": " + book.error();
+    if (book.is_file(book::Main::SETTINGS_PATH)) return std::nullopt;
+    auto settings = book.read(book::Main::SETTINGS_PATH);
+    if (settings) return std::nullopt;
+    return "No book found at " + dir + ": " + settings.error();
+}
+
 }  // namespace
 
 void BookContent::start(AppHost& host) {
     auto& platform = host.platform();
-    const std::string& dir = host.options().book_dir;
-    if (!platform.book_files().is_file(book::Main::SETTINGS_PATH)) {
-        host.fail_startup("No book found at " + dir + " (there is no " + book::Main::SETTINGS_PATH + ")");
+    if (auto why = no_book(platform.book_files(), host.options().book_dir)) {
+        host.fail_startup(*why);
         return;
     }
     book::add_book_page_types(_page_types);

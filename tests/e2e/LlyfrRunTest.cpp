@@ -9,12 +9,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "e2e/RunProgram.hpp"
 #include "platform/render/Png.hpp"
 #include "support/TempFolder.hpp"
+#include "support/ZipWriter.hpp"
 
 using namespace llyfr;
 using namespace llyfr::test;
@@ -70,6 +72,80 @@ TEST(LlyfrRun, WithoutABookItShowsTheMessageAndExitsTwo) {
     EXPECT_EQ(dark_pixels(*shot, 0, 1024, 0, 300), 0);
     EXPECT_NE(llyfr::test::read_file(dir / "t.jsonl").find("No book found at"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "state/llyfr/llyfr.log"));
+}
+
+// A book that cannot be read says why, not only that it has no settings file.
+TEST(LlyfrRun, ABookThatCannotBeReadSaysWhatIsWrong) {
+    TempDir dir;
+    auto zip = write_zip({{"xml/settings.xml", "<settings/>"}});
+    fs::create_directories(dir / "outside");
+    std::ofstream(dir / "outside/settings.xml") << "<settings/>";
+    struct Case {
+        const char* what;
+        std::function<std::string()> make;  // the book's path
+        const char* reason;
+    };
+    auto folder = [&](const std::string& name) {
+        fs::create_directories(dir / (name + "/xml"));
+        return dir / name;
+    };
+    const Case cases[] = {
+        {"a garbage zip",
+         [&] {
+             dir.write("garbage.zip", "this is not a zip at all, only words");
+             return dir / "garbage.zip";
+         },
+         "garbage.zip is not a readable zip archive"},
+        {"a truncated zip",
+         [&] {
+             dir.write("cut.zip", std::vector<uint8_t>(zip.begin(), zip.begin() + 40));
+             return dir / "cut.zip";
+         },
+         "cut.zip is not a readable zip archive"},
+        {"an empty file",
+         [&] {
+             dir.write("empty.zip", "");
+             return dir / "empty.zip";
+         },
+         "empty.zip is an empty file"},
+        {"a zip with nothing in it",
+         [&] {
+             dir.write("none.zip", write_zip({}));
+             return dir / "none.zip";
+         },
+         "none.zip is a zip archive with no files in it"},
+        {"settings that are a folder",
+         [&] {
+             auto b = folder("dirbook");
+             fs::create_directories(b + "/xml/settings.xml");
+             return b;
+         },
+         "xml/settings.xml is a folder, not a file"},
+        {"settings that are a pipe",
+         [&] {
+             auto b = folder("pipebook");
+             ::mkfifo((b + "/xml/settings.xml").c_str(), 0600);
+             return b;
+         },
+         "xml/settings.xml is not a regular file"},
+        {"settings that are a link out of the book",
+         [&] {
+             auto b = folder("linkbook");
+             fs::create_symlink(dir / "outside/settings.xml", b + "/xml/settings.xml");
+             return b;
+         },
+         "\"xml/settings.xml\" leads outside"},
+        {"no settings", [&] { return folder("plainbook"); }, "xml/settings.xml does not exist"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string book = c.make();
+        auto r = run_program(LLYFR, {"--headless", "--book", book, "--data-dir", dir / "data"},
+                             headless_env(dir), std::chrono::seconds(20));
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+        EXPECT_NE(r.err.find("No book found at " + book + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
 }
 
 TEST(LlyfrRun, DefaultBookIsTheBuiltSampleBook) {

@@ -210,7 +210,7 @@ void BookCheck::check_description(const Page& page, const PageDescription& d) {
 }
 
 void BookCheck::check_entries(const Page& page, const PageDescription& d) {
-    DescriptionCheck c(_book, page.description, page.root.get(), _messages);
+    DescriptionCheck c(_book, _page_types, page.description, page.root.get(), _messages);
     check_reading(c, d);
     check_page_attributes(c, d);
     check_texts_and_voice_overs(c, d);

@@ -7,7 +7,7 @@
 //
 // Each finding is "file:line: message". Errors are what the runtime cannot use; warnings are
 // values it reads in a way an author may not expect (auto_play "false", a fractional
-// music_volume).
+// music_volume, a page type it does not have, which runs as the basic page).
 
 #include <map>
 #include <memory>
@@ -16,6 +16,7 @@
 
 #include "book/check/CheckMessage.hpp"
 #include "book/description/PageDescription.hpp"
+#include "book/navigation/PageTypeRegistry.hpp"
 
 namespace llyfr {
 class BookFiles;
@@ -32,7 +33,10 @@ public:
     static constexpr const char* LANGUAGES[2] = {"cy", "en"};
     static constexpr const char* LIBRARY = "library.llb";
 
-    explicit BookCheck(const BookFiles& book) : _book(book) {}
+    // `page_types`: the types the runtime can show (the app's registry); both must outlive the
+    // check.
+    BookCheck(const BookFiles& book, const PageTypeRegistry& page_types)
+        : _book(book), _page_types(page_types) {}
 
     // The artwork library, then the catalogue's pages and the start page.
     void run();
@@ -63,6 +67,7 @@ private:
     void check_entries(const Page& page, const PageDescription& d);
 
     const BookFiles& _book;
+    const PageTypeRegistry& _page_types;
     std::vector<CheckMessage> _messages;
 };
 

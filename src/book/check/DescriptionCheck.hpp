@@ -9,6 +9,7 @@
 
 #include "book/check/CheckMessage.hpp"
 #include "book/description/PageDescription.hpp"
+#include "book/navigation/PageTypeRegistry.hpp"
 
 namespace llyfr {
 class BookFiles;
@@ -21,10 +22,12 @@ class DescriptionCheck {
 public:
     // `root` is null when the page's bundle could not be read (its own message has been
     // given); the entries' names are then not looked up. Findings are appended to `messages`.
-    DescriptionCheck(const BookFiles& book, std::string file, Clip* root, std::vector<CheckMessage>& messages)
-        : _book(book), _file(std::move(file)), _root(root), _messages(messages) {}
+    DescriptionCheck(const BookFiles& book, const PageTypeRegistry& page_types, std::string file, Clip* root,
+                     std::vector<CheckMessage>& messages)
+        : _book(book), _page_types(page_types), _file(std::move(file)), _root(root), _messages(messages) {}
 
     const BookFiles& book() const { return _book; }
+    const PageTypeRegistry& page_types() const { return _page_types; }
     const std::string& file() const { return _file; }
     Clip* root() const { return _root; }
 
@@ -49,6 +52,7 @@ public:
 
 private:
     const BookFiles& _book;
+    const PageTypeRegistry& _page_types;
     std::string _file;
     Clip* _root;
     std::vector<CheckMessage>& _messages;

@@ -27,6 +27,11 @@ void check_reading(DescriptionCheck& c, const PageDescription& d) {
 
 void check_page_attributes(DescriptionCheck& c, const PageDescription& d) {
     const PageAttributes& attrs = d.page();
+    // A misspelt type still shows a page, so it is only a warning; but not the page meant.
+    if (!attrs.type.empty() && !c.page_types().has(attrs.type))
+        c.warn(attrs.line, "page type: " + quote(attrs.type) +
+                               " is not a page type of the runtime; the page runs as " +
+                               quote(PageTypeRegistry::BASIC_PAGE));
     for (auto& music : attrs.music)
         if (!c.book().is_file(music)) c.error(attrs.line, "page music: " + quote(music) + " is missing");
     if (!attrs.back_page.empty() && !c.page_exists(attrs.back_page))

@@ -15,7 +15,7 @@ size_t shown_blocks(const PageDescription& d);
 
 // What the description's reader found (grammar of every attribute).
 void check_reading(DescriptionCheck& c, const PageDescription& d);
-// The page element: its music files and its back page.
+// The page element: its type, its music files and its back page.
 void check_page_attributes(DescriptionCheck& c, const PageDescription& d);
 // The text blocks and their narration: files that play, word times that fit the words.
 void check_texts_and_voice_overs(DescriptionCheck& c, const PageDescription& d);

@@ -243,6 +243,11 @@ void PageLoader::create_page() {
     auto element = page_xml.root().child("page");
     std::string type = element.attribute("type");
     std::string resolved = _page_types.resolve(type);
+    // Shown all the same, but the author meant another page: say so once per type.
+    if (!type.empty() && resolved != type)
+        _log_once("type:" + type, "PageLoader: [create_page] " + element.where() + ": the page type \"" +
+                                      type + "\" is not known; the page runs as " +
+                                      (resolved.empty() ? "nothing" : resolved));
     auto page = _page_types.create(type, _platform);
     if (!page) {
         page_failed("no page type can show the type '" + type + "'");

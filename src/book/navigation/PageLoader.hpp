@@ -30,6 +30,7 @@
 #include "platform/core/Connection.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Container.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/tween/Tweener.hpp"
 #include "platform/xml/Xml.hpp"
 
@@ -174,6 +175,7 @@ private:
     std::vector<std::shared_ptr<DisplayObject>> _retired_pages;
     std::vector<std::unique_ptr<AssetFileStream>> _retired_streams;
     ScopedConnection _retire;
+    LogOnce _log_once;
 };
 
 }  // namespace llyfr::book

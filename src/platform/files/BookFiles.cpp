@@ -35,11 +35,17 @@ BookFiles::BookFiles(const std::string& folder_or_zip) : _location(folder_or_zip
     }
     if (!folder_or_zip.empty() && ::stat(folder_or_zip.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         auto zip = ZipSource::open_file(folder_or_zip);
-        if (zip) {
+        if (zip && (*zip)->entry_count() > 0) {
             _source = *zip;
             return;
         }
-        _error = zip.error();
+        // Say what is wrong with the file rather than that the book lacks its settings.
+        if (st.st_size == 0)
+            _error = folder_or_zip + " is an empty file";
+        else if (zip)
+            _error = folder_or_zip + " is a zip archive with no files in it";
+        else
+            _error = zip.error();
     } else {
         _error =
             folder_or_zip.empty() ? "no book folder is set" : "book " + folder_or_zip + " does not exist";

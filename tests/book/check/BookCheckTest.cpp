@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "book/check/BookCheck.hpp"
+#include "book/shell/BookPageTypes.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "support/TempFolder.hpp"
 
@@ -21,6 +22,16 @@ std::vector<std::string> texts(const BookCheck& c) {
     std::vector<std::string> out;
     for (auto& m : c.messages()) out.push_back(m.text());
     return out;
+}
+
+// The runtime's own page types.
+const PageTypeRegistry& page_types() {
+    static const PageTypeRegistry types = [] {
+        PageTypeRegistry r;
+        add_book_page_types(r);
+        return r;
+    }();
+    return types;
 }
 
 // A copy of the planted book in which story_1's Welsh description is replaced.
@@ -40,7 +51,7 @@ struct BookCopy {
     }
     std::vector<std::string> check() {
         BookFiles book(tmp.path());
-        BookCheck c(book);
+        BookCheck c(book, page_types());
         c.run();
         return texts(c);
     }
@@ -68,7 +79,7 @@ ToolRun run_tool(const std::string& dir) {
 
 TEST(BookCheck, FindsThePlantedFaultsWithTheirLines) {
     BookFiles book(PLANTED);
-    BookCheck check(book);
+    BookCheck check(book, page_types());
     check.run();
     EXPECT_EQ(texts(check),
               (std::vector<std::string>{
@@ -145,6 +156,32 @@ TEST(BookCheck, WhatEachEntryNamesIsLookedForInTheBundleAndTheBook) {
     }
 }
 
+// A type the runtime does not have still shows a page, the basic one: a warning.
+TEST(BookCheck, PageTypesTheRuntimeDoesNotHaveAreWarnedOf) {
+    struct Case {
+        const char* page;
+        const char* expect;  // null: nothing
+    } cases[] = {
+        {"<page type=\"BasicPage\"/>", nullptr},
+        {"<page/>", nullptr},
+        {"<page type=\"basicpage\"/>",
+         ":2: warning: page type: \"basicpage\" is not a page type of the runtime; the page runs as "
+         "\"BasicPage\""},
+        {"<page type=\"SpotTheDiffPage\"/>",
+         ":2: warning: page type: \"SpotTheDiffPage\" is not a page type of the runtime; the page runs as "
+         "\"BasicPage\""},
+    };
+    BookCopy book;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        book.story_1("");
+        book.write("swf/story/story_1_cy.xml", std::string("<settings>\n") + c.page + "\n</settings>\n");
+        auto expect = c.expect ? std::vector<std::string>{std::string("swf/story/story_1_cy.xml") + c.expect}
+                               : std::vector<std::string>{};
+        EXPECT_EQ(book.check(), expect);
+    }
+}
+
 TEST(BookCheck, MissingFilesOfAPageAreReportedWhereTheCatalogueNamesIt) {
     BookCopy book;
     book.story_1("");
@@ -191,7 +228,7 @@ TEST(BookCheck, TheSampleBookPasses) {
     std::string sample = std::string(LLYFR_BUILD_DIR) + "/books/sample";
     if (!fs::exists(sample + "/xml/settings.xml")) GTEST_SKIP() << "the sample book is not built";
     BookFiles book(sample);
-    BookCheck check(book);
+    BookCheck check(book, page_types());
     check.run();
     EXPECT_EQ(check.error_count(), 0u) << (check.messages().empty() ? "" : check.messages()[0].text());
 }

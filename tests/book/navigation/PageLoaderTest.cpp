@@ -422,10 +422,15 @@ TEST_F(LoaderFixture, CleanUpStopsTheMusicAndTheListening) {
     EXPECT_EQ(journal.cleanups, 0) << "the page on show is not cleaned up";
 }
 
-TEST_F(LoaderFixture, UnknownPageTypesRunAsBasicPages) {
+TEST_F(LoaderFixture, UnknownPageTypesRunAsBasicPagesWithOneLogLine) {
+    LogCapture log;
     go("swf/extra/unknown");
     EXPECT_EQ(journal.inits.back().type, "BasicPage");
     EXPECT_EQ(traced(platform, "page_shown").back()["type"], "BasicPage");
+    go("swf/extra/unknown");
+    EXPECT_EQ(log.count_containing(
+                  {"swf/extra/unknown_cy.xml:", "page type", "is not known; the page runs as BasicPage"}),
+              1u);
 }
 
 TEST_F(LoaderFixture, MusicVolumeIsReadAsAWholeNumber) {
