@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (size_t i = 0; i < d.voice_overs().size(); ++i) {
         const std::string& stamps = d.voice_overs()[i].highlight_stamps;
-        for (const std::string& piece : stamp_array(stamps))
-            fuzz::check(stamp_value(piece) > 0, "the player keeps only times above 0");
+        for (long long ms : d.voice_overs()[i].stamp_times)
+            fuzz::check(ms > 0, "the player keeps only times above 0");
         std::optional<size_t> words;
         if (i < d.texts().size()) {
             auto chars = split_characters(HtmlText::plain(HtmlText::parse(d.texts()[i].text).runs));

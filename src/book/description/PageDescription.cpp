@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "book/text/HighlightStamps.hpp"
 #include "platform/log/Log.hpp"
 
 namespace llyfr::book {
@@ -548,6 +549,7 @@ private:
         unknown_attributes(el, {"object_path", "highlight_stamps"});
         v.object_path = el.attribute("object_path");
         v.highlight_stamps = el.attribute("highlight_stamps");
+        v.stamp_times = stamp_array(v.highlight_stamps);
         if (v.object_path.empty()) error(el, "object_path", "missing; the block has no narration");
         _d._voice_overs.push_back(std::move(v));
     }

@@ -157,7 +157,9 @@ struct TextEntry {
 struct VoiceOverEntry {
     int line = 0;
     std::string object_path;       // narration file, relative to the book
-    std::string highlight_stamps;  // as written; the text layer makes word times of it
+    std::string highlight_stamps;  // as written, for llyfr-check's strict reading
+    // The word times and the end as the player reads them (stamp_array), milliseconds.
+    std::vector<long long> stamp_times;
 };
 
 struct DescriptionProblem {

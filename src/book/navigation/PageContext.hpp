@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "book/description/PageDescription.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/xml/Xml.hpp"
 
@@ -18,8 +19,9 @@ struct PageContext {
     // Root of the page's asset bundle; alive until the loader cleans the bundle reader up,
     // which happens after the page's cleanUp.
     std::shared_ptr<Clip> asset_swf;
-    // The page description for the current language.
-    XmlDocument page_xml;
+    // The page description for the current language, read once by the loader (its problems
+    // logged there); the page and its parts share it. Never null.
+    std::shared_ptr<const PageDescription> page_xml;
     // The catalogue; owned by the page loader for the whole run.
     PageNodes* page_node = nullptr;
     std::string language;

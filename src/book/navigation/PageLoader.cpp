@@ -24,30 +24,6 @@ namespace llyfr::book {
 
 namespace {
 
-// A number read the way the book's data has always been read: the whole text must be a
-// number ("0.5", " 2 "), anything else counts as 0; the fraction is cut ("0.5" gives 0).
-double whole_number(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    double v = std::strtod(begin, &end);
-    if (end == begin) return 0;
-    while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') ++end;
-    if (*end != '\0' || !std::isfinite(v)) return 0;
-    return std::trunc(v);
-}
-
-std::vector<std::string> split_music(const std::string& list) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        if (end > start) out.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
 bool is_slide(const std::string& t) {
     return t == NewPageObject::SLIDE_LEFT || t == NewPageObject::SLIDE_RIGHT;
 }
@@ -221,8 +197,11 @@ void PageLoader::bundle_loaded() {
     std::string why = "the description could not be read";
     ConnectionSet xml_listeners;
     xml_listeners += loadingXML->add_event_listener(XMLFileStream::LOAD_COMPLETE, [&](Event&) {
-        page_xml = loadingXML->getXMLData();
-        loaded = page_xml.valid();
+        auto doc = loadingXML->getXMLData();
+        if (!doc.valid()) return;
+        // Read once, here: the page and its parts share it, and its problems are logged once.
+        page_xml = std::make_shared<const PageDescription>(PageDescription::read(doc));
+        loaded = true;
     });
     xml_listeners += loadingXML->add_event_listener(XMLFileStream::LOAD_FAILED, [&](Event& e) {
         if (auto* f = e.as<LoadFailedEvent>()) why = f->reason;
@@ -240,8 +219,7 @@ void PageLoader::bundle_loaded() {
 // [SECTION] the new page
 
 void PageLoader::create_page() {
-    auto element = page_xml.root().child("page");
-    std::string type = element.attribute("type");
+    const std::string& type = page_xml->page().type;
     std::string resolved = _page_types.resolve(type);
     // Shown all the same, but the author meant another page: say so once per type.
     if (!type.empty() && resolved != type)
@@ -324,20 +302,15 @@ void PageLoader::listen_to_page() {
         page.add_event_listener(pointer::UP, [this](Event&) { dispatch_event(Event(HIDE_TOOLBAR)); });
 }
 
-void PageLoader::start_music() {
-    start_page_music(*sound_control, _platform.random(), page_xml.root().child("page"));
-}
+void PageLoader::start_music() { start_page_music(*sound_control, _platform.random(), page_xml->page()); }
 
-void PageLoader::start_page_music(SoundControl& player, Random& random, const XmlNode& element) {
-    auto music = element.attribute_if("music");
-    if (!music || music->empty()) return;
-    auto files = split_music(*music);
+void PageLoader::start_page_music(SoundControl& player, Random& random, const PageAttributes& page) {
+    const auto& files = page.music;
     if (files.empty()) return;
     auto index = static_cast<size_t>(std::floor(random.next() * static_cast<double>(files.size())));
     index = std::min(index, files.size() - 1);
-    int loops = element.attribute("music_loop") == "yes" ? LOOP_FOREVER : 0;
-    double volume = 1;
-    if (auto v = element.attribute_if("music_volume")) volume = std::clamp(whole_number(*v), 0.0, 1.0);
+    int loops = page.music_loop ? LOOP_FOREVER : 0;
+    double volume = page.music_volume ? std::clamp(*page.music_volume, 0, 1) : 1;
     player.import_music(files[index], loops, volume, true);
 }
 
@@ -355,7 +328,7 @@ void PageLoader::page_failed(const std::string& reason) {
     if (loadingSWF) loadingSWF->cleanUp();
     retire(nullptr, std::move(loadingSWF));
     page_swf.reset();
-    page_xml = XmlDocument();
+    page_xml.reset();
 
     if (_history_before) {
         // The failed request leaves no trace in the history: page_back and the neighbours go on

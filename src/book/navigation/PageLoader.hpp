@@ -59,7 +59,7 @@ struct PageLoaderState {
     XmlDocument _langXML;
     PageNodes page_nodes;
     std::shared_ptr<Clip> page_swf;
-    XmlDocument page_xml;
+    std::shared_ptr<const PageDescription> page_xml;
     std::string _path_path;
     std::string _trans = "instant";
     Seconds _trans_speed = 1;
@@ -104,10 +104,9 @@ public:
     void cleanUp();
 
     // Starts a description's page music on `player`: one file of its `music` list picked with
-    // `random`, looping without end when `music_loop` is "yes", at the whole-number value of
-    // `music_volume` (1 when absent). Nothing when there is no music. The page tester uses the
-    // same rule.
-    static void start_page_music(SoundControl& player, Random& random, const XmlNode& page);
+    // `random`, looping without end when `music_loop` is "yes", at `music_volume` kept within
+    // 0 to 1 (1 when absent). Nothing when there is no music. The page tester uses the same rule.
+    static void start_page_music(SoundControl& player, Random& random, const PageAttributes& page);
 
     // Is a request between its start and the creation of its page?
     bool busy() const { return _phase != Phase::Idle; }

@@ -12,6 +12,7 @@
 #include "book/settings/GlobalVars.hpp"
 #include "platform/Platform.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
+#include "platform/core/Assert.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/render/Renderer.hpp"
 
@@ -43,13 +44,14 @@ std::shared_ptr<Clip> BasicPage::make_symbol(const char* name) {
 
 void BasicPage::init(const PageContext& context) {
     _asset_swf = context.asset_swf;
-    _page_xml = context.page_xml;
+    LLYFR_ASSERT(context.page_xml,
+                 "PageContext::page_xml: hand the page its description (an empty one for none)");
+    _page_xml = context.page_xml ? context.page_xml : std::make_shared<const PageDescription>();
     _page_nodes = context.page_node;
     _language = context.language;
     _page_types = context.page_types;
     _global_vars = context.global_vars;
     page_num = _page_nodes ? _page_nodes->current_page_num() : 0;
-    const PageDescription description = PageDescription::read(_page_xml);
     Stage& stage = _platform.stage();
 
     btn_left = make_symbol("TurnPageBtn");
@@ -69,7 +71,7 @@ void BasicPage::init(const PageContext& context) {
         dispatch_event(RefreshPageEvent(RefreshPageEvent::CHANGE_LANG, {}, false));
     });
     if (_global_vars)
-        asset_control->init(stage, *this, _asset_swf, description, _language, *_global_vars, page_num);
+        asset_control->init(stage, *this, _asset_swf, _page_xml, _language, *_global_vars, page_num);
     else
         log_line("BasicPage: [init] no settings store; the page's bundle is not bound");
 
@@ -96,11 +98,11 @@ void BasicPage::init(const PageContext& context) {
     add_child(page_right);
 
     const bool young_reader = _global_vars && _global_vars->swipe_control();
-    if (description.page().swipe_off() || young_reader)
+    if (_page_xml->page().swipe_off() || young_reader)
         swipe_control->disable_swipe();
     else
         swipe_control->alpha_arrows();
-    if (description.page().arrows_off()) swipe_control->disable_arrows();
+    if (_page_xml->page().arrows_off()) swipe_control->disable_arrows();
 
     load_preview(true);
 }

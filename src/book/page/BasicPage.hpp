@@ -80,7 +80,7 @@ protected:
     std::shared_ptr<Clip> _asset_swf;
     PageNodes* _page_nodes = nullptr;
     std::string _language;
-    XmlDocument _page_xml;
+    std::shared_ptr<const PageDescription> _page_xml;
     GlobalVars* _global_vars = nullptr;
     int page_num = 0;
 

@@ -6,6 +6,7 @@
 #include "book/navigation/RefreshPageEvent.hpp"
 #include "book/settings/GlobalVars.hpp"
 #include "platform/Platform.hpp"
+#include "platform/core/Assert.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "platform/log/Log.hpp"
 
@@ -16,7 +17,7 @@ PageAssetSetup::PageAssetSetup(Platform& platform) : _platform(platform) {}
 PageAssetSetup::~PageAssetSetup() { cleanUp(); }
 
 std::string PageAssetSetup::where(int line) const {
-    return _page_xml.source_name() + ":" + std::to_string(line) + ": ";
+    return _page_xml->source_name() + ":" + std::to_string(line) + ": ";
 }
 
 // [SECTION] paths
@@ -75,17 +76,18 @@ void go_to(Clip& c, const FrameRef& to, bool play) {
 // [SECTION] binding
 
 void PageAssetSetup::init(Stage& the_stage, IOwningPage& page, std::shared_ptr<Clip> asset_swf,
-                          const PageDescription& page_xml, std::string language, GlobalVars& global_vars,
-                          int page_num) {
+                          std::shared_ptr<const PageDescription> page_xml, std::string language,
+                          GlobalVars& global_vars, int page_num) {
+    LLYFR_ASSERT(page_xml, "PageAssetSetup::init: pass the page's description (an empty one for none)");
     _the_stage = &the_stage;
     _page_swf = &page;
     _asset_swf = std::move(asset_swf);
-    _page_xml = page_xml;
+    _page_xml = page_xml ? std::move(page_xml) : std::make_shared<const PageDescription>();
     _language = std::move(language);
     _global_vars = &global_vars;
     _page_num = page_num;
     if (!_asset_swf) {
-        log_line("PageAssetSetup: [init] no bundle root for " + _page_xml.source_name() + "; nothing bound");
+        log_line("PageAssetSetup: [init] no bundle root for " + _page_xml->source_name() + "; nothing bound");
         return;
     }
 
@@ -96,7 +98,7 @@ void PageAssetSetup::init(Stage& the_stage, IOwningPage& page, std::shared_ptr<C
             for (auto& child : std::vector(holder->children()))
                 if (auto* sound = dynamic_cast<Clip*>(child.get())) sound->goto_and_stop(1);
 
-    const auto& anims = _page_xml.anims();
+    const auto& anims = _page_xml->anims();
     for (size_t i = 0; i < anims.size(); ++i) {
         const AnimEntry& entry = anims[i];
         auto found = resolve(entry.object_path);
@@ -117,7 +119,7 @@ void PageAssetSetup::init(Stage& the_stage, IOwningPage& page, std::shared_ptr<C
         bind_anim(entry, *clip, clip);
     }
 
-    for (const ButtonEntry& entry : _page_xml.buttons()) bind_button(entry);
+    for (const ButtonEntry& entry : _page_xml->buttons()) bind_button(entry);
 
     if (Clip* sticker = _page_swf->bone_found_mc())
         if (sticker->parent() == &_page_swf->page_display()) _page_swf->page_display().raise_to_top(sticker);
@@ -345,7 +347,7 @@ void PageAssetSetup::on_button_clicked(const ButtonActions& actions) {
         auto clip = resolve_clip(cond.path);
         if (!clip) {
             log_line("PageAssetSetup: [button] tl_check \"" + cond.path + "\" names no clip in " +
-                     _page_xml.source_name() + "; action skipped");
+                     _page_xml->source_name() + "; action skipped");
             continue;
         }
         if (clip->current_frame() == cond.frame && action) {
@@ -361,7 +363,7 @@ void PageAssetSetup::perform(const ButtonActionSpec& action) {
             auto clip = resolve_clip(action.path);
             if (!clip) {
                 log_line("PageAssetSetup: [button] play_anim \"" + action.path + "\" names no clip in " +
-                         _page_xml.source_name());
+                         _page_xml->source_name());
                 return;
             }
             if (action.from)
@@ -384,7 +386,7 @@ void PageAssetSetup::perform(const ButtonActionSpec& action) {
             auto clip = resolve_clip(action.path);
             if (!clip) {
                 log_line("PageAssetSetup: [button] play_sound \"" + action.path + "\" names no clip in " +
-                         _page_xml.source_name());
+                         _page_xml->source_name());
                 return;
             }
             clip->goto_and_play(2);

@@ -50,7 +50,8 @@ public:
     // cleanUp, whichever comes first. `page_num`: the page's position in its catalogue
     // category; its bone slot is page_num - 1.
     void init(Stage& the_stage, IOwningPage& page, std::shared_ptr<Clip> asset_swf,
-              const PageDescription& page_xml, std::string language, GlobalVars& global_vars, int page_num);
+              std::shared_ptr<const PageDescription> page_xml, std::string language, GlobalVars& global_vars,
+              int page_num);
     // A text step has begun: `type` is compared with the four step names in order.
     void swipe_event(std::string_view type, std::string_view first, std::string_view second,
                      std::string_view third, std::string_view fourth);
@@ -112,7 +113,7 @@ private:
     Stage* _the_stage = nullptr;
     IOwningPage* _page_swf = nullptr;
     std::shared_ptr<Clip> _asset_swf;
-    PageDescription _page_xml;
+    std::shared_ptr<const PageDescription> _page_xml;
     std::string _language;
     GlobalVars* _global_vars = nullptr;
     int _page_num = 0;

@@ -7,8 +7,8 @@
 #include "book/navigation/PageNodes.hpp"
 #include "book/settings/GlobalVars.hpp"
 #include "book/sound/VoiceOverControl.hpp"
-#include "book/text/HighlightStamps.hpp"
 #include "platform/Platform.hpp"
+#include "platform/core/Assert.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "platform/text/TextField.hpp"
 
@@ -85,12 +85,14 @@ bool PageSwipeControl::has_right() { return page_nodes && is_page(page_nodes->ge
 
 // [SECTION] start
 
-void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes, XmlDocument xml,
-                            GlobalVars* global_vars, bool voiceover, std::string trans) {
+void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes,
+                            std::shared_ptr<const PageDescription> description, GlobalVars* global_vars,
+                            bool voiceover, std::string trans) {
+    LLYFR_ASSERT(description, "PageSwipeControl::init: pass the page's description (an empty one for none)");
     _stage = &stage;
     page_swf = &page;
     page_nodes = nodes;
-    page_xml = std::move(xml);
+    page_xml = description ? std::move(description) : std::make_shared<const PageDescription>();
     global_object = global_vars;
     play_voiceover = voiceover;
     _cleaned = false;
@@ -163,8 +165,7 @@ int PageSwipeControl::arrival_step(int text_count, std::string_view trans) {
 }
 
 void PageSwipeControl::lay_out_text() {
-    _description = PageDescription::read(page_xml, false);
-    const auto& texts = _description.texts();
+    const auto& texts = page_xml->texts();
     const int n = static_cast<int>(texts.size());
     text_amount = n;
     const bool shown = n >= 1 && n <= 3;
@@ -176,7 +177,7 @@ void PageSwipeControl::lay_out_text() {
         if (has) {
             const TextEntry& entry = texts[static_cast<size_t>(k - 1)];
             if (TextField* tf = bubble_txt(k))
-                tf->set_html_text(entry.text, _description.source_name() + ":" + std::to_string(entry.line));
+                tf->set_html_text(entry.text, page_xml->source_name() + ":" + std::to_string(entry.line));
         }
         int y = default_y;
         if (k <= n && texts[static_cast<size_t>(k - 1)].pos_y) y = *texts[static_cast<size_t>(k - 1)].pos_y;
@@ -228,8 +229,8 @@ void PageSwipeControl::calc_current_object(int value, bool narration, bool event
 
 void PageSwipeControl::check_voiceover(int number, int blk) {
     voiceover_tween.release();
-    if (_cleaned || !_description.has_voice_overs() || number < 0) return;
-    const auto& list = _description.voice_overs();
+    if (_cleaned || !page_xml || !page_xml->has_voice_overs() || number < 0) return;
+    const auto& list = page_xml->voice_overs();
     if (static_cast<size_t>(number) >= list.size()) return;
     const auto& vo = list[static_cast<size_t>(number)];
     const bool audible = global_object ? global_object->text_voiceover() : true;
@@ -239,7 +240,7 @@ void PageSwipeControl::check_voiceover(int number, int blk) {
     if (tf && layer) layer->set_position(tf->x(), tf->y());
     std::shared_ptr<TextField> field;
     if (tf) field = std::static_pointer_cast<TextField>(block(blk)->shared_child(tf));
-    sound_control->setup_voice_over(vo.object_path, layer, field, stamp_array(vo.highlight_stamps),
+    sound_control->setup_voice_over(vo.object_path, layer, field, vo.stamp_times,
                                     audible && play_voiceover ? 1 : 0, marks);
 }
 

@@ -66,7 +66,7 @@ struct PageSwipeControlState {
     std::shared_ptr<Clip> swipe_1, swipe_2, swipe_3;
     PageSwipeOwner* page_swf = nullptr;
     PageNodes* page_nodes = nullptr;
-    XmlDocument page_xml;
+    std::shared_ptr<const PageDescription> page_xml;
     GlobalVars* global_object = nullptr;
     bool play_voiceover = true;
     int text_amount = 0;
@@ -127,7 +127,8 @@ public:
     // arrows, makes the first block current (the last one when the page was reached by
     // "slide_left") and schedules its narration. `page_nodes` and `global_vars` may be null
     // (no neighbours; narration and marks on). `page` must be owned by a shared_ptr.
-    void init(Stage& stage, Owner& page, PageNodes* page_nodes, XmlDocument page_xml, GlobalVars* global_vars,
+    void init(Stage& stage, Owner& page, PageNodes* page_nodes,
+              std::shared_ptr<const PageDescription> page_xml, GlobalVars* global_vars,
               bool play_voiceover = true, std::string trans = {});
     // The step a page with `text_count` text entries arrives on by the transition `trans`,
     // the one its start announces: 0, or the last block's when it comes back from the next page.
@@ -194,7 +195,6 @@ private:
 
     Platform& _platform;
     Stage* _stage = nullptr;
-    PageDescription _description;
     bool _swipe_on = false;
     bool _arrows_on = false;
     bool _cleaned = false;

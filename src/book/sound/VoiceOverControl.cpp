@@ -30,7 +30,7 @@ VoiceOverControl::VoiceOverControl(Platform& platform) : _platform(platform) {}
 VoiceOverControl::~VoiceOverControl() { voice_channel.stop(); }
 
 void VoiceOverControl::setup_voice_over(const std::string& path, std::shared_ptr<Container> highlight,
-                                        std::shared_ptr<TextField> tf, std::vector<std::string> stamps,
+                                        std::shared_ptr<TextField> tf, std::vector<long long> stamps,
                                         double volume, bool marks_shown) {
     // The narration before this one no longer marks anything: its check would read the old
     // sound's position against the new words, and its pending end would clear the new marks.
@@ -92,7 +92,7 @@ void VoiceOverControl::start_check() {
 void VoiceOverControl::check() {
     if (voice_channel.id() == 0) return;
     const size_t k = static_cast<size_t>(text_counter);
-    const long long due = k < _stamp_array.size() ? stamp_value(_stamp_array[k]) : 0;
+    const long long due = k < _stamp_array.size() ? _stamp_array[k] : 0;
     if (!(voice_channel.position() > static_cast<double>(due))) return;
     gotoText(text_counter);
     ++text_counter;

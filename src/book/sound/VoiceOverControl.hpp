@@ -40,7 +40,7 @@ struct VoiceOverImport {
 // What the narration player keeps, named as the book's design names it. The player alone
 // changes it; others read it through VoiceOverControl::state().
 struct VoiceOverControlState {
-    std::vector<std::string> _stamp_array;
+    std::vector<long long> _stamp_array;  // milliseconds
     int text_counter = 0;
     std::vector<std::string> text_breakdown;
     std::shared_ptr<Container> _highlight_sprite;
@@ -67,12 +67,12 @@ public:
     VoiceOverControl& operator=(const VoiceOverControl&) = delete;
 
     // Loads the narration at `path` and plays it once at `volume` (0 to 1) when it has loaded,
-    // marking the words of `tf` on `highlight` at the `stamps` (one time per word, then the
-    // end). The layer is shown when `marks_shown`, else hidden. Replaces whatever narration was
-    // set up before: its marks are cleared, its load abandoned, its marking stopped at once.
+    // marking the words of `tf` on `highlight` at the `stamps` (milliseconds from the start:
+    // one time per word, then the end). The layer is shown when `marks_shown`, else hidden. Replaces whatever
+    // narration was set up before: its marks are cleared, its load abandoned, its marking stopped at once.
     // Fewer than two times: the narration plays without marks (logged).
     void setup_voice_over(const std::string& path, std::shared_ptr<Container> highlight,
-                          std::shared_ptr<TextField> tf, std::vector<std::string> stamps, double volume = 1,
+                          std::shared_ptr<TextField> tf, std::vector<long long> stamps, double volume = 1,
                           bool marks_shown = true);
     // Stops the narration, its marks, a load on its way, the marking and its scheduled end.
     void stop_voiceover();

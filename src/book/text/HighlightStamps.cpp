@@ -57,15 +57,15 @@ long long stamp_value(std::string_view piece) {
     return static_cast<long long>(v);
 }
 
-std::vector<std::string> stamp_array(std::string_view highlight_stamps) {
-    std::vector<std::string> times;
+std::vector<long long> stamp_array(std::string_view highlight_stamps) {
+    std::vector<long long> times;
     long long before = 0;
     size_t start = 0;
     for (size_t i = 0; i <= highlight_stamps.size(); ++i) {
         if (i < highlight_stamps.size() && highlight_stamps[i] != ',' && highlight_stamps[i] != ':') continue;
         std::string_view piece = highlight_stamps.substr(start, i - start);
         long long v = stamp_value(piece);
-        if (v > 0 && v > before) times.emplace_back(piece);
+        if (v > 0 && v > before) times.push_back(v);
         before = v;
         start = i + 1;
     }
@@ -160,7 +160,7 @@ StampCheck check_stamps(std::string_view s, std::optional<size_t> words, std::op
     if (out.problems.empty()) {
         auto kept = stamp_array(s);
         bool same = kept.size() == out.items.size();
-        for (size_t k = 0; same && k < kept.size(); ++k) same = stamp_value(kept[k]) == out.items[k].ms;
+        for (size_t k = 0; same && k < kept.size(); ++k) same = kept[k] == out.items[k].ms;
         if (!same)
             problem(out.items.size(), "the player reads " + std::to_string(kept.size()) +
                                           " times here, not " + std::to_string(out.items.size()) +

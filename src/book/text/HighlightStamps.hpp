@@ -5,7 +5,7 @@
 // The narration marks words by their place in the text field's plain text, never by their
 // letters: a word runs from one space to the next.
 //
-// The text layer (PageSwipeControl) turns the attribute into the times it plays; llyfr-check
+// The description reader turns the attribute into the times the player goes by, once; llyfr-check
 // reads the same attribute strictly and says what an author got wrong.
 
 #include <cstddef>
@@ -19,11 +19,12 @@ namespace llyfr::book {
 
 // [SECTION] what the player keeps
 
-// The times, in order and as written: every ":" read as ",", the text cut at ",", and each
-// piece kept that reads as a number above 0 and above the piece just before it (a word reads
-// as 0, so every positive time after its word stays). A word that reads as a number larger
-// than the time before it would be taken for a time; authors should avoid such words.
-std::vector<std::string> stamp_array(std::string_view highlight_stamps);
+// The times in milliseconds, in the order written: every ":" read as ",", the text cut at ",",
+// and the value (stamp_value) of each piece kept that is above 0 and above the piece just
+// before it (a word reads as 0, so every positive time after its word stays). A word that
+// reads as a number larger than the time before it would be taken for a time; authors should
+// avoid such words.
+std::vector<long long> stamp_array(std::string_view highlight_stamps);
 
 // The whole-number value of one piece: the number it reads as (spaces around it allowed,
 // fractions cut toward zero), 0 for anything else (a word, an empty piece).

@@ -78,9 +78,9 @@ struct CustomPageFixture {
         nodes.set_current_page(at);
         book::PageContext ctx;
         ctx.asset_swf = root;
-        ctx.page_xml = XmlDocument::parse(
+        ctx.page_xml = std::make_shared<const book::PageDescription>(book::PageDescription::parse(
             "<settings><page type=\"" + std::string(type) + "\" " + page_attrs + "/></settings>",
-            at + "_" + language + ".xml");
+            at + "_" + language + ".xml"));
         ctx.page_node = &nodes;
         ctx.language = language;
         ctx.global_vars = &vars;

@@ -92,7 +92,7 @@ TEST_F(LoaderFixture, TheStartPageComesWithoutSnapshotAfterTheStartedView) {
     EXPECT_EQ(c.page_node, &loader->state().page_nodes);
     EXPECT_EQ(c.global_vars, vars.get());
     EXPECT_TRUE(c.play_voiceover);
-    EXPECT_EQ(c.page_xml.root().child("page").attribute("lang"), "cy");
+    EXPECT_EQ(c.page_xml->xml().root().child("page").attribute("lang"), "cy");
     EXPECT_EQ(c.langXML.root().child("pages_pages").text(), "Tudalennau");
     ASSERT_TRUE(c.asset_swf);
     EXPECT_EQ(c.asset_swf->parent(), loader->state().current_page.get());
@@ -255,7 +255,7 @@ TEST_F(LoaderFixture, PageBackAndRefresh) {
     auto& c = last_context();
     EXPECT_EQ(c.page_link, "refresh");
     EXPECT_EQ(c.language, "en");
-    EXPECT_EQ(c.page_xml.root().child("page").attribute("lang"), "en");
+    EXPECT_EQ(c.page_xml->xml().root().child("page").attribute("lang"), "en");
     EXPECT_EQ(c.langXML.root().child("pages_pages").text(), "Pages");
     EXPECT_FALSE(c.play_voiceover);
     EXPECT_EQ(loader->state().current_page_path, "refresh");
@@ -371,7 +371,7 @@ TEST_F(LoaderFixture, AFailedLanguageReloadKeepsThePageInItsOldLanguage) {
     settle();
     EXPECT_EQ(rgb_at(screen(platform), 512, 384), 0x884400u);
     EXPECT_EQ(last_context().language, "cy");
-    EXPECT_EQ(last_context().page_xml.root().child("page").attribute("lang"), "cy");
+    EXPECT_EQ(last_context().page_xml->xml().root().child("page").attribute("lang"), "cy");
     EXPECT_EQ(loader->state().current_page_path, "swf/extra/welsh_only");
 }
 
@@ -453,10 +453,10 @@ TEST_F(LoaderFixture, MusicVolumeIsReadAsAWholeNumber) {
     SoundControl player(platform);
     for (auto& c : cases) {
         SCOPED_TRACE(c.attributes);
-        auto doc = XmlDocument::parse(
+        auto d = PageDescription::parse(
             std::string("<settings><page music='audio/tune_b.wav' ") + c.attributes + "/></settings>",
-            "d.xml");
-        PageLoader::start_page_music(player, platform.random(), doc.root().child("page"));
+            "d.xml", false);
+        PageLoader::start_page_music(player, platform.random(), d.page());
         ASSERT_TRUE(player.import_object());
         EXPECT_EQ(player.import_object()->music_volume, c.volume);
     }

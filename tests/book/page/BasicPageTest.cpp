@@ -73,7 +73,8 @@ struct Fixture {
         nodes.set_current_page(at);
         PageContext ctx;
         ctx.asset_swf = root;
-        ctx.page_xml = XmlDocument::parse(xml, at + "_" + language + ".xml");
+        ctx.page_xml = std::make_shared<const PageDescription>(
+            PageDescription::parse(xml, at + "_" + language + ".xml"));
         ctx.page_node = &nodes;
         ctx.language = language;
         ctx.global_vars = &vars;

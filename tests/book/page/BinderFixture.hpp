@@ -40,7 +40,7 @@ public:
 
     void init(const PageContext& context) override {
         if (context.page_node) page_num = context.page_node->current_page_num();
-        description = PageDescription::read(context.page_xml);
+        description = context.page_xml;
         add_child(sticker);
         asset_control.init(_platform.stage(), *this, context.asset_swf, description, context.language,
                            *context.global_vars, page_num);
@@ -56,7 +56,7 @@ public:
     }
     Clip* bone_found_mc() override { return sticker.get(); }
 
-    PageDescription description;
+    std::shared_ptr<const PageDescription> description;
     PageAssetSetup asset_control;
 
 private:
@@ -157,8 +157,9 @@ struct BinderFixture : ::testing::Test {
         XmlError err;
         PageContext ctx;
         ctx.asset_swf = root;
-        ctx.page_xml = XmlDocument::parse(xml, "swf/story/story_3_cy.xml", &err);
-        ASSERT_TRUE(ctx.page_xml) << err.where();
+        auto doc = XmlDocument::parse(xml, "swf/story/story_3_cy.xml", &err);
+        ASSERT_TRUE(doc) << err.where();
+        ctx.page_xml = std::make_shared<const PageDescription>(PageDescription::read(doc));
         ctx.language = "cy";
         ctx.global_vars = global_vars.get();
         page = std::static_pointer_cast<TestPage>(registry.create(TestPage::TYPE, *platform));

@@ -116,8 +116,10 @@ struct Fixture {
         for (auto* s : {PageSwipeControl::SWIPE_0, PageSwipeControl::SWIPE_1, PageSwipeControl::SWIPE_2,
                         PageSwipeControl::SWIPE_3})
             control->add_event_listener(s, [this](Event& e) { steps.push_back(e.type()); });
-        control->init(platform.stage(), *page, &nodes, XmlDocument::parse(xml, "swf/story/b_cy.xml"), &vars,
-                      true, trans);
+        control->init(
+            platform.stage(), *page, &nodes,
+            std::make_shared<const PageDescription>(PageDescription::parse(xml, "swf/story/b_cy.xml")), &vars,
+            true, trans);
         page->add_child(control);
     }
 

@@ -177,7 +177,7 @@ TEST_F(MainFixture, LanguageReloadsRebuildThePageInPlace) {
     settle();
     EXPECT_EQ(main->state().languageXML.root().child("pages_pages").text(), "Pages");
     auto& c = journal.inits.back().context;
-    EXPECT_EQ(c.page_xml.root().child("page").attribute("lang"), "en");
+    EXPECT_EQ(c.page_xml->xml().root().child("page").attribute("lang"), "en");
     EXPECT_EQ(c.langXML.root().child("pages_pages").text(), "Pages");
     EXPECT_EQ(c.page_link, "refresh");
     EXPECT_EQ(c.trans, "instant");
@@ -193,7 +193,7 @@ TEST_F(MainFixture, LanguageReloadsRebuildThePageInPlace) {
     main->state().page_control->state().current_page->dispatch_event(from_page);
     settle();
     ASSERT_EQ(journal.inits.size(), inits + 1);
-    EXPECT_EQ(journal.inits.back().context.page_xml.root().child("page").attribute("lang"), "cy");
+    EXPECT_EQ(journal.inits.back().context.page_xml->xml().root().child("page").attribute("lang"), "cy");
     EXPECT_EQ(main->state().languageXML.root().child("pages_pages").text(), "Tudalennau");
     EXPECT_EQ(hides, hides_before);
 }

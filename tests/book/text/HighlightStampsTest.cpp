@@ -4,20 +4,21 @@
 
 using namespace llyfr::book;
 
-TEST(HighlightStamps, PlayerKeepsTheTimesAsWritten) {
+TEST(HighlightStamps, PlayerKeepsTheTimesInTheOrderWritten) {
     struct Case {
         const char* stamps;
-        std::vector<std::string> times;
+        std::vector<long long> times;
     } cases[] = {
-        {"Roedd:120,Dorrik:480,undefined:9552,", {"120", "480", "9552"}},
+        {"Roedd:120,Dorrik:480,undefined:9552,", {120, 480, 9552}},
         // A word ending in a comma leaves an empty piece behind it.
-        {"Helo,:464,undefined:900", {"464", "900"}},
-        {"a:0,b:5,undefined:10", {"5", "10"}},
+        {"Helo,:464,undefined:900", {464, 900}},
+        {"a:0,b:5,undefined:10", {5, 10}},
         // A word that reads as a number is taken for a time when it is larger than the one
         // before it, and a time is dropped when its own word reads as a larger number.
-        {"a:100,12:150,undefined:300", {"100", "150", "300"}},
-        {"a:100,200:150,undefined:300", {"100", "200", "300"}},
-        {"line\nbreak: 300,undefined:400", {" 300", "400"}},
+        {"a:100,12:150,undefined:300", {100, 150, 300}},
+        {"a:100,200:150,undefined:300", {100, 200, 300}},
+        {"line\nbreak: 300,undefined:400", {300, 400}},
+        {"a:99.9,b:1e3,undefined:2000", {99, 1000, 2000}},
         {"", {}},
         {"undefined:0", {}},
     };

@@ -50,7 +50,8 @@ struct BookPage {
         PageContext ctx;
         ctx.asset_swf = root;
         std::string rel = path + "_" + lang + ".xml";
-        ctx.page_xml = XmlDocument::parse(llyfr::test::read_file(BOOK + "/" + rel), rel);
+        ctx.page_xml = std::make_shared<const PageDescription>(
+            PageDescription::parse(llyfr::test::read_file(BOOK + "/" + rel), rel));
         ctx.language = lang;
         ctx.global_vars = store.get();
         page = std::make_shared<test::TestPage>(*platform);
