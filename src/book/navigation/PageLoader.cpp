@@ -223,8 +223,9 @@ void PageLoader::create_page() {
     std::string resolved = _page_types.resolve(type);
     // Shown all the same, but the author meant another page: say so once per type.
     if (!type.empty() && resolved != type)
-        _log_once("type:" + type, "PageLoader: [create_page] " + element.where() + ": the page type \"" +
-                                      type + "\" is not known; the page runs as " +
+        _log_once("type:" + type, "PageLoader: [create_page] " + page_xml->source_name() + ":" +
+                                      std::to_string(page_xml->page().line) + ": the page type \"" + type +
+                                      "\" is not known; the page runs as " +
                                       (resolved.empty() ? "nothing" : resolved));
     auto page = _page_types.create(type, _platform);
     if (!page) {
