@@ -6,8 +6,12 @@ namespace llyfr {
 
 std::shared_ptr<Clip> SymbolFactory::create_clip() const {
     auto clip = std::make_shared<Clip>(_timeline);
-    if (_instances) _instances->track(clip);
+    track(clip);
     return clip;
+}
+
+void SymbolFactory::track(const std::shared_ptr<Clip>& clip) const {
+    if (_instances) _instances->track(clip);
 }
 
 }  // namespace llyfr

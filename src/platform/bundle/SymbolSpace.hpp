@@ -21,6 +21,13 @@ public:
     std::shared_ptr<Clip> create(std::string_view name) const;
     // As create, with one log line naming `who` when the symbol is missing.
     std::shared_ptr<Clip> create_or_log(std::string_view name, std::string_view who) const;
+    // A new T on the symbol's timeline (T(args..., timeline)); null when the name is not
+    // defined. For classes whose picture is a symbol: toolbar buttons, sub-menus, MenuList.
+    template <class T, class... Args>
+    std::shared_ptr<T> create_as(std::string_view name, Args&&... args) const {
+        const SymbolFactory* factory = find(name);
+        return factory ? factory->create_as<T>(std::forward<Args>(args)...) : nullptr;
+    }
     const SymbolFactory* find(std::string_view name) const;
     size_t size() const { return _symbols.size(); }
 

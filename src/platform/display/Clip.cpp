@@ -170,6 +170,26 @@ void Clip::run_action(int frame) {
     _action_depth--;
 }
 
+std::shared_ptr<const ChildFactory> Clip::placing_factory(const DisplayObject* child) const {
+    if (!_timeline || !child || child->parent() != this) return nullptr;
+    for (size_t li = 0; li < _slots.size(); ++li) {
+        const LayerSlot& slot = _slots[li];
+        if (slot.key_index < 0 || slot.object.lock().get() != child) continue;
+        return _timeline->layers[li].keys[static_cast<size_t>(slot.key_index)].child;
+    }
+    return nullptr;
+}
+
+bool Clip::replace_child(DisplayObject* child, DisplayObjectPtr replacement) {
+    std::vector<LayerSlot*> held;
+    for (auto& slot : _slots)
+        if (child && slot.object.lock().get() == child) held.push_back(&slot);
+    DisplayObjectPtr made = replacement;
+    if (!Container::replace_child(child, std::move(replacement))) return false;
+    for (auto* slot : held) slot->object = made;
+    return true;
+}
+
 namespace {
 ChildState lerp(const ChildState& a, const ChildState& b, double t) {
     auto mix = [t](double u, double v) { return u + (v - u) * t; };

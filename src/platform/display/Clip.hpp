@@ -68,6 +68,14 @@ public:
 
     const std::shared_ptr<const Timeline>& timeline() const { return _timeline; }
 
+    // [SECTION] children the timeline placed
+    // The factory of the keyframe that placed `child`; null when this clip's timeline did not
+    // place it (code added it, or it is not a child).
+    std::shared_ptr<const ChildFactory> placing_factory(const DisplayObject* child) const;
+    // As Container's; a child the timeline placed stays placed: from now on the timeline moves,
+    // keeps and removes `replacement` as it would have the old object.
+    bool replace_child(DisplayObject* child, DisplayObjectPtr replacement) override;
+
 private:
     void init_actions();
     bool valid_frame(int frame, const char* what) const;

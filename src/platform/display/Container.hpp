@@ -33,6 +33,11 @@ public:
     DisplayObjectPtr remove_child(DisplayObject* child);
     DisplayObjectPtr remove_child_at(size_t index);
     void remove_all_children();
+    // Puts `replacement` where `child` is, as that child: the same name, index, transform,
+    // alpha and visibility (left to a timeline to set unless code had set them), mask and
+    // pointer flags. False (nothing changed) when `child` is not a child of this container.
+    // Listeners and the old object's own children are not carried over.
+    virtual bool replace_child(DisplayObject* child, DisplayObjectPtr replacement);
     // -1 when not a child.
     int child_index(const DisplayObject* child) const;
     void set_child_index(DisplayObject* child, size_t index);

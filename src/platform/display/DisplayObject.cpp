@@ -224,6 +224,34 @@ void Container::remove_all_children() {
     while (!_children.empty()) remove_child_at(_children.size() - 1);
 }
 
+bool Container::replace_child(DisplayObject* child, DisplayObjectPtr replacement) {
+    int index = child_index(child);
+    if (index < 0 || !replacement || replacement.get() == child || replacement.get() == this) return false;
+    if (auto* asc = replacement->as_container(); asc && asc->contains(this)) return false;
+    DisplayObjectPtr old = _children[static_cast<size_t>(index)];
+    DisplayObject& r = *replacement;
+    r.set_name(old->name());
+    r.apply_timeline_state(old->state());
+    r._scripted = old->_scripted;
+    r._mouse_enabled = old->_mouse_enabled;
+    r._hand_cursor = old->_hand_cursor;
+    if (auto* from = old->as_container(); from && r.as_container())
+        r.as_container()->set_mouse_children(from->mouse_children());
+    r.set_mask(old->mask());
+    old->set_mask(nullptr);
+    if (replacement->_parent) {
+        replacement->_parent->remove_child(replacement.get());
+        index = child_index(child);
+    }
+    remove_child_at(static_cast<size_t>(index));
+    replacement->_parent = this;
+    _children.insert(_children.begin() + index, std::move(replacement));
+    // Siblings masked by the old object are masked by its successor.
+    for (auto& c : _children)
+        if (c->mask() == old) c->set_mask(_children[static_cast<size_t>(index)]);
+    return true;
+}
+
 int Container::child_index(const DisplayObject* child) const {
     for (size_t i = 0; i < _children.size(); ++i)
         if (_children[i].get() == child) return static_cast<int>(i);
