@@ -9,7 +9,8 @@ namespace llyfr {
 std::optional<PlacedChild> find_placed_child(Container& root, std::string_view path, std::string_view who) {
     DisplayObject* object = root.find(path);
     auto problem = [&](const std::string& what) {
-        log_line(std::string(who) + ": " + root.describe() + " has " + what + " at \"" + std::string(path) + "\"");
+        log_line(std::string(who) + ": " + root.describe() + " has " + what + " at \"" + std::string(path) +
+                 "\"");
         return std::nullopt;
     };
     if (!object) return problem("no object");
