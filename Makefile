@@ -10,7 +10,7 @@ GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Un
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all setup configure build run test bench asan fuzz book-sheet format format-check clean
+.PHONY: all setup configure build run test bench bench-align asan fuzz book-sheet format format-check clean
 
 # Debian's clang-format 14 (scripts/setup installs it): one version, so the layout never flips.
 CLANG_FORMAT ?= $(shell command -v clang-format-14 || command -v clang-format)
@@ -38,6 +38,11 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+
+# Word times of stand-in recordings against their truth, and the time an alignment takes.
+bench-align: build
+	./$(BUILD)/bin/align_accuracy books/sample $(BUILD)/books/sample/audio/music/title_loop.mp3 $(BUILD)/bench-align
+	./$(BUILD)/bin/bench_align_speed --benchmark_min_time=0.2
 
 asan: setup
 	cmake -S . -B $(ASAN_BUILD) -G "$(GENERATOR)" --preset asan

@@ -1,0 +1,235 @@
+// How close llyfr-align's word times come to the truth, against a naive baseline, on stand-in
+// recordings of the sample book: 20 blocks in each language, each read by a voice other than
+// the reference (another variant, pitch and rate from 120 to 190 words a minute) with 0.3 to
+// 1.5 s of silence at its ends; then, with sox, room reverb, a noise floor 40 dB and a music
+// bed 20 dB under the speech's level, alone and together. Prints one table: median and 95th
+// percentile of the error of word starts, per language and condition, for both methods, and
+// the time the alignment took.
+//
+//   align_accuracy SAMPLE_SOURCES MUSIC.mp3 [WORK_DIR]
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Aligner.hpp"
+#include "BlockText.hpp"
+#include "Speaker.hpp"
+#include "StandIn.hpp"
+#include "Recording.hpp"
+#include "platform/xml/Xml.hpp"
+
+namespace fs = std::filesystem;
+using namespace llyfr;
+using namespace llyfr::align;
+
+namespace {
+
+struct Block {
+    std::string lang;
+    std::string html;
+};
+
+// The first `count` text blocks of the story pages, in page order, in one language.
+std::vector<Block> blocks_of(const std::string& sources, const std::string& lang, size_t count) {
+    std::vector<Block> out;
+    for (int page = 1; page <= 10 && out.size() < count; ++page) {
+        std::string path = sources + "/pages/story/story_" + std::to_string(page) + ".xml";
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        XmlDocument doc = XmlDocument::parse(text, path);
+        if (!doc) continue;
+        for (XmlNode t : doc.root().child("texts").children("text"))
+            if (t.attribute("lang") == lang && out.size() < count) out.push_back({lang, t.text()});
+    }
+    return out;
+}
+
+// Voices of the stand-ins: never the reference's own (the plain language voice at 140 wpm).
+narrate::Voice stand_in_voice(const std::string& lang, size_t k) {
+    static const char* cy[] = {"cy+f2", "cy+m3", "cy+f4", "cy+m6", "cy+klatt2", "cy+f5", "cy+m2"};
+    static const char* en[] = {"en-us+f2", "en-gb-scotland+m3", "en-gb-x-rp+f4", "en+m6",
+                               "en-029+klatt2", "en-gb-x-gbclan+f5", "en-us+m2"};
+    narrate::Voice v;
+    v.name = lang == "cy" ? cy[k % 7] : en[k % 7];
+    v.rate = 120 + int((k * 37) % 71);   // 120 .. 190 words a minute
+    v.pitch = 25 + int((k * 53) % 60);  // 25 .. 84
+    return v;
+}
+
+int silence_ms(size_t k, int salt) { return 300 + int((k * 7919 + size_t(salt) * 104729) % 1201); }
+
+bool run(const std::string& command) {
+    int r = std::system((command + " 2>/dev/null").c_str());
+    if (r != 0) std::fprintf(stderr, "align_accuracy: failed: %s\n", command.c_str());
+    return r == 0;
+}
+
+std::string q(const std::string& s) { return "'" + s + "'"; }
+
+double rms_of_speech(const Mono& m) {
+    std::vector<float> levels = level_db(m);
+    float threshold = sound_threshold_db(levels);
+    double sum = 0;
+    size_t count = 0;
+    for (float l : levels)
+        if (l >= threshold) sum += std::pow(10.0, l / 10.0), ++count;
+    return count ? std::sqrt(sum / double(count)) : 0.0;
+}
+
+std::optional<Mono> read_wav(const std::string& path) {
+    Result<Mono> m = read_recording(path);
+    if (!m) return std::nullopt;
+    return std::move(*m);
+}
+
+enum Condition { CLEAN, REVERB, NOISE, MUSIC, ALL, CONDITIONS };
+const char* CONDITION_NAMES[] = {"clean", "reverb", "noise -40 dB", "music -20 dB", "reverb+noise+music"};
+
+// The stand-in as heard in a condition, made with sox in `dir`.
+std::optional<Mono> condition(const Mono& clean, Condition c, const std::string& music, const std::string& dir) {
+    if (c == CLEAN) return clean;
+    std::string in = dir + "/clean.wav", out = dir + "/out.wav";
+    if (!write_wav(clean, in)) return std::nullopt;
+    const double seconds = clean.length_ms() / 1000.0;
+    const std::string rate = std::to_string(clean.rate);
+    const double speech = rms_of_speech(clean);
+    std::string current = in;
+    if (c == REVERB || c == ALL) {
+        // A small room: half reverberance, a tenth of a second's pre-delay and damped highs.
+        if (!run("sox " + q(current) + " " + q(dir + "/rev.wav") + " reverb 50 50 60 100 10")) return std::nullopt;
+        current = dir + "/rev.wav";
+    }
+    std::vector<std::string> beds;
+    if (c == NOISE || c == ALL) {
+        std::string noise = dir + "/noise.wav";
+        if (!run("sox -n -r " + rate + " -c 1 -b 16 " + q(noise) + " synth " + std::to_string(seconds) +
+                 " pinknoise vol 0.5"))
+            return std::nullopt;
+        beds.push_back(noise);
+        auto m = read_wav(noise);
+        if (!m) return std::nullopt;
+        double level = 0;
+        for (float v : m->samples) level += double(v) * v;
+        level = std::sqrt(level / double(m->samples.size()));
+        beds.back() += "|" + std::to_string(speech * std::pow(10.0, -40 / 20.0) / level);
+    }
+    if (c == MUSIC || c == ALL) {
+        std::string bed = dir + "/music.wav";
+        if (!run("sox " + q(music) + " -r " + rate + " -c 1 -b 16 " + q(bed) + " repeat 3 trim 0 " +
+                 std::to_string(seconds)))
+            return std::nullopt;
+        auto m = read_wav(bed);
+        if (!m) return std::nullopt;
+        double level = rms_of_speech(*m);
+        beds.push_back(bed + "|" + std::to_string(speech * std::pow(10.0, -20 / 20.0) / level));
+    }
+    if (!beds.empty()) {
+        std::string cmd = "sox -m -v 1 " + q(current);
+        for (const std::string& b : beds) {
+            size_t bar = b.find('|');
+            cmd += " -v " + b.substr(bar + 1) + " " + q(b.substr(0, bar));
+        }
+        if (!run(cmd + " " + q(out))) return std::nullopt;
+        current = out;
+    }
+    return read_wav(current);
+}
+
+// Times in proportion to the characters before each word, from the first sound to the last.
+std::vector<int> baseline(const Mono& recording, const std::vector<narrate::BlockWord>& words) {
+    std::vector<float> levels = level_db(recording);
+    Span speech = sound_span(levels, sound_threshold_db(levels));
+    double total = double(words.back().end);
+    std::vector<int> out;
+    for (const auto& w : words)
+        out.push_back(speech.begin_ms + int((speech.end_ms - speech.begin_ms) * double(w.begin) / total));
+    return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    double x = p * double(v.size() - 1);
+    size_t a = size_t(x);
+    size_t b = std::min(v.size() - 1, a + 1);
+    return v[a] + (v[b] - v[a]) * (x - double(a));
+}
+
+struct Tally {
+    std::vector<double> aligned, naive, millis;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: align_accuracy SAMPLE_SOURCES MUSIC.mp3 [WORK_DIR]\n");
+        return 2;
+    }
+    const std::string sources = argv[1], music = argv[2];
+    const std::string dir = argc > 3 ? argv[3] : (fs::temp_directory_path() / "llyfr-align-bench").string();
+    fs::create_directories(dir);
+    const bool verbose = std::getenv("ALIGN_VERBOSE") != nullptr;
+
+    narrate::Speaker speaker;
+    std::map<std::string, Tally> tallies;
+    for (const char* lang : {"cy", "en"}) {
+        std::vector<Block> blocks = blocks_of(sources, lang, 20);
+        for (size_t k = 0; k < blocks.size(); ++k) {
+            std::string plain = narrate::plain_text(blocks[k].html);
+            auto words = narrate::block_words(plain);
+            narrate::Voice reference_voice;
+            reference_voice.name = lang;
+            Result<Reference> ref = synthesise_reference(speaker, plain, words, reference_voice);
+            Result<StandIn> stand_in =
+                make_stand_in(speaker, plain, stand_in_voice(lang, k), silence_ms(k, 1), silence_ms(k, 2));
+            if (!ref || !stand_in) {
+                std::fprintf(stderr, "align_accuracy: %s block %zu: %s%s\n", lang, k, ref.error().c_str(),
+                             stand_in.error().c_str());
+                return 1;
+            }
+            for (int c = 0; c < CONDITIONS; ++c) {
+                auto heard = condition(stand_in->signal, Condition(c), music, dir);
+                if (!heard) return 1;
+                auto t0 = std::chrono::steady_clock::now();
+                Result<Alignment> a = align_recording(*ref, *heard);
+                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                if (!a) {
+                    std::fprintf(stderr, "align_accuracy: %s block %zu: %s\n", lang, k, a.error().c_str());
+                    return 1;
+                }
+                std::vector<int> naive = baseline(*heard, words);
+                Tally& t = tallies[std::string(lang) + " " + CONDITION_NAMES[c]];
+                t.millis.push_back(ms);
+                for (size_t w = 0; w < words.size(); ++w) {
+                    t.aligned.push_back(std::abs(a->times[w] - stand_in->truth_ms[w]));
+                    t.naive.push_back(std::abs(naive[w] - stand_in->truth_ms[w]));
+                    if (verbose && std::abs(a->times[w] - stand_in->truth_ms[w]) > 80)
+                        std::fprintf(stderr, "%s %s block %zu word %zu \"%s\": %d ms, truth %d ms\n", lang,
+                                     CONDITION_NAMES[c], k, w, words[w].text.c_str(), a->times[w],
+                                     stand_in->truth_ms[w]);
+                }
+            }
+        }
+    }
+
+    std::printf("| language | condition | words | llyfr-align median | p95 | baseline median | p95 | align ms (median, max) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (const char* lang : {"cy", "en"})
+        for (int c = 0; c < CONDITIONS; ++c) {
+            Tally& t = tallies[std::string(lang) + " " + CONDITION_NAMES[c]];
+            std::printf("| %s | %s | %zu | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f, %.0f |\n", lang,
+                        CONDITION_NAMES[c], t.aligned.size(), percentile(t.aligned, 0.5),
+                        percentile(t.aligned, 0.95), percentile(t.naive, 0.5), percentile(t.naive, 0.95),
+                        percentile(t.millis, 0.5), percentile(t.millis, 1.0));
+        }
+    return 0;
+}
