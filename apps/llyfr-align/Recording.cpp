@@ -10,9 +10,9 @@ namespace llyfr::align {
 Result<Mono> read_recording(const std::string& path) {
     // Never streamed: the whole recording is aligned at once.
     SoundLoad load = SoundLoader::load_file(path, path, std::numeric_limits<double>::infinity());
-    if (!load.ok()) return Result<Mono>::failure(path + ": " + load.error);
+    if (!load.ok()) return Result<Mono>::failure(load.error);
     const Sound& s = *load.sound;
-    if (s.samples().empty()) return Result<Mono>::failure(path + ": the recording is empty");
+    if (s.samples().empty()) return Result<Mono>::failure("the recording is empty");
     return to_mono(s.samples(), s.channels(), s.sample_rate());
 }
 

@@ -9,7 +9,7 @@
 
 namespace llyfr::align {
 
-// WAV, FLAC, OGG or MP3, any rate, mono or stereo (averaged). The reason names the file.
+// WAV, FLAC, OGG or MP3, any rate, mono or stereo (averaged).
 Result<Mono> read_recording(const std::string& path);
 
 // 16-bit WAV; false when the file cannot be written.
