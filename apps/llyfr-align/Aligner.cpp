@@ -45,6 +45,11 @@ constexpr int MARGIN_MS = 100;
 // of a matched frame.
 constexpr double SKIP_COST = 1.5;
 constexpr double SKIP_ENTRY = 10;
+// The same for leaving a word of the text out, a reference frame.
+constexpr double DROP_COST = 1.5;
+constexpr double DROP_ENTRY = 10;
+// Added to each reference frame squeezed onto one frame of the recording.
+constexpr double SQUEEZE_COST = 0.6;
 
 struct Region {
     int begin_ms = 0;
@@ -121,24 +126,43 @@ Result<Alignment> align_recording(const Reference& reference, const Mono& record
     for (size_t k = 0; k < words; ++k) start_row[k] = row_of(reference.word_ms[k]);
     const size_t end_row = std::max(start_row.back() + 1, std::min(n - 1, row_of(ref_speech.end_ms)));
 
-    // Where the recording may hold speech the text lacks: before the first word, after the
-    // last, and in the frame before each word.
+    // Where the recording may hold speech the text lacks: where the reference pauses (its
+    // ends, and between words where the synthesiser leaves a silence), as a reader would
+    // stop to cough or to start a sentence again.
     DtwOptions dtw_options;
     dtw_options.band = std::max<size_t>(100, std::max(n, m) / 4);
     dtw_options.gap_rows.assign(n, false);
-    for (size_t i = 0; i < n; ++i)
-        if (i < start_row.front() || i >= end_row) dtw_options.gap_rows[i] = true;
-    for (size_t k = 1; k < words; ++k)
-        if (start_row[k] > 0) dtw_options.gap_rows[start_row[k] - 1] = true;
+    const float ref_threshold = sound_threshold_db(ref_levels);
+    const size_t per_row = FEATURE_HOP_MS / LEVEL_HOP_MS;
+    for (size_t i = 0; i < n; ++i) {
+        if (i < start_row.front() || i >= end_row) {
+            dtw_options.gap_rows[i] = true;
+            continue;
+        }
+        size_t first = size_t(ref_region.begin_ms / LEVEL_HOP_MS) + i * per_row;
+        bool quiet = true;
+        for (size_t w = first; w < first + per_row && w < ref_levels.size(); ++w) quiet &= ref_levels[w] < ref_threshold;
+        dtw_options.gap_rows[i] = quiet;
+    }
 
     // The typical distance of a matched frame sets the price of passing speech over.
-    DtwPath first = dtw(ref, rec, DtwOptions{dtw_options.band, {}, -1});
+    DtwOptions plain_options;
+    plain_options.band = dtw_options.band;
+    DtwPath first = dtw(ref, rec, plain_options);
     if (first.empty()) return Result<Alignment>::failure("the recording could not be aligned");
     std::vector<double> distances;
     for (const DtwStep& s : first.steps) distances.push_back(s.distance);
     const double typical = median(distances);
+    dtw_options.squeeze_cost = float(typical * SQUEEZE_COST);
     dtw_options.skip_cost = float(typical * SKIP_COST);
     dtw_options.skip_entry = float(typical * SKIP_ENTRY);
+    for (size_t k = 0; k < words; ++k) {
+        size_t last = (k + 1 < words ? start_row[k + 1] : end_row);
+        if (start_row[k] > 0 && last > start_row[k]) dtw_options.droppable.push_back({start_row[k], last - 1});
+        else dtw_options.droppable.push_back({0, 0});  // cannot be left out; keeps the numbering
+    }
+    dtw_options.drop_cost = float(typical * DROP_COST);
+    dtw_options.drop_entry = float(typical * DROP_ENTRY);
     DtwPath path = dtw(ref, rec, dtw_options);
     if (path.empty()) return Result<Alignment>::failure("the recording could not be aligned");
 
@@ -155,8 +179,15 @@ Result<Alignment> align_recording(const Reference& reference, const Mono& record
     out.confidence.resize(words);
     out.doubtful.resize(words);
     const double slope = double(m) / double(n);
+    std::vector<bool> left_out(words, false);
+    for (size_t r : path.dropped) left_out[r] = true;
     for (size_t k = 0; k < words; ++k) {
         out.times[k] = rec_region.begin_ms + int(first_frame[start_row[k]]) * FEATURE_HOP_MS;
+        if (left_out[k]) {
+            out.confidence[k] = 0;
+            out.doubtful[k] = true;
+            continue;
+        }
         size_t until = k + 1 < words ? start_row[k + 1] : end_row;
         double sum = 0;
         size_t count = 0;
@@ -198,8 +229,14 @@ Result<Alignment> align_recording(const Reference& reference, const Mono& record
         previous = t;
     }
 
-    // Speech passed over at the gap rows, where it lasts long enough to be heard.
+    // Speech passed over at the gap rows, where it lasts long enough to be heard and begins
+    // on its own (a drawn-out end of the word before, passed over at the pause after it, is
+    // still that word).
     constexpr int MIN_UNMATCHED_MS = 120;
+    auto begins_in = [&](const Span& span) {
+        auto it = std::lower_bound(onsets.begin(), onsets.end(), span.begin_ms);
+        return it != onsets.end() && *it <= span.end_ms - MIN_UNMATCHED_MS / 2;
+    };
     auto sounding = [&](int from_ms, int to_ms) {
         size_t a = size_t(from_ms / LEVEL_HOP_MS), b = std::min(rec_levels.size(), size_t(to_ms / LEVEL_HOP_MS));
         size_t loud = 0;
@@ -215,7 +252,8 @@ Result<Alignment> align_recording(const Reference& reference, const Mono& record
         while (e + 1 < path.steps.size() && path.steps[e + 1].skipped) ++e;
         Span span{rec_region.begin_ms + int(path.steps[s].j) * FEATURE_HOP_MS,
                   rec_region.begin_ms + int(path.steps[e].j + 1) * FEATURE_HOP_MS};
-        if (span.end_ms - span.begin_ms >= MIN_UNMATCHED_MS && sounding(span.begin_ms, span.end_ms))
+        if (span.end_ms - span.begin_ms >= MIN_UNMATCHED_MS && sounding(span.begin_ms, span.end_ms) &&
+            begins_in(span))
             out.unmatched.push_back(span);
         s = e + 1;
     }

@@ -48,12 +48,26 @@ DtwPath dtw(const Features& reference, const Features& other, const DtwOptions& 
     // row (`passed`). `best` is the cheaper, which is what later cells build on.
     std::vector<float> matched(cells, INF), passed(cells, INF), local(cells, 0);
     std::vector<uint8_t> way(cells, FROM_NOWHERE);
-    std::vector<bool> passed_from_passed(cells, false), best_is_passed(cells, false);
+    std::vector<bool> passed_from_passed(cells, false);
+    // A third state: the row ends a run left out whole, and the frame was the last one
+    // matched before it (nothing new is matched).
+    std::vector<float> dropped(cells, INF);
+    std::vector<uint32_t> dropped_run(cells, 0);
+    std::vector<std::vector<size_t>> runs_ending(n);
+    for (size_t r = 0; r < options.droppable.size(); ++r) {
+        const auto& run = options.droppable[r];
+        if (run.first > 0 && run.first <= run.last && run.last < n) runs_ending[run.last].push_back(r);
+    }
     auto at = [&](size_t i, size_t j) -> long {
         if (j < lo[i] || j > hi[i]) return -1;
         return long(offset[i] + (j - lo[i]));
     };
-    auto best = [&](long c) { return std::min(matched[size_t(c)], passed[size_t(c)]); };
+    // Which state a cell's cheapest cost is in.
+    enum State : uint8_t { MATCHED, PASSED, DROPPED };
+    std::vector<uint8_t> best_state(cells, MATCHED);
+    auto best = [&](long c) {
+        return std::min({matched[size_t(c)], passed[size_t(c)], dropped[size_t(c)]});
+    };
     const bool can_skip = options.skip_cost >= 0;
 
     for (size_t i = 0; i < n; ++i) {
@@ -72,7 +86,8 @@ DtwPath dtw(const Features& reference, const Features& other, const DtwOptions& 
                 long c;
                 if (i > 0 && j > 0 && (c = at(i - 1, j - 1)) >= 0 && best(c) + 2 * d < cost)
                     cost = best(c) + 2 * d, from = FROM_DIAGONAL;
-                if (i > 0 && (c = at(i - 1, j)) >= 0 && best(c) + d < cost) cost = best(c) + d, from = FROM_ABOVE;
+                if (i > 0 && (c = at(i - 1, j)) >= 0 && best(c) + d + options.squeeze_cost < cost)
+                    cost = best(c) + d + options.squeeze_cost, from = FROM_ABOVE;
                 if (j > 0 && (c = at(i, j - 1)) >= 0 && best(c) + d < cost) cost = best(c) + d, from = FROM_LEFT;
                 matched[cell] = cost;
                 way[cell] = from;
@@ -86,7 +101,16 @@ DtwPath dtw(const Features& reference, const Features& other, const DtwOptions& 
                     passed_from_passed[cell] = stay < enter;
                 }
             }
-            best_is_passed[cell] = passed[cell] < matched[cell];
+            for (size_t r : runs_ending[i]) {
+                const auto& run = options.droppable[r];
+                long c = at(run.first - 1, j);
+                if (c < 0) continue;
+                float cost = best(c) + options.drop_entry + options.drop_cost * float(run.last - run.first + 1);
+                if (cost < dropped[cell]) dropped[cell] = cost, dropped_run[cell] = uint32_t(r);
+            }
+            best_state[cell] = MATCHED;
+            if (passed[cell] < matched[cell]) best_state[cell] = PASSED;
+            if (dropped[cell] < std::min(matched[cell], passed[cell])) best_state[cell] = DROPPED;
         }
     }
 
@@ -94,13 +118,20 @@ DtwPath dtw(const Features& reference, const Features& other, const DtwOptions& 
     long last = at(i, j);
     path.cost = best(last);
     if (!std::isfinite(path.cost)) return {};
-    bool in_passed = best_is_passed[size_t(last)];
+    uint8_t state = best_state[size_t(last)];
     for (;;) {
         const size_t cell = size_t(at(i, j));
-        path.steps.push_back({uint32_t(i), uint32_t(j), local[cell], in_passed});
+        if (state == DROPPED) {
+            const auto& run = options.droppable[dropped_run[cell]];
+            path.dropped.push_back(dropped_run[cell]);
+            i = run.first - 1;
+            state = best_state[size_t(at(i, j))];
+            continue;
+        }
+        path.steps.push_back({uint32_t(i), uint32_t(j), local[cell], state == PASSED});
         if (i == 0 && j == 0) break;
-        if (in_passed) {
-            in_passed = passed_from_passed[cell];
+        if (state == PASSED) {
+            state = passed_from_passed[cell] ? PASSED : MATCHED;
             --j;
             continue;
         }
@@ -110,8 +141,9 @@ DtwPath dtw(const Features& reference, const Features& other, const DtwOptions& 
             case FROM_LEFT: --j; break;
             default: return {};
         }
-        in_passed = best_is_passed[size_t(at(i, j))];
+        state = best_state[size_t(at(i, j))];
     }
+    std::reverse(path.dropped.begin(), path.dropped.end());
     std::reverse(path.steps.begin(), path.steps.end());
     return path;
 }

@@ -91,9 +91,10 @@ std::vector<int> sound_onsets(const std::vector<float>& levels, float threshold_
         }
         if (quiet >= QUIET_WINDOWS && i + 1 < levels.size() && levels[i + 1] >= threshold_db) {
             // The threshold sits above the floor; the sound began where the level started to
-            // climb out of it.
+            // climb out of it, if that was just before.
             size_t k = i;
-            while (k > 0 && i - k < 4 && levels[k - 1] < levels[k] - 1.5f) --k;
+            while (k > 0 && i - k < 4 && levels[k - 1] < levels[k] - 1.5f && levels[k - 1] >= threshold_db - 6)
+                --k;
             out.push_back(int(k) * LEVEL_HOP_MS);
         }
         quiet = 0;

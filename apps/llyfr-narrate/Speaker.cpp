@@ -33,16 +33,17 @@ int last_audible_ms(const std::vector<int16_t>& samples, int rate) {
 }  // namespace
 
 Speaker::Speaker() {
-    _sample_rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
-    if (_sample_rate <= 0)
-        _sample_rate = 0;
-    else
-        espeak_SetSynthCallback(on_samples);
+    // The library cannot be started again once terminated (its next synthesis never returns),
+    // so it is started once and stays until the process ends.
+    static const int rate = [] {
+        int r = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        if (r > 0) espeak_SetSynthCallback(on_samples);
+        return r > 0 ? r : 0;
+    }();
+    _sample_rate = rate;
 }
 
-Speaker::~Speaker() {
-    if (_sample_rate > 0) espeak_Terminate();
-}
+Speaker::~Speaker() = default;
 
 Speech Speaker::speak(const std::string& text, const Voice& voice, std::string& error) {
     Speech speech;

@@ -1,6 +1,7 @@
 #pragma once
 // Speech synthesis with libespeak-ng, in memory: the samples and where each word begins.
-// The library keeps one global state, so only one Speaker may exist at a time.
+// The library keeps one global state, so only one Speaker may exist at a time; the library
+// itself is started by the first and stays for the rest of the process.
 
 #include <cstdint>
 #include <string>

@@ -167,6 +167,13 @@ struct Tally {
     std::vector<double> aligned, naive, millis;
 };
 
+// Readings that differ from the text: how often the difference is told, and how far the other
+// words are off.
+struct Detection {
+    size_t cases = 0, found = 0, false_alarms = 0;
+    std::vector<double> others;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +188,7 @@ int main(int argc, char** argv) {
 
     narrate::Speaker speaker;
     std::map<std::string, Tally> tallies;
+    std::map<std::string, Detection> detections;
     for (const char* lang : {"cy", "en"}) {
         std::vector<Block> blocks = blocks_of(sources, lang, 20);
         for (size_t k = 0; k < blocks.size(); ++k) {
@@ -195,6 +203,55 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "align_accuracy: %s block %zu: %s%s\n", lang, k, ref.error().c_str(),
                              stand_in.error().c_str());
                 return 1;
+            }
+            const narrate::Voice v = stand_in_voice(lang, k);
+            // A word left out (never the first or the last).
+            if (words.size() >= 4) {
+                size_t drop = 1 + k % (words.size() - 2);
+                std::string said;
+                for (size_t w = 0; w < words.size(); ++w)
+                    if (w != drop) said += (said.empty() ? "" : " ") + words[w].text;
+                Result<StandIn> s = make_stand_in(speaker, said, v, silence_ms(k, 3), silence_ms(k, 4));
+                Result<Alignment> a = s ? align_recording(*ref, s->signal) : Result<Alignment>::failure(s.error());
+                if (!a) return std::fprintf(stderr, "align_accuracy: %s\n", a.error().c_str()), 1;
+                Detection& d = detections[std::string(lang) + " | a word left out"];
+                ++d.cases;
+                d.found += a->doubtful[drop];
+                for (size_t w = 0, j = 0; w < words.size(); ++w) {
+                    if (w == drop) continue;
+                    d.others.push_back(std::abs(a->times[w] - s->truth_ms[j++]));
+                    d.false_alarms += a->doubtful[w];
+                }
+                if (verbose && !a->doubtful[drop])
+                    std::fprintf(stderr, "%s block %zu: left-out word %zu \"%s\" not doubtful (%.2f)\n", lang, k, drop,
+                                 words[drop].text.c_str(), a->confidence[drop]);
+            }
+            // An extra word before the first.
+            {
+                Result<StandIn> extra = make_stand_in(speaker, std::string(lang) == "cy" ? "Wel," : "Well,", v,
+                                                      silence_ms(k, 5), 0);
+                Result<StandIn> body = make_stand_in(speaker, plain, v, 0, silence_ms(k, 6));
+                if (!extra || !body) return 1;
+                StandIn said = join(*extra, 250 + int(k % 4) * 100, *body);
+                Result<Alignment> a = align_recording(*ref, said.signal);
+                if (!a) return std::fprintf(stderr, "align_accuracy: %s\n", a.error().c_str()), 1;
+                Detection& d = detections[std::string(lang) + " | an extra word before the first"];
+                ++d.cases;
+                const int extra_start = said.truth_ms[0];
+                const int first = said.truth_ms[extra->truth_ms.size()];
+                bool told = false;
+                for (const Span& u : a->unmatched) {
+                    if (u.begin_ms <= extra_start + 60 && u.end_ms > extra_start && u.end_ms <= first)
+                        told = true;
+                    else
+                        ++d.false_alarms;
+                }
+                d.found += told;
+                for (size_t w = 0; w < words.size(); ++w) {
+                    d.others.push_back(std::abs(a->times[w] - said.truth_ms[extra->truth_ms.size() + w]));
+                    d.false_alarms += a->doubtful[w];
+                }
+                if (verbose && !told) std::fprintf(stderr, "%s block %zu: the extra word went untold\n", lang, k);
             }
             for (int c = 0; c < CONDITIONS; ++c) {
                 auto heard = condition(stand_in->signal, Condition(c), music, dir);
@@ -221,7 +278,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("| language | condition | words | llyfr-align median | p95 | baseline median | p95 | align ms (median, max) |\n");
+    std::printf("\n| language | reading | words | other words: median | p95 | detected | false alarms |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const auto& [key, d] : detections)
+        std::printf("| %s | %zu | %.0f ms | %.0f ms | %zu of %zu | %zu |\n", key.c_str(), d.others.size(),
+                    percentile(d.others, 0.5), percentile(d.others, 0.95), d.found, d.cases, d.false_alarms);
+    std::printf("\n| language | condition | words | llyfr-align median | p95 | baseline median | p95 | align ms (median, max) |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const char* lang : {"cy", "en"})
         for (int c = 0; c < CONDITIONS; ++c) {
