@@ -82,7 +82,7 @@ Features features_of(const Mono& signal, Region region, const FeatureOptions& op
 // from how much of the recording it took against what its reference length leads to expect.
 double confidence_of(double mean_distance, double typical, double taken, double expected) {
     double ratio = typical > 0 ? mean_distance / typical : 1.0;
-    double by_cost = 1.0 / (1.0 + std::exp((ratio - 1.6) * 6.0));
+    double by_cost = 1.0 / (1.0 + std::exp((ratio - 1.9) * 6.0));
     double by_length = expected > 0 ? std::min(1.0, taken / (0.4 * expected)) : 1.0;
     return std::clamp(by_cost * by_length, 0.0, 1.0);
 }

@@ -165,6 +165,7 @@ double percentile(std::vector<double> v, double p) {
 
 struct Tally {
     std::vector<double> aligned, naive, millis;
+    size_t doubtful = 0;  // words told doubtful, though every one was read
 };
 
 // Readings that differ from the text: how often the difference is told, and how far the other
@@ -266,6 +267,7 @@ int main(int argc, char** argv) {
                 std::vector<int> naive = baseline(*heard, words);
                 Tally& t = tallies[std::string(lang) + " " + CONDITION_NAMES[c]];
                 t.millis.push_back(ms);
+                t.doubtful += size_t(std::count(a->doubtful.begin(), a->doubtful.end(), true));
                 for (size_t w = 0; w < words.size(); ++w) {
                     t.aligned.push_back(std::abs(a->times[w] - stand_in->truth_ms[w]));
                     t.naive.push_back(std::abs(naive[w] - stand_in->truth_ms[w]));
@@ -283,15 +285,15 @@ int main(int argc, char** argv) {
     for (const auto& [key, d] : detections)
         std::printf("| %s | %zu | %.0f ms | %.0f ms | %zu of %zu | %zu |\n", key.c_str(), d.others.size(),
                     percentile(d.others, 0.5), percentile(d.others, 0.95), d.found, d.cases, d.false_alarms);
-    std::printf("\n| language | condition | words | llyfr-align median | p95 | baseline median | p95 | align ms (median, max) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n| language | condition | words | llyfr-align median | p95 | baseline median | p95 | align ms (median, max) | doubtful |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const char* lang : {"cy", "en"})
         for (int c = 0; c < CONDITIONS; ++c) {
             Tally& t = tallies[std::string(lang) + " " + CONDITION_NAMES[c]];
-            std::printf("| %s | %s | %zu | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f, %.0f |\n", lang,
+            std::printf("| %s | %s | %zu | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f, %.0f | %zu |\n", lang,
                         CONDITION_NAMES[c], t.aligned.size(), percentile(t.aligned, 0.5),
                         percentile(t.aligned, 0.95), percentile(t.naive, 0.5), percentile(t.naive, 0.95),
-                        percentile(t.millis, 0.5), percentile(t.millis, 1.0));
+                        percentile(t.millis, 0.5), percentile(t.millis, 1.0), t.doubtful);
         }
     return 0;
 }
