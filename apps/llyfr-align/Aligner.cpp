@@ -14,7 +14,8 @@ constexpr int PAD_MS = 200;
 }  // namespace
 
 Result<Reference> synthesise_reference(narrate::Speaker& speaker, const std::string& plain,
-                                       const std::vector<narrate::BlockWord>& words, const narrate::Voice& voice) {
+                                       const std::vector<narrate::BlockWord>& words,
+                                       const narrate::Voice& voice) {
     std::string error;
     narrate::Speech speech = speaker.speak(plain, voice, error);
     if (!error.empty()) return Result<Reference>::failure(error);
@@ -89,7 +90,8 @@ double confidence_of(double mean_distance, double typical, double taken, double 
 
 }  // namespace
 
-Result<Alignment> align_recording(const Reference& reference, const Mono& recording, const AlignOptions& options) {
+Result<Alignment> align_recording(const Reference& reference, const Mono& recording,
+                                  const AlignOptions& options) {
     const size_t words = reference.word_ms.size();
     if (words == 0) return Result<Alignment>::failure("the text has no words");
 
@@ -104,8 +106,9 @@ Result<Alignment> align_recording(const Reference& reference, const Mono& record
     const double ref_length = ref_speech.end_ms - ref_speech.begin_ms;
     const double rec_length = rec_speech.end_ms - rec_speech.begin_ms;
     if (rec_length > options.max_stretch * ref_length)
-        return Result<Alignment>::failure("the recording's speech lasts " + std::to_string(int(rec_length / 1000)) +
-                                          " s, over " + std::to_string(int(options.max_stretch)) +
+        return Result<Alignment>::failure("the recording's speech lasts " +
+                                          std::to_string(int(rec_length / 1000)) + " s, over " +
+                                          std::to_string(int(options.max_stretch)) +
                                           " times what the text takes; is it the right recording?");
 
     // Both sequences on the same band of frequencies.
@@ -141,7 +144,8 @@ Result<Alignment> align_recording(const Reference& reference, const Mono& record
         }
         size_t first = size_t(ref_region.begin_ms / LEVEL_HOP_MS) + i * per_row;
         bool quiet = true;
-        for (size_t w = first; w < first + per_row && w < ref_levels.size(); ++w) quiet &= ref_levels[w] < ref_threshold;
+        for (size_t w = first; w < first + per_row && w < ref_levels.size(); ++w)
+            quiet &= ref_levels[w] < ref_threshold;
         dtw_options.gap_rows[i] = quiet;
     }
 
@@ -158,8 +162,10 @@ Result<Alignment> align_recording(const Reference& reference, const Mono& record
     dtw_options.skip_entry = float(typical * SKIP_ENTRY);
     for (size_t k = 0; k < words; ++k) {
         size_t last = (k + 1 < words ? start_row[k + 1] : end_row);
-        if (start_row[k] > 0 && last > start_row[k]) dtw_options.droppable.push_back({start_row[k], last - 1});
-        else dtw_options.droppable.push_back({0, 0});  // cannot be left out; keeps the numbering
+        if (start_row[k] > 0 && last > start_row[k])
+            dtw_options.droppable.push_back({start_row[k], last - 1});
+        else
+            dtw_options.droppable.push_back({0, 0});  // cannot be left out; keeps the numbering
     }
     dtw_options.drop_cost = float(typical * DROP_COST);
     dtw_options.drop_entry = float(typical * DROP_ENTRY);
@@ -238,7 +244,8 @@ Result<Alignment> align_recording(const Reference& reference, const Mono& record
         return it != onsets.end() && *it <= span.end_ms - MIN_UNMATCHED_MS / 2;
     };
     auto sounding = [&](int from_ms, int to_ms) {
-        size_t a = size_t(from_ms / LEVEL_HOP_MS), b = std::min(rec_levels.size(), size_t(to_ms / LEVEL_HOP_MS));
+        size_t a = size_t(from_ms / LEVEL_HOP_MS),
+               b = std::min(rec_levels.size(), size_t(to_ms / LEVEL_HOP_MS));
         size_t loud = 0;
         for (size_t i = a; i < b; ++i) loud += rec_levels[i] >= rec_threshold;
         return b > a && loud * 10 >= (b - a) * 3;

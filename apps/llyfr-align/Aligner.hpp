@@ -12,7 +12,7 @@
 #include "BlockText.hpp"
 #include "Signal.hpp"
 #include "Speaker.hpp"
-#include "platform/files/Result.hpp"
+#include "platform/core/Result.hpp"
 
 namespace llyfr::align {
 
@@ -25,15 +25,16 @@ struct Reference {
 // `voice` as llyfr-narrate takes it (the language's own voice by default). Fails when the
 // synthesiser lacks the voice or the text gives no speech.
 Result<Reference> synthesise_reference(narrate::Speaker& speaker, const std::string& plain,
-                                       const std::vector<narrate::BlockWord>& words, const narrate::Voice& voice);
+                                       const std::vector<narrate::BlockWord>& words,
+                                       const narrate::Voice& voice);
 
 struct Alignment {
-    std::vector<int> times;           // one per word, ms from the recording's first sample, rising
-    std::vector<double> confidence;   // one per word, 0 (no match) to 1
-    std::vector<bool> doubtful;       // confidence below DOUBTFUL
-    std::vector<Span> unmatched;      // speech of the recording that no word of the text took
-    Span speech;                      // the recording's sound, ends trimmed
-    int end_ms = 0;                   // end of the reading, for highlight_stamps
+    std::vector<int> times;          // one per word, ms from the recording's first sample, rising
+    std::vector<double> confidence;  // one per word, 0 (no match) to 1
+    std::vector<bool> doubtful;      // confidence below DOUBTFUL
+    std::vector<Span> unmatched;     // speech of the recording that no word of the text took
+    Span speech;                     // the recording's sound, ends trimmed
+    int end_ms = 0;                  // end of the reading, for highlight_stamps
 };
 
 constexpr double DOUBTFUL = 0.5;
@@ -47,6 +48,7 @@ struct AlignOptions {
 
 // Fails (one line, for an author) when the recording holds no speech or far more than the
 // text could take.
-Result<Alignment> align_recording(const Reference& reference, const Mono& recording, const AlignOptions& options = {});
+Result<Alignment> align_recording(const Reference& reference, const Mono& recording,
+                                  const AlignOptions& options = {});
 
 }  // namespace llyfr::align

@@ -19,7 +19,7 @@ namespace {
 // One start tag as it stands in the text.
 struct StartTag {
     std::string name;
-    size_t end = 0;          // offset just past '>'
+    size_t end = 0;  // offset just past '>'
     bool self_closing = false;
     struct Attribute {
         std::string name;
@@ -74,7 +74,7 @@ std::optional<StartTag> read_start_tag(std::string_view s, size_t at) {
 std::optional<StartTag> find_voice_over(std::string_view s, size_t index, std::string& why) {
     std::vector<std::string> open;  // names of the elements we are inside
     bool seen_voice_overs = false;
-    bool in_voice_overs = false;    // inside the first voice_overs under the root
+    bool in_voice_overs = false;  // inside the first voice_overs under the root
     size_t count = 0;
     size_t i = 0;
     auto skip_to = [&](std::string_view end_mark) {
@@ -130,13 +130,26 @@ std::string escaped(std::string_view value, char quote) {
     std::string out;
     for (char c : value) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '"': out += quote == '"' ? "&quot;" : "\""; break;
-            case '\'': out += quote == '\'' ? "&apos;" : "'"; break;
-            case '\n': out += "&#10;"; break;
-            case '\t': out += "&#9;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '"':
+                out += quote == '"' ? "&quot;" : "\"";
+                break;
+            case '\'':
+                out += quote == '\'' ? "&apos;" : "'";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -170,10 +183,13 @@ Result<std::string> replace_highlight_stamps(std::string_view xml, size_t index,
                 after.voice_overs()[index].highlight_stamps == stamps;
     for (size_t k = 0; same && k < before.voice_overs().size(); ++k) {
         same = after.voice_overs()[k].object_path == before.voice_overs()[k].object_path &&
-               (k == index || after.voice_overs()[k].highlight_stamps == before.voice_overs()[k].highlight_stamps);
+               (k == index ||
+                after.voice_overs()[k].highlight_stamps == before.voice_overs()[k].highlight_stamps);
     }
-    for (size_t k = 0; same && k < before.texts().size(); ++k) same = after.texts()[k].text == before.texts()[k].text;
-    if (!same) return R::failure("the entry could not be rewritten in place without changing how the file reads");
+    for (size_t k = 0; same && k < before.texts().size(); ++k)
+        same = after.texts()[k].text == before.texts()[k].text;
+    if (!same)
+        return R::failure("the entry could not be rewritten in place without changing how the file reads");
     return out;
 }
 

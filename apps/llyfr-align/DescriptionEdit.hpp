@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/Result.hpp"
+#include "platform/core/Result.hpp"
 
 namespace llyfr::align {
 

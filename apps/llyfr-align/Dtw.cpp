@@ -65,9 +65,7 @@ DtwPath dtw(const Features& reference, const Features& other, const DtwOptions& 
     // Which state a cell's cheapest cost is in.
     enum State : uint8_t { MATCHED, PASSED, DROPPED };
     std::vector<uint8_t> best_state(cells, MATCHED);
-    auto best = [&](long c) {
-        return std::min({matched[size_t(c)], passed[size_t(c)], dropped[size_t(c)]});
-    };
+    auto best = [&](long c) { return std::min({matched[size_t(c)], passed[size_t(c)], dropped[size_t(c)]}); };
     const bool can_skip = options.skip_cost >= 0;
 
     for (size_t i = 0; i < n; ++i) {
@@ -88,7 +86,8 @@ DtwPath dtw(const Features& reference, const Features& other, const DtwOptions& 
                     cost = best(c) + 2 * d, from = FROM_DIAGONAL;
                 if (i > 0 && (c = at(i - 1, j)) >= 0 && best(c) + d + options.squeeze_cost < cost)
                     cost = best(c) + d + options.squeeze_cost, from = FROM_ABOVE;
-                if (j > 0 && (c = at(i, j - 1)) >= 0 && best(c) + d < cost) cost = best(c) + d, from = FROM_LEFT;
+                if (j > 0 && (c = at(i, j - 1)) >= 0 && best(c) + d < cost)
+                    cost = best(c) + d, from = FROM_LEFT;
                 matched[cell] = cost;
                 way[cell] = from;
             }
@@ -105,7 +104,8 @@ DtwPath dtw(const Features& reference, const Features& other, const DtwOptions& 
                 const auto& run = options.droppable[r];
                 long c = at(run.first - 1, j);
                 if (c < 0) continue;
-                float cost = best(c) + options.drop_entry + options.drop_cost * float(run.last - run.first + 1);
+                float cost =
+                    best(c) + options.drop_entry + options.drop_cost * float(run.last - run.first + 1);
                 if (cost < dropped[cell]) dropped[cell] = cost, dropped_run[cell] = uint32_t(r);
             }
             best_state[cell] = MATCHED;
@@ -136,10 +136,17 @@ DtwPath dtw(const Features& reference, const Features& other, const DtwOptions& 
             continue;
         }
         switch (way[cell]) {
-            case FROM_DIAGONAL: --i, --j; break;
-            case FROM_ABOVE: --i; break;
-            case FROM_LEFT: --j; break;
-            default: return {};
+            case FROM_DIAGONAL:
+                --i, --j;
+                break;
+            case FROM_ABOVE:
+                --i;
+                break;
+            case FROM_LEFT:
+                --j;
+                break;
+            default:
+                return {};
         }
         state = best_state[size_t(at(i, j))];
     }

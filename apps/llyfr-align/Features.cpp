@@ -114,7 +114,8 @@ Features MfccAnalyser::analyse(const Mono& signal, size_t from, size_t to) const
         for (size_t c = 0; c < dims; ++c) {
             double sum = 0;
             for (size_t b = 0; b < bands; ++b)
-                sum += log_energy[b] * std::cos(std::numbers::pi * double(c) * (double(b) + 0.5) / double(bands));
+                sum += log_energy[b] *
+                       std::cos(std::numbers::pi * double(c) * (double(b) + 0.5) / double(bands));
             row[c] = float(sum);
         }
     }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Signal.hpp"
-#include "platform/files/Result.hpp"
+#include "platform/core/Result.hpp"
 
 namespace llyfr::align {
 

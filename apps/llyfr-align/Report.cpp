@@ -86,7 +86,8 @@ std::string write_report(const ReportPage& page, const std::string& path) {
         size_t from = size_t(double(px) / span * double(total));
         size_t to = std::max(from + 1, size_t(double(px + 1) / span * double(total)));
         float lo = 0, hi = 0;
-        for (size_t i = from; i < to && i < total; ++i) lo = std::min(lo, rec.samples[i]), hi = std::max(hi, rec.samples[i]);
+        for (size_t i = from; i < to && i < total; ++i)
+            lo = std::min(lo, rec.samples[i]), hi = std::max(hi, rec.samples[i]);
         double top = mid - hi / peak * WAVE_HEIGHT / 2, bottom = mid - lo / peak * WAVE_HEIGHT / 2;
         g.draw_rect(LEFT + px, top, 1, std::max(1.0, bottom - top));
     }
@@ -117,7 +118,8 @@ std::string write_report(const ReportPage& page, const std::string& path) {
         if (bar >= 18) root.add_child(label(pct, x, BARS_TOP + 2, 10, Color::rgb(0x222222)));
     }
     for (const Span& u : a.unmatched)
-        root.add_child(label("unmatched", x_of(u.begin_ms) + 2, WAVE_TOP + 2, 11, Color::rgb(0xD62828), true));
+        root.add_child(
+            label("unmatched", x_of(u.begin_ms) + 2, WAVE_TOP + 2, 11, Color::rgb(0xD62828), true));
 
     // The time scale, every half second.
     g.line_style(1, Color::rgb(0x888888), LineCap::Butt);
@@ -138,8 +140,9 @@ std::string write_report(const ReportPage& page, const std::string& path) {
 
     size_t doubtful = size_t(std::count(a.doubtful.begin(), a.doubtful.end(), true));
     char summary[160];
-    std::snprintf(summary, sizeof summary, "%zu words, %zu doubtful, %zu unmatched; speech %.2f to %.2f s", words.size(),
-                  doubtful, a.unmatched.size(), a.speech.begin_ms / 1000.0, a.speech.end_ms / 1000.0);
+    std::snprintf(summary, sizeof summary, "%zu words, %zu doubtful, %zu unmatched; speech %.2f to %.2f s",
+                  words.size(), doubtful, a.unmatched.size(), a.speech.begin_ms / 1000.0,
+                  a.speech.end_ms / 1000.0);
     root.add_child(label(one_line(page.title), LEFT, 10, 16, Color::rgb(0x111111), true));
     root.add_child(label(summary, LEFT, 36, 12, Color::rgb(0x444444)));
 

@@ -93,7 +93,8 @@ std::vector<int> sound_onsets(const std::vector<float>& levels, float threshold_
             // The threshold sits above the floor; the sound began where the level started to
             // climb out of it, if that was just before.
             size_t k = i;
-            while (k > 0 && i - k < 4 && levels[k - 1] < levels[k] - 1.5f && levels[k - 1] >= threshold_db - 6)
+            while (k > 0 && i - k < 4 && levels[k - 1] < levels[k] - 1.5f &&
+                   levels[k - 1] >= threshold_db - 6)
                 --k;
             out.push_back(int(k) * LEVEL_HOP_MS);
         }

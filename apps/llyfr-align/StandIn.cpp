@@ -5,8 +5,8 @@
 
 namespace llyfr::align {
 
-Result<StandIn> make_stand_in(narrate::Speaker& speaker, const std::string& plain, const narrate::Voice& voice,
-                              int lead_ms, int tail_ms) {
+Result<StandIn> make_stand_in(narrate::Speaker& speaker, const std::string& plain,
+                              const narrate::Voice& voice, int lead_ms, int tail_ms) {
     std::string error;
     narrate::Speech speech = speaker.speak(plain, voice, error);
     if (!error.empty()) return Result<StandIn>::failure(error);
@@ -29,9 +29,11 @@ Result<StandIn> make_stand_in(narrate::Speaker& speaker, const std::string& plai
 
 StandIn join(const StandIn& first, int gap_ms, const StandIn& second) {
     StandIn s = first;
-    s.signal.samples.resize(s.signal.samples.size() + size_t(int64_t(gap_ms) * first.signal.rate / 1000), 0.0f);
+    s.signal.samples.resize(s.signal.samples.size() + size_t(int64_t(gap_ms) * first.signal.rate / 1000),
+                            0.0f);
     const int offset = int(int64_t(s.signal.samples.size()) * 1000 / first.signal.rate);
-    s.signal.samples.insert(s.signal.samples.end(), second.signal.samples.begin(), second.signal.samples.end());
+    s.signal.samples.insert(s.signal.samples.end(), second.signal.samples.begin(),
+                            second.signal.samples.end());
     for (int t : second.truth_ms) s.truth_ms.push_back(t + offset);
     return s;
 }

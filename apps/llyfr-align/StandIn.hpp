@@ -8,7 +8,7 @@
 
 #include "Signal.hpp"
 #include "Speaker.hpp"
-#include "platform/files/Result.hpp"
+#include "platform/core/Result.hpp"
 
 namespace llyfr::align {
 
@@ -18,8 +18,8 @@ struct StandIn {
 };
 
 // Reads the plain text `plain` with `voice`, with `lead_ms` and `tail_ms` of silence around it.
-Result<StandIn> make_stand_in(narrate::Speaker& speaker, const std::string& plain, const narrate::Voice& voice,
-                              int lead_ms, int tail_ms);
+Result<StandIn> make_stand_in(narrate::Speaker& speaker, const std::string& plain,
+                              const narrate::Voice& voice, int lead_ms, int tail_ms);
 
 // `first` then `gap_ms` of silence then `second` (same rate); the truths follow.
 StandIn join(const StandIn& first, int gap_ms, const StandIn& second);

@@ -120,10 +120,12 @@ int main(int argc, char** argv) {
         description_path = block.substr(0, colon);
         entry = size_t(std::stoul(number));
         text_source = description_path;
-        if (!read_file(description_path, description_text)) return fail(description_path, "cannot read the file");
+        if (!read_file(description_path, description_text))
+            return fail(description_path, "cannot read the file");
         XmlError xml_error;
         if (!XmlDocument::parse(description_text, description_path, &xml_error))
-            return fail(description_path, "line " + std::to_string(xml_error.line) + ": " + xml_error.message);
+            return fail(description_path,
+                        "line " + std::to_string(xml_error.line) + ": " + xml_error.message);
         book::PageDescription d = book::PageDescription::parse(description_text, description_path, false);
         if (entry >= d.texts().size())
             return fail(description_path, "there is no text entry " + std::to_string(entry + 1) +
@@ -146,7 +148,8 @@ int main(int argc, char** argv) {
     narrate::Voice voice;
     voice.name = voice_name.empty() ? lang : voice_name;
     Result<Reference> reference = synthesise_reference(speaker, plain, words, voice);
-    if (!reference) return fail(recording_path, "cannot read the text aloud to compare: " + reference.error());
+    if (!reference)
+        return fail(recording_path, "cannot read the text aloud to compare: " + reference.error());
     Result<Alignment> alignment = align_recording(*reference, *recording);
     if (!alignment) return fail(recording_path, alignment.error());
 
@@ -154,15 +157,16 @@ int main(int argc, char** argv) {
     for (size_t k = 0; k < words.size(); ++k)
         if (alignment->doubtful[k])
             std::fprintf(stderr, "llyfr-align: %s: word %zu \"%s\" at %s is doubtful (confidence %.2f)\n",
-                         recording_path.c_str(), k + 1, words[k].text.c_str(), seconds(alignment->times[k]).c_str(),
-                         alignment->confidence[k]);
+                         recording_path.c_str(), k + 1, words[k].text.c_str(),
+                         seconds(alignment->times[k]).c_str(), alignment->confidence[k]);
     for (const Span& u : alignment->unmatched)
         std::fprintf(stderr, "llyfr-align: %s: speech from %s to %s matches no word of the text\n",
                      recording_path.c_str(), seconds(u.begin_ms).c_str(), seconds(u.end_ms).c_str());
 
     if (!report.empty()) {
         std::string title = recording_path + " (" + lang + ")";
-        if (!description_path.empty()) title += ", " + description_path + " voice_over " + std::to_string(entry);
+        if (!description_path.empty())
+            title += ", " + description_path + " voice_over " + std::to_string(entry);
         std::string error = write_report({title, &*recording, &words, &*alignment}, report);
         if (!error.empty()) return fail(report, error);
     }

@@ -21,9 +21,9 @@
 
 #include "Aligner.hpp"
 #include "BlockText.hpp"
+#include "Recording.hpp"
 #include "Speaker.hpp"
 #include "StandIn.hpp"
-#include "Recording.hpp"
 #include "platform/xml/Xml.hpp"
 
 namespace fs = std::filesystem;
@@ -55,11 +55,11 @@ std::vector<Block> blocks_of(const std::string& sources, const std::string& lang
 // Voices of the stand-ins: never the reference's own (the plain language voice at 140 wpm).
 narrate::Voice stand_in_voice(const std::string& lang, size_t k) {
     static const char* cy[] = {"cy+f2", "cy+m3", "cy+f4", "cy+m6", "cy+klatt2", "cy+f5", "cy+m2"};
-    static const char* en[] = {"en-us+f2", "en-gb-scotland+m3", "en-gb-x-rp+f4", "en+m6",
+    static const char* en[] = {"en-us+f2",      "en-gb-scotland+m3", "en-gb-x-rp+f4", "en+m6",
                                "en-029+klatt2", "en-gb-x-gbclan+f5", "en-us+m2"};
     narrate::Voice v;
     v.name = lang == "cy" ? cy[k % 7] : en[k % 7];
-    v.rate = 120 + int((k * 37) % 71);   // 120 .. 190 words a minute
+    v.rate = 120 + int((k * 37) % 71);  // 120 .. 190 words a minute
     v.pitch = 25 + int((k * 53) % 60);  // 25 .. 84
     return v;
 }
@@ -94,7 +94,8 @@ enum Condition { CLEAN, REVERB, NOISE, MUSIC, ALL, CONDITIONS };
 const char* CONDITION_NAMES[] = {"clean", "reverb", "noise -40 dB", "music -20 dB", "reverb+noise+music"};
 
 // The stand-in as heard in a condition, made with sox in `dir`.
-std::optional<Mono> condition(const Mono& clean, Condition c, const std::string& music, const std::string& dir) {
+std::optional<Mono> condition(const Mono& clean, Condition c, const std::string& music,
+                              const std::string& dir) {
     if (c == CLEAN) return clean;
     std::string in = dir + "/clean.wav", out = dir + "/out.wav";
     if (!write_wav(clean, in)) return std::nullopt;
@@ -104,7 +105,8 @@ std::optional<Mono> condition(const Mono& clean, Condition c, const std::string&
     std::string current = in;
     if (c == REVERB || c == ALL) {
         // A small room: half reverberance, a tenth of a second's pre-delay and damped highs.
-        if (!run("sox " + q(current) + " " + q(dir + "/rev.wav") + " reverb 50 50 60 100 10")) return std::nullopt;
+        if (!run("sox " + q(current) + " " + q(dir + "/rev.wav") + " reverb 50 50 60 100 10"))
+            return std::nullopt;
         current = dir + "/rev.wav";
     }
     std::vector<std::string> beds;
@@ -213,7 +215,8 @@ int main(int argc, char** argv) {
                 for (size_t w = 0; w < words.size(); ++w)
                     if (w != drop) said += (said.empty() ? "" : " ") + words[w].text;
                 Result<StandIn> s = make_stand_in(speaker, said, v, silence_ms(k, 3), silence_ms(k, 4));
-                Result<Alignment> a = s ? align_recording(*ref, s->signal) : Result<Alignment>::failure(s.error());
+                Result<Alignment> a =
+                    s ? align_recording(*ref, s->signal) : Result<Alignment>::failure(s.error());
                 if (!a) return std::fprintf(stderr, "align_accuracy: %s\n", a.error().c_str()), 1;
                 Detection& d = detections[std::string(lang) + " | a word left out"];
                 ++d.cases;
@@ -224,13 +227,13 @@ int main(int argc, char** argv) {
                     d.false_alarms += a->doubtful[w];
                 }
                 if (verbose && !a->doubtful[drop])
-                    std::fprintf(stderr, "%s block %zu: left-out word %zu \"%s\" not doubtful (%.2f)\n", lang, k, drop,
-                                 words[drop].text.c_str(), a->confidence[drop]);
+                    std::fprintf(stderr, "%s block %zu: left-out word %zu \"%s\" not doubtful (%.2f)\n", lang,
+                                 k, drop, words[drop].text.c_str(), a->confidence[drop]);
             }
             // An extra word before the first.
             {
-                Result<StandIn> extra = make_stand_in(speaker, std::string(lang) == "cy" ? "Wel," : "Well,", v,
-                                                      silence_ms(k, 5), 0);
+                Result<StandIn> extra = make_stand_in(speaker, std::string(lang) == "cy" ? "Wel," : "Well,",
+                                                      v, silence_ms(k, 5), 0);
                 Result<StandIn> body = make_stand_in(speaker, plain, v, 0, silence_ms(k, 6));
                 if (!extra || !body) return 1;
                 StandIn said = join(*extra, 250 + int(k % 4) * 100, *body);
@@ -252,14 +255,16 @@ int main(int argc, char** argv) {
                     d.others.push_back(std::abs(a->times[w] - said.truth_ms[extra->truth_ms.size() + w]));
                     d.false_alarms += a->doubtful[w];
                 }
-                if (verbose && !told) std::fprintf(stderr, "%s block %zu: the extra word went untold\n", lang, k);
+                if (verbose && !told)
+                    std::fprintf(stderr, "%s block %zu: the extra word went untold\n", lang, k);
             }
             for (int c = 0; c < CONDITIONS; ++c) {
                 auto heard = condition(stand_in->signal, Condition(c), music, dir);
                 if (!heard) return 1;
                 auto t0 = std::chrono::steady_clock::now();
                 Result<Alignment> a = align_recording(*ref, *heard);
-                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 if (!a) {
                     std::fprintf(stderr, "align_accuracy: %s block %zu: %s\n", lang, k, a.error().c_str());
                     return 1;
@@ -285,13 +290,15 @@ int main(int argc, char** argv) {
     for (const auto& [key, d] : detections)
         std::printf("| %s | %zu | %.0f ms | %.0f ms | %zu of %zu | %zu |\n", key.c_str(), d.others.size(),
                     percentile(d.others, 0.5), percentile(d.others, 0.95), d.found, d.cases, d.false_alarms);
-    std::printf("\n| language | condition | words | llyfr-align median | p95 | baseline median | p95 | align ms (median, max) | doubtful |\n");
+    std::printf(
+        "\n| language | condition | words | llyfr-align median | p95 | baseline median | p95 | align ms "
+        "(median, max) | doubtful |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const char* lang : {"cy", "en"})
         for (int c = 0; c < CONDITIONS; ++c) {
             Tally& t = tallies[std::string(lang) + " " + CONDITION_NAMES[c]];
-            std::printf("| %s | %s | %zu | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f, %.0f | %zu |\n", lang,
-                        CONDITION_NAMES[c], t.aligned.size(), percentile(t.aligned, 0.5),
+            std::printf("| %s | %s | %zu | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f, %.0f | %zu |\n",
+                        lang, CONDITION_NAMES[c], t.aligned.size(), percentile(t.aligned, 0.5),
                         percentile(t.aligned, 0.95), percentile(t.naive, 0.5), percentile(t.naive, 0.95),
                         percentile(t.millis, 0.5), percentile(t.millis, 1.0), t.doubtful);
         }

@@ -60,7 +60,8 @@ TEST(AlignTool, TheTimesGoIntoTheDescriptionAndNothingElseChanges) {
 
     auto by_text = run_program(ALIGN, {rec, "--lang", "cy", "--text", "Dyma Dorrik. Ci bach brown yw e."});
     ASSERT_EQ(by_text.exit_code, 0) << by_text.err;
-    auto updated = run_program(ALIGN, {rec, "--lang=cy", "--block", desc + ":0", "--update", "--report", tmp / "r.png"});
+    auto updated =
+        run_program(ALIGN, {rec, "--lang=cy", "--block", desc + ":0", "--update", "--report", tmp / "r.png"});
     ASSERT_EQ(updated.exit_code, 0) << updated.err;
     EXPECT_EQ(updated.err, "");
     // The same words give the same times, in llyfr-narrate's form.
@@ -84,10 +85,11 @@ TEST(AlignTool, BadInputIsNamedAndNothingIsWritten) {
     const std::string good = recording(tmp, "good.wav", "Dyma Dorrik.", "cy+f2");
     const std::string silent = tmp / "silent.wav";
     ASSERT_TRUE(write_wav(Mono{std::vector<float>(44100, 0.0f), 22050}, silent));
-    const std::string story = recording(tmp, "story.wav",
-                                        "Dyma Dorrik. Ci bach brown yw e. Mae gan Dorrik ddeg asgwrn. Mae e eisiau "
-                                        "eu cuddio nhw i gyd! Mae e'n cuddio'r asgwrn cyntaf yn ei gwt.",
-                                        "cy");
+    const std::string story =
+        recording(tmp, "story.wav",
+                  "Dyma Dorrik. Ci bach brown yw e. Mae gan Dorrik ddeg asgwrn. Mae e eisiau "
+                  "eu cuddio nhw i gyd! Mae e'n cuddio'r asgwrn cyntaf yn ei gwt.",
+                  "cy");
     const std::string empty = tmp.write("empty.wav", "");
     const std::string desc = tmp.write("page_cy.xml", DESCRIPTION);
     struct Case {

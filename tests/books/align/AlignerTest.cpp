@@ -52,7 +52,8 @@ Block block(narrate::Speaker& speaker, const std::string& lang, const std::strin
     return b;
 }
 
-StandIn stand_in(narrate::Speaker& speaker, const std::string& plain, const narrate::Voice& v, int lead, int tail) {
+StandIn stand_in(narrate::Speaker& speaker, const std::string& plain, const narrate::Voice& v, int lead,
+                 int tail) {
     Result<StandIn> s = make_stand_in(speaker, plain, v, lead, tail);
     EXPECT_TRUE(s.ok()) << s.error();
     return s ? std::move(*s) : StandIn{};
@@ -82,10 +83,13 @@ TEST(Aligner, StandInsOfEachLanguageMeetTheCleanGoals) {
         int lead, tail;
     } cases[] = {
         {"cy", "Dyma Dorrik. Ci bach brown yw e.", voice("cy+f2", 125, 70), 300, 900},
-        {"cy", "Mae gan Dorrik ddeg asgwrn. Mae e eisiau eu cuddio nhw i gyd!", voice("cy+m3", 185, 35), 1400, 400},
-        {"cy", "Mae'r ieir yn clwcian yn yr iard. <b>Clwc, clwc!</b>", voice("cy+klatt2", 160, 60), 800, 1500},
+        {"cy", "Mae gan Dorrik ddeg asgwrn. Mae e eisiau eu cuddio nhw i gyd!", voice("cy+m3", 185, 35), 1400,
+         400},
+        {"cy", "Mae'r ieir yn clwcian yn yr iard. <b>Clwc, clwc!</b>", voice("cy+klatt2", 160, 60), 800,
+         1500},
         {"en", "This is Dorrik. He is a little brown dog.", voice("en-us+f2", 190, 75), 500, 300},
-        {"en", "Dorrik has ten bones. He wants to hide them all!", voice("en-gb-scotland+m3", 120, 40), 1200, 700},
+        {"en", "Dorrik has ten bones. He wants to hide them all!", voice("en-gb-scotland+m3", 120, 40), 1200,
+         700},
         {"en", "He hides the first bone in his kennel.", voice("en-gb-x-rp+f4", 150, 65), 350, 1300},
     };
     for (const char* lang : {"cy", "en"}) {
@@ -116,7 +120,8 @@ TEST(Aligner, AnExtraWordBeforeTheTextIsUnmatchedAndMovesNoWord) {
         const char* text;
         narrate::Voice voice;
     } cases[] = {
-        {"cy", "Wel,", "Mae gan Dorrik ddeg asgwrn. Mae e eisiau eu cuddio nhw i gyd!", voice("cy+m3", 160, 60)},
+        {"cy", "Wel,", "Mae gan Dorrik ddeg asgwrn. Mae e eisiau eu cuddio nhw i gyd!",
+         voice("cy+m3", 160, 60)},
         {"en", "Well,", "Dorrik has ten bones. He wants to hide them all!", voice("en-us+f2", 160, 60)},
     };
     for (const Case& c : cases) {
@@ -164,7 +169,8 @@ TEST(Aligner, AWordLeftOutIsDoubtfulAndKeepsItsPlaceBetweenItsNeighbours) {
                 EXPECT_TRUE(a.doubtful[k]) << c.lang << ": " << b.words[k].text;
                 continue;
             }
-            EXPECT_LE(std::abs(a.times[k] - said.truth_ms[j++]), P95_GOAL) << c.lang << ": " << b.words[k].text;
+            EXPECT_LE(std::abs(a.times[k] - said.truth_ms[j++]), P95_GOAL)
+                << c.lang << ": " << b.words[k].text;
             EXPECT_FALSE(a.doubtful[k]) << c.lang << ": " << b.words[k].text;
         }
     }
@@ -179,10 +185,11 @@ TEST(Aligner, RecordingsThatCannotBeTheTextAreRefused) {
     EXPECT_NE(quiet.error().find("no speech"), std::string::npos) << quiet.error();
 
     // Far more speech than three words could take.
-    StandIn story = stand_in(speaker,
-                             "Dorrik has ten bones. He wants to hide them all! He hides the first bone in his "
-                             "kennel. The garden is full of flowers, and the sun is warm on his back.",
-                             voice("en+m3", 140, 50), 300, 300);
+    StandIn story =
+        stand_in(speaker,
+                 "Dorrik has ten bones. He wants to hide them all! He hides the first bone in his "
+                 "kennel. The garden is full of flowers, and the sun is warm on his back.",
+                 voice("en+m3", 140, 50), 300, 300);
     Result<Alignment> long_one = align_recording(b.reference, story.signal);
     ASSERT_FALSE(long_one.ok());
     EXPECT_NE(long_one.error().find("times what the text takes"), std::string::npos) << long_one.error();

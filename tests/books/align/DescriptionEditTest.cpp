@@ -1,7 +1,6 @@
 // New word times written into a page description as its author wrote it.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
@@ -58,7 +57,8 @@ TEST(DescriptionEdit, OnlyTheEntrysTimesChange) {
               "highlight_stamps=\"Dyma:12,Dorrik.:340,undefined:950\"")},
         // The entry's own quotes are kept; a quote in a word is written so it reads back.
         {1, "Ci's:9,bach.:210,undefined:720",
-         with("highlight_stamps='Ci:5,bach.:200,undefined:700'", "highlight_stamps='Ci&apos;s:9,bach.:210,undefined:720'")},
+         with("highlight_stamps='Ci:5,bach.:200,undefined:700'",
+              "highlight_stamps='Ci&apos;s:9,bach.:210,undefined:720'")},
         // Without times of its own, the entry gets them after its last attribute.
         {2, "Brown.:40,undefined:600",
          with("object_path=\"audio/cy/p_3.flac\"/>",

@@ -53,7 +53,8 @@ TEST(Dtw, AStretchedCopyIsMatchedAlongTheStretch) {
         EXPECT_EQ(path.steps.back().j, other.frames - 1);
         for (const DtwStep& s : path.steps) {
             // Rows of a slowed copy cover several frames: each lies near its own place.
-            ASSERT_NEAR(double(s.j), double(s.i) * factor, std::max(1.5, factor)) << factor << " at row " << s.i;
+            ASSERT_NEAR(double(s.j), double(s.i) * factor, std::max(1.5, factor))
+                << factor << " at row " << s.i;
             EXPECT_FALSE(s.skipped);
         }
     }

@@ -24,7 +24,8 @@ Mono vowels(int rate, const std::vector<std::pair<double, double>>& formants) {
         double t = double(i) / rate, v = 0;
         for (int h = 1; 140.0 * h < 3500; ++h) {
             double f = 140.0 * h;
-            double gain = std::exp(-std::pow((f - f1) / 150, 2)) + 0.6 * std::exp(-std::pow((f - f2) / 200, 2));
+            double gain =
+                std::exp(-std::pow((f - f1) / 150, 2)) + 0.6 * std::exp(-std::pow((f - f2) / 200, 2));
             v += 0.1 * gain * std::sin(2 * std::numbers::pi * f * t);
         }
         m.samples[i] = float(v);
@@ -35,8 +36,8 @@ Mono vowels(int rate, const std::vector<std::pair<double, double>>& formants) {
 }  // namespace
 
 TEST(Features, EachFrameAtAnotherRateIsNearestToItsOwnSound) {
-    const std::vector<std::pair<double, double>> sounds = {
-        {700, 1200}, {300, 2300}, {350, 800}, {500, 1800}, {650, 1000}, {280, 1600}};
+    const std::vector<std::pair<double, double>> sounds = {{700, 1200}, {300, 2300}, {350, 800},
+                                                           {500, 1800}, {650, 1000}, {280, 1600}};
     FeatureOptions options;
     options.high_hz = 3800;  // what every rate here can carry
     auto features = [&](int rate) {
@@ -53,7 +54,8 @@ TEST(Features, EachFrameAtAnotherRateIsNearestToItsOwnSound) {
             float best = 1e30f;
             for (size_t g = 0; g < reference.frames; ++g) {
                 float d = 0;
-                for (size_t k = 0; k < other.dims; ++k) d += std::pow(other.frame(f)[k] - reference.frame(g)[k], 2.0f);
+                for (size_t k = 0; k < other.dims; ++k)
+                    d += std::pow(other.frame(f)[k] - reference.frame(g)[k], 2.0f);
                 if (d < best) best = d, nearest = g;
             }
             // Frames that straddle two sounds may go either way.

@@ -23,7 +23,8 @@ Mono burst(int rate, double seconds, int from_ms, int to_ms, double noise_db) {
     for (size_t i = 0; i < m.samples.size(); ++i) {
         double t = double(i) / rate;
         float v = noise_db > -200 ? noise(random) : 0.0f;
-        if (t * 1000 >= from_ms && t * 1000 < to_ms) v += float(0.25 * std::sin(2 * std::numbers::pi * 440 * t));
+        if (t * 1000 >= from_ms && t * 1000 < to_ms)
+            v += float(0.25 * std::sin(2 * std::numbers::pi * 440 * t));
         m.samples[i] = v;
     }
     return m;
@@ -37,7 +38,7 @@ TEST(Signal, AToneBurstsOnsetAndSpanAreFoundWithinOneHop) {
         int from_ms, to_ms;
         double noise_db;
     } cases[] = {
-        {22050, 137, 620, -300}, {44100, 503, 900, -300}, {16000, 250, 1400, -60},
+        {22050, 137, 620, -300},  {44100, 503, 900, -300}, {16000, 250, 1400, -60},
         {48000, 1003, 1290, -50}, {8000, 40, 400, -55},
     };
     for (const Case& c : cases) {
