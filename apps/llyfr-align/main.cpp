@@ -84,7 +84,13 @@ int main(int argc, char** argv) {
             return true;
         };
         if (a == "--help" || a == "-h") {
-            std::printf("llyfr-align: word times of a recorded text block\n%s", USAGE);
+            std::printf(
+                "%s"
+                "Prints the word times (highlight_stamps) of a recorded reading of one text block, in\n"
+                "llyfr-narrate's form. --block takes the text of a description's voice_over N (from 0);\n"
+                "--update writes the times into that entry and changes nothing else in the file.\n"
+                "Doubtful words and speech that no word took are told on stderr; --report draws them.\n",
+                USAGE);
             return 0;
         } else if (a == "--update") {
             update = true;
