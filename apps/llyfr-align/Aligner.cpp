@@ -217,10 +217,24 @@ Result<Alignment> align_recording(const Reference& reference, const Mono& record
         out.doubtful[k] = out.confidence[k] < DOUBTFUL;
     }
 
-    // Word starts on the onsets of sound they stand next to.
+    // Word starts on the onsets of sound they stand next to. A start that falls in a silence
+    // (the pause or the stop before the word) goes on to where the sound begins, as the
+    // synthesised narration's times do, when that comes before the next word.
     std::vector<int> onsets = sound_onsets(rec_levels, rec_threshold);
-    for (size_t k = 0; k < words; ++k)
-        if (!out.doubtful[k]) out.times[k] = nearest_onset(onsets, out.times[k], options.onset_reach_ms);
+    auto quiet_at = [&](int ms) {
+        size_t w = size_t(std::max(0, ms) / LEVEL_HOP_MS);
+        return w < rec_levels.size() && rec_levels[w] < rec_threshold;
+    };
+    for (size_t k = 0; k < words; ++k) {
+        if (out.doubtful[k]) continue;
+        int t = out.times[k];
+        auto next = std::upper_bound(onsets.begin(), onsets.end(), t);
+        int limit = k + 1 < words ? out.times[k + 1] : rec_speech.end_ms;
+        if (quiet_at(t) && next != onsets.end() && *next < limit && *next - t <= options.silence_reach_ms)
+            out.times[k] = *next;
+        else
+            out.times[k] = nearest_onset(onsets, t, options.onset_reach_ms);
+    }
 
     // Rising by at least 1 ms and never 0, as the player needs; a doubtful word keeps a place
     // between its neighbours.

@@ -42,6 +42,8 @@ constexpr double DOUBTFUL = 0.5;
 struct AlignOptions {
     // How far a word start may move to an onset of sound, each way.
     int onset_reach_ms = 40;
+    // How far a start that falls in a silence may move on to the sound after it.
+    int silence_reach_ms = 150;
     // A recording whose speech lasts longer than this many times the reference's is refused.
     double max_stretch = 5;
 };
