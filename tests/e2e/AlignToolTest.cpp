@@ -10,6 +10,7 @@
 #include "DescriptionEdit.hpp"
 #include "Recording.hpp"
 #include "StandIn.hpp"
+#include "book/description/PageDescription.hpp"
 #include "e2e/RunProgram.hpp"
 #include "platform/render/Png.hpp"
 #include "support/TempFolder.hpp"
@@ -17,6 +18,7 @@
 using namespace llyfr;
 using namespace llyfr::align;
 using llyfr::test::run_program;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,6 +48,7 @@ std::string recording(const test::TempFolder& tmp, const std::string& name, cons
     Result<StandIn> s = make_stand_in(speaker, text, v, lead, tail);
     EXPECT_TRUE(s.ok()) << s.error();
     std::string path = tmp / name;
+    fs::create_directories(fs::path(path).parent_path());
     EXPECT_TRUE(s && write_wav(s->signal, path));
     return path;
 }
@@ -132,4 +135,33 @@ TEST(AlignTool, WrongCommandLinesShowTheUsage) {
         EXPECT_NE(r.err.find("usage: llyfr-align"), std::string::npos) << r.err;
     }
     EXPECT_EQ(run_program(ALIGN, {"--help"}).exit_code, 0);
+}
+
+TEST(AlignTool, TheSampleBookTakesARecordedBlockInPlaceOfTheVoice) {
+    test::TempFolder tmp;
+    const std::string page = std::string(LLYFR_SOURCE_DIR) + "/books/sample/pages/story/story_1.xml";
+    const std::string second = "Dorrik has ten bones. He wants to hide them all!";
+    const std::string rec = recording(tmp, "speech/story_1_en_2.wav", second, "en-us+f2");
+    fs::create_directories(tmp / "book");
+    auto built = run_program("/usr/bin/env",
+                             {"python3", std::string(LLYFR_SOURCE_DIR) + "/books/sample/tools/describe.py",
+                              "--src", page, "--page", "swf/story/story_1", "--lang", "en", "--narrate",
+                              std::string(LLYFR_BIN_DIR) + "/llyfr-narrate", "--align", ALIGN, "--speech",
+                              tmp / "speech", "--book", tmp / "book"},
+                             {}, std::chrono::seconds(120));
+    ASSERT_EQ(built.exit_code, 0) << built.err;
+
+    const std::string desc = tmp / "book/swf/story/story_1_en.xml";
+    book::PageDescription d = book::PageDescription::parse(test::read_file(desc), desc, false);
+    ASSERT_EQ(d.voice_overs().size(), 3u);
+    // The recording is the second block's narration, as it was, with its aligned times.
+    EXPECT_EQ(d.voice_overs()[1].object_path, "audio/en/story_1_2.wav");
+    EXPECT_EQ(test::read_file(tmp / "book/audio/en/story_1_2.wav"), test::read_file(rec));
+    auto aligned = run_program(ALIGN, {rec, "--lang", "en", "--text", second});
+    ASSERT_EQ(aligned.exit_code, 0) << aligned.err;
+    EXPECT_EQ(d.voice_overs()[1].highlight_stamps + "\n", aligned.out);
+    // The other blocks are still spoken by the synthesiser.
+    EXPECT_EQ(d.voice_overs()[0].object_path, "audio/en/story_1_1.mp3");
+    EXPECT_EQ(d.voice_overs()[2].object_path, "audio/en/story_1_3.mp3");
+    EXPECT_TRUE(fs::exists(tmp / "book/audio/en/story_1_1.mp3"));
 }

@@ -46,7 +46,8 @@ TEST(AlignedPageRead, ARecordedPageIsMarkedWhereItsWordsAreHeard) {
     const std::string book = tmp / "book";
     fs::copy(std::string(LLYFR_BUILD_DIR) + "/books/sample", book, fs::copy_options::recursive);
     const std::string description = book + "/" + PAGE + "_cy.xml";
-    book::PageDescription page = book::PageDescription::parse(test::read_file(description), description, false);
+    book::PageDescription page =
+        book::PageDescription::parse(test::read_file(description), description, false);
     ASSERT_EQ(page.texts().size(), 3u);
     ASSERT_EQ(page.voice_overs().size(), 3u);
 
@@ -83,14 +84,14 @@ TEST(AlignedPageRead, ARecordedPageIsMarkedWhereItsWordsAreHeard) {
         store->set("text_hightlight", true);
     }
     std::string script;
-    for (double s : seconds) script += "wait " + std::to_string(std::ceil((1.0 + s + 0.5) * 10) / 10) + "\ntap 980 382\n";
+    for (double s : seconds)
+        script += "wait " + std::to_string(std::ceil((1.0 + s + 0.5) * 10) / 10) + "\ntap 980 382\n";
     script += "quit\n";
-    auto run = test::run_program(BIN + "/llyfr",
-                                 {"--headless", "--book", book, "--data-dir", tmp / "data", "--start", PAGE,
-                                  "--script", tmp.write("read.txt", script), "--trace", tmp / "trace.jsonl"},
-                                 {{"DISPLAY", std::nullopt},
-                                  {"WAYLAND_DISPLAY", std::nullopt},
-                                  {"XDG_STATE_HOME", tmp / "state"}});
+    auto run = test::run_program(
+        BIN + "/llyfr",
+        {"--headless", "--book", book, "--data-dir", tmp / "data", "--start", PAGE, "--script",
+         tmp.write("read.txt", script), "--trace", tmp / "trace.jsonl"},
+        {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", tmp / "state"}});
     ASSERT_EQ(run.exit_code, 0) << run.err;
 
     std::vector<double> started(3, -1);
