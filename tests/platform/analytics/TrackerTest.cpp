@@ -231,6 +231,25 @@ TEST(AnalyticsSettings, OnlyHttpsOrLoopbackEndpointsAreUsed) {
     }
 }
 
+// An endpoint that answers with a redirect does not get to send the views somewhere else.
+TEST_F(AnalyticsFixture, RedirectsAreNotFollowed) {
+    MatomoServer elsewhere;
+    LocalHttpServer redirecting;
+    redirecting.server().Post("/matomo.php", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(elsewhere.endpoint(), 307);
+    });
+    redirecting.start();
+    auto t = tracker(redirecting.url("/matomo.php"));
+    t->track_page_view(VIEWS[0]);
+    for (int i = 0; i < 200 && t->sink()->failures() == 0; ++i) {
+        platform.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GE(t->sink()->failures(), 1u);
+    EXPECT_EQ(t->outbox().size(), 1u);
+    EXPECT_TRUE(elsewhere.got().empty());
+}
+
 // Views that are never sent stay within the bound on disk, the log included: the oldest go
 // first, and the log says how many.
 TEST_F(AnalyticsFixture, TheOutboxStaysWithinItsBoundOnDisk) {
