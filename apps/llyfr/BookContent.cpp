@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "book/shell/BookPageTypes.hpp"
 #include "platform/Platform.hpp"
 #include "platform/app/AppHost.hpp"
 #include "platform/app/RunOptions.hpp"
+#include "platform/core/Result.hpp"
 #include "platform/files/BookFiles.hpp"
 
 namespace llyfr {
@@ -24,25 +24,26 @@ std::string device_maker() {
     return maker;
 }
 
-// Why there is no book to start, or nothing when there is one. Says what is wrong: a zip that
-// cannot be read, a settings file that is a folder, a pipe or a link leading out of the book.
-std::optional<std::string> no_book(const BookFiles& book, const std::string& dir) {
+// Whether there is a book to start, or what is wrong: no such file, a zip that cannot be read,
+// a settings file that is missing, a folder, a pipe or a link leading out of the book.
+Result<Done> book_to_start(const BookFiles& book, const std::string& dir) {
+    using R = Result<Done>;
     struct stat st {};
     if (dir.empty() || ::stat(dir.c_str(), &st) != 0)
-        return "No book found at " + dir + " (there is no such folder or file)";
-    if (!book.error().empty()) return "No book found at " + dir + ": " + book.error();
-    if (book.is_file(book::Main::SETTINGS_PATH)) return std::nullopt;
+        return R::failure("No book found at " + dir + " (there is no such folder or file)");
+    if (!book.error().empty()) return R::failure("No book found at " + dir + ": " + book.error());
+    if (book.is_file(book::Main::SETTINGS_PATH)) return Done{};
     auto settings = book.read(book::Main::SETTINGS_PATH);
-    if (settings) return std::nullopt;
-    return "No book found at " + dir + ": " + settings.error();
+    if (settings) return Done{};
+    return R::failure("No book found at " + dir + ": " + settings.error());
 }
 
 }  // namespace
 
 void BookContent::start(AppHost& host) {
     auto& platform = host.platform();
-    if (auto why = no_book(platform.book_files(), host.options().book_dir)) {
-        host.fail_startup(*why);
+    if (auto ready = book_to_start(platform.book_files(), host.options().book_dir); !ready) {
+        host.fail_startup(ready.error());
         return;
     }
     book::add_book_page_types(_page_types);
