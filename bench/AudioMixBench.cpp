@@ -30,8 +30,9 @@ void BM_MixEightChannelsToWav(benchmark::State& state) {
                     {llyfr::AudioEngine::LOOP_FOREVER, 0.1, 0, "bench"});
     auto path = (std::filesystem::temp_directory_path() / ("llyfr-mix-" + std::to_string(getpid()) + ".wav"))
                     .string();
-    auto wav = llyfr::WavWriter::create(path, llyfr::NullAudioEngine::MIX_RATE);
-    if (!wav) return state.SkipWithError("cannot write the WAV file");
+    auto made = llyfr::WavWriter::create(path, llyfr::NullAudioEngine::MIX_RATE);
+    if (!made) return state.SkipWithError(made.error().c_str());
+    auto& wav = *made;
     std::vector<float> buf;
     double t = 0;
     for (auto _ : state) {

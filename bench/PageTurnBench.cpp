@@ -44,7 +44,7 @@ struct Book {
     }
     XmlDocument xml(const std::string& path) {
         auto bytes = platform.book_files().read(path);
-        return XmlDocument::parse(as_text(*bytes), path);
+        return XmlDocument::parse(as_text(*bytes), path).value_or({});
     }
     explicit Book(const std::string& book = BOOK, std::vector<std::string> turn_through = PAGES)
         : platform(config(book)), pages(std::move(turn_through)) {

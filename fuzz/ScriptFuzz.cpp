@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    Script::Error error;
-    auto script = Script::parse(text, error);
+    auto script = Script::parse(text);
+    const Script::Error& error = script.error();
     size_t lines = 1;
     for (char c : text) lines += c == '\n';
     if (!script) {

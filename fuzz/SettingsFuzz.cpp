@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    XmlDocument doc = XmlDocument::parse(text, "fuzz.xml");
+    XmlDocument doc = XmlDocument::parse(text, "fuzz.xml").value_or({});
     if (doc.valid()) {
         read_as_settings(doc);
         read_as_language(doc);

@@ -34,13 +34,13 @@ void BookCheck::run() {
         error(SETTINGS, 0, "cannot be read: " + bytes.error());
         return;
     }
-    XmlError err;
-    auto settings = XmlDocument::parse(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), SETTINGS, &err);
-    if (!settings) {
-        error(SETTINGS, err.line, "not well-formed XML: " + err.message);
+    auto parsed = XmlDocument::parse(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), SETTINGS);
+    if (!parsed) {
+        error(SETTINGS, parsed.error().line, "not well-formed XML: " + parsed.error().message);
         return;
     }
+    const XmlDocument& settings = *parsed;
     if (settings.root().name() != "settings") {
         error(SETTINGS, settings.root().line(), "the root element must be settings");
         return;

@@ -124,11 +124,8 @@ ButtonKind button_kind(std::string_view type) {
     return ButtonKind::Unknown;
 }
 
-std::optional<ButtonActionSpec> ButtonActionSpec::parse(std::string_view text, std::string* problem) {
-    auto say = [&](std::string m) {
-        if (problem) *problem = std::move(m);
-        return std::nullopt;
-    };
+Result<ButtonActionSpec> ButtonActionSpec::parse(std::string_view text) {
+    auto say = [](std::string m) { return Result<ButtonActionSpec>::failure(std::move(m)); };
     auto f = split_text(text, ':');
     ButtonActionSpec a;
     a.verb = f[0];
@@ -148,27 +145,20 @@ std::optional<ButtonActionSpec> ButtonActionSpec::parse(std::string_view text, s
         if (!given(1)) return say(quote(text) + " needs play_sound:object path");
         a.kind = PlaySound;
         a.path = f[1];
-    } else if (problem && !text.empty()) {
-        *problem = "unknown verb " + quote(a.verb) + "; the button does nothing";
     }
     return a;
 }
 
-ButtonCondition ButtonCondition::parse(std::string_view text, std::string* problem) {
+Result<ButtonCondition> ButtonCondition::parse(std::string_view text) {
     ButtonCondition c;
     if (text.empty()) return c;
-    c.kind = Never;
     auto f = split_text(text, ':');
-    if (f[0] != "tl_check") {
-        if (problem) *problem = "unknown condition \"" + f[0] + "\"; the action never runs";
-        return c;
-    }
+    if (f[0] != "tl_check")
+        return Result<ButtonCondition>::failure("unknown condition \"" + f[0] + "\"; the action never runs");
     std::optional<int> frame = f.size() > 2 ? whole_number(f[2]) : std::nullopt;
-    if (f.size() < 2 || f[1].empty() || !frame) {
-        if (problem)
-            *problem = quote(text) + " needs tl_check:object path:frame number; the action never runs";
-        return c;
-    }
+    if (f.size() < 2 || f[1].empty() || !frame)
+        return Result<ButtonCondition>::failure(
+            quote(text) + " needs tl_check:object path:frame number; the action never runs");
     c.kind = TimelineCheck;
     c.path = f[1];
     c.frame = *frame;
@@ -520,12 +510,18 @@ private:
                   "unknown button type \"" + b.type + "\" (basic, movieclip or animOnClick); button skipped");
         }
         if (b.object_path.empty()) error(el, "object_path", "missing; the button has no picture");
-        std::string problem;
-        b.parsed_action = ButtonActionSpec::parse(b.action, &problem);
-        if (!problem.empty() && b.kind != ButtonKind::Movieclip) error(el, "action", problem);
-        problem.clear();
-        b.condition = ButtonCondition::parse(b.action_if, &problem);
-        if (!problem.empty()) error(el, "action_if", problem);
+        // A movieclip button does nothing with its action: it is not worth a message there.
+        const bool says = b.kind != ButtonKind::Movieclip;
+        if (auto action = ButtonActionSpec::parse(b.action)) {
+            if (says && action->kind == ButtonActionSpec::None && !b.action.empty())
+                error(el, "action", "unknown verb " + quote(action->verb) + "; the button does nothing");
+            b.parsed_action = std::move(*action);
+        } else if (says) {
+            error(el, "action", action.error());
+        }
+        auto condition = ButtonCondition::parse(b.action_if);
+        if (!condition) error(el, "action_if", condition.error());
+        b.condition = condition.value_or(ButtonCondition::never());
         _d._buttons.push_back(std::move(b));
     }
 
@@ -569,17 +565,16 @@ PageDescription PageDescription::read(const XmlDocument& doc, bool log_errors) {
 }
 
 PageDescription PageDescription::parse(std::string_view xml_text, std::string source_name, bool log_errors) {
-    XmlError err;
-    auto doc = XmlDocument::parse(xml_text, source_name, &err);
+    auto doc = XmlDocument::parse(xml_text, source_name);
     if (!doc) {
         PageDescription d;
         d._source = std::move(source_name);
-        d._problems.push_back(
-            {d._source, err.line, "settings", "", "not well-formed XML: " + err.message, false});
+        d._problems.push_back({d._source, doc.error().line, "settings", "",
+                               "not well-formed XML: " + doc.error().message, false});
         if (log_errors) log_line(d._problems.back().text());
         return d;
     }
-    return read(doc, log_errors);
+    return read(*doc, log_errors);
 }
 
 bool is_expected_transition(std::string_view t) {

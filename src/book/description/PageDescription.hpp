@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.hpp"
 #include "platform/display/FrameRef.hpp"
 #include "platform/xml/Xml.hpp"
 
@@ -122,9 +123,9 @@ struct ButtonActionSpec {
     std::string transition;           // ChangePage
     std::optional<FrameRef> from;     // PlayAnim: go there and play
     std::optional<FrameRef> stop_at;  // PlayAnim: stop there
-    // Reads an `action` text. Nothing when it breaks the grammar (`problem` says how); an
-    // unknown verb gives kind None, which does nothing.
-    static std::optional<ButtonActionSpec> parse(std::string_view text, std::string* problem = nullptr);
+    // Reads an `action` text; a failure says how it breaks the grammar. Any other verb (or
+    // none) reads as kind None, which does nothing.
+    static Result<ButtonActionSpec> parse(std::string_view text);
 };
 
 // What a button's `action_if` says.
@@ -133,8 +134,9 @@ struct ButtonCondition {
     std::string path;  // TimelineCheck: the clip whose current frame is compared
     int frame = 0;
     // Reads an `action_if` text (empty: always). A condition other than "tl_check", or one
-    // whose frame is not a number, never holds (`problem` says why).
-    static ButtonCondition parse(std::string_view text, std::string* problem = nullptr);
+    // whose frame is not a number, fails with the reason; such a condition never holds.
+    static Result<ButtonCondition> parse(std::string_view text);
+    static ButtonCondition never() { return ButtonCondition{Never, {}, 0}; }
 };
 
 struct ButtonEntry {

@@ -31,12 +31,12 @@ void BundleStream::loadAsset(const std::string& path) {
         _listening.disconnect_all();
         report_failure(path, e.as<BundleLoadEvent>()->reason);
     });
-    if (auto why = asset_loader->load_from_book(path)) {
+    if (auto started = asset_loader->load_from_book(path); !started) {
         _listening.disconnect_all();
         asset_loader.reset();
         // Failures come later too, like completions: callers handle both the same way.
-        _listening +=
-            _platform.scheduler().post([this, path, reason = *why] { report_failure(path, reason); });
+        _listening += _platform.scheduler().post(
+            [this, path, reason = started.error()] { report_failure(path, reason); });
     }
 }
 

@@ -16,10 +16,9 @@ void XMLFileStream::loadXML(const std::string& path) {
     };
     auto bytes = _platform.book_files().read(path);
     if (!bytes) return fail(bytes.error());
-    XmlError error;
-    XmlDocument doc = XmlDocument::parse(as_text(*bytes), path, &error);
-    if (!doc) return fail(error.where());
-    response = doc;
+    auto doc = XmlDocument::parse(as_text(*bytes), path);
+    if (!doc) return fail(doc.error().where());
+    response = *doc;
     Event done(LOAD_COMPLETE);
     dispatch_event(done);
 }

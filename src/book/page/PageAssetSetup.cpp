@@ -342,7 +342,7 @@ void PageAssetSetup::on_button_clicked(const ButtonActions& actions) {
             if (action) perform(*action);
             return;
         }
-        ButtonCondition cond = ButtonCondition::parse(record.action_if);
+        ButtonCondition cond = ButtonCondition::parse(record.action_if).value_or(ButtonCondition::never());
         if (cond.kind != ButtonCondition::TimelineCheck) continue;
         auto clip = resolve_clip(cond.path);
         if (!clip) {

@@ -75,8 +75,8 @@ void Main::load_library() {
     if (!book.is_file(LIBRARY_PATH) && !book.is_folder(LIBRARY_PATH)) {
         log_line("Main: [load_library] the book has no " + std::string(LIBRARY_PATH) +
                  "; nothing is drawn by name");
-    } else if (auto error = _library->load_from_book(LIBRARY_PATH)) {
-        log_line("Main: [load_library] " + *error);
+    } else if (auto started = _library->load_from_book(LIBRARY_PATH); !started) {
+        log_line("Main: [load_library] " + started.error());
     }
     if (!_library->loading()) {
         _library_done = true;

@@ -115,10 +115,9 @@ void AppRunner::error(const std::string& message) {
 int AppRunner::prepare() {
     Log::set_verbose(_options.verbose);
     if (!_options.script_file.empty()) {
-        Script::Error err;
-        auto s = Script::load(_options.script_file, err);
+        auto s = Script::load(_options.script_file);
         if (!s) {
-            error(_options.script_file + ":" + std::to_string(err.line) + ": " + err.message);
+            error(_options.script_file + ":" + std::to_string(s.error().line) + ": " + s.error().message);
             return 2;
         }
         _script = std::make_unique<Script>(std::move(*s));

@@ -81,7 +81,7 @@ struct LineParser {
 
 }  // namespace
 
-std::optional<Script> Script::parse(std::string_view text, Error& error) {
+Result<Script, Script::Error> Script::parse(std::string_view text) {
     Script script;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     int line_no = 0;
@@ -94,8 +94,7 @@ std::optional<Script> Script::parse(std::string_view text, Error& error) {
         ++line_no;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find('\0') != std::string_view::npos) {
-            error = {line_no, "a NUL byte in the line"};
-            return std::nullopt;
+            return Result<Script, Error>::failure({line_no, "a NUL byte in the line"});
         }
         size_t start = 0;
         while (start < line.size() && is_space(line[start])) ++start;
@@ -178,8 +177,7 @@ std::optional<Script> Script::parse(std::string_view text, Error& error) {
             ok = false;
         }
         if (!ok) {
-            error = {line_no, p.error};
-            return std::nullopt;
+            return Result<Script, Error>::failure({line_no, p.error});
         }
         if (c.kind == ScriptCommand::Type) {
             c.source = std::string(line);
@@ -193,18 +191,17 @@ std::optional<Script> Script::parse(std::string_view text, Error& error) {
     return script;
 }
 
-std::optional<Script> Script::load(const std::string& path, Error& error) {
+Result<Script, Script::Error> Script::load(const std::string& path) {
     // Opened without blocking and checked on the descriptor itself: a named pipe would wait
     // for a writer for ever, and a folder reads as an empty script that runs nothing.
     OwnedFd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (fd.fd < 0) {
-        error = {0, "cannot open the script: " + std::string(std::strerror(errno))};
-        return std::nullopt;
+        return Result<Script, Error>::failure(
+            {0, "cannot open the script: " + std::string(std::strerror(errno))});
     }
     struct stat st {};
     if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = {0, "cannot open the script: not a regular file"};
-        return std::nullopt;
+        return Result<Script, Error>::failure({0, "cannot open the script: not a regular file"});
     }
     std::string text;
     char buf[65536];
@@ -212,17 +209,17 @@ std::optional<Script> Script::load(const std::string& path, Error& error) {
         ssize_t n = ::read(fd.fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error = {0, "cannot read the script: " + std::string(std::strerror(errno))};
-            return std::nullopt;
+            return Result<Script, Error>::failure(
+                {0, "cannot read the script: " + std::string(std::strerror(errno))});
         }
         if (n == 0) break;
         text.append(buf, static_cast<size_t>(n));
         if (text.size() > MAX_BYTES) {
-            error = {0, "the script is larger than " + std::to_string(MAX_BYTES >> 20) + " MB"};
-            return std::nullopt;
+            return Result<Script, Error>::failure(
+                {0, "the script is larger than " + std::to_string(MAX_BYTES >> 20) + " MB"});
         }
     }
-    return parse(text, error);
+    return parse(text);
 }
 
 int Script::first_shot_line() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Geometry.hpp"
+#include "platform/core/Result.hpp"
 
 namespace llyfr {
 
@@ -32,8 +33,9 @@ public:
     static constexpr Seconds MAX_SECONDS = 3600;
     static constexpr size_t MAX_BYTES = 4 << 20;
 
-    static std::optional<Script> parse(std::string_view text, Error& error);
-    static std::optional<Script> load(const std::string& path, Error& error);
+    // A failure names the line and what is wrong with it.
+    static Result<Script, Error> parse(std::string_view text);
+    static Result<Script, Error> load(const std::string& path);
 
     const std::vector<ScriptCommand>& commands() const { return _commands; }
     // The line of the first `shot`, or 0.

@@ -179,14 +179,11 @@ void NullAudioEngine::mix(Seconds from, Seconds to, std::vector<float>& out, int
     }
 }
 
-bool NullAudioEngine::record_to(const std::string& path) {
+Result<Done> NullAudioEngine::record_to(const std::string& path) {
     stop_recording();
-    std::string why;
-    _wav = WavWriter::create(path, MIX_RATE, &why);
-    if (!_wav) {
-        log_line("Audio: cannot record to " + path + ": " + why);
-        return false;
-    }
+    auto wav = WavWriter::create(path, MIX_RATE);
+    if (!wav) return Result<Done>::failure("cannot record to " + path + ": " + wav.error());
+    _wav = std::move(*wav);
     _recorded_until = _scheduler.now();
     _recording = _scheduler.add_phase_hook(TickPhase::Input, [this] {
         std::vector<float> buf;
@@ -198,7 +195,7 @@ bool NullAudioEngine::record_to(const std::string& path) {
             _wav.reset();
         }
     });
-    return true;
+    return Done{};
 }
 
 void NullAudioEngine::stop_recording() {

@@ -12,6 +12,7 @@
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/core/Connection.hpp"
 #include "platform/core/Geometry.hpp"
+#include "platform/core/Result.hpp"
 
 namespace llyfr {
 
@@ -28,8 +29,9 @@ public:
     // Adds (does not clear) what the playing channels sound like between two clock times into
     // interleaved stereo at `rate`; `out` is resized to the frames of that span.
     void mix(Seconds from, Seconds to, std::vector<float>& out, int rate = MIX_RATE);
-    // From the next tick on, each tick appends what played since the previous one to `path`.
-    bool record_to(const std::string& path);
+    // From the next tick on, each tick appends what played since the previous one to `path`;
+    // fails with the reason when the file cannot be made.
+    Result<Done> record_to(const std::string& path);
     void stop_recording();
 
 protected:

@@ -50,9 +50,9 @@ SoundLoad SoundLoader::load_file(const std::string& path, const std::string& nam
     const std::string& label = name.empty() ? path : name;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return fail(label, "no such file");
-    std::string why;
-    auto s = SoundStream::open_file(path, &why);
-    if (!s) return fail(label, why);
+    auto opened = SoundStream::open_file(path);
+    if (!opened) return fail(label, opened.error());
+    auto& s = *opened;
     if (long_enough_to_stream(*s, stream_above))
         return {Sound::streamed_file(label, path, s->sample_rate(), s->channels(), s->frames()), {}};
     return decode_whole(label, *s);
@@ -61,9 +61,9 @@ SoundLoad SoundLoader::load_file(const std::string& path, const std::string& nam
 SoundLoad SoundLoader::decode_bytes(const std::string& name, std::vector<uint8_t> bytes,
                                     double stream_above) {
     auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    std::string why;
-    auto s = SoundStream::open_bytes(shared, &why);
-    if (!s) return fail(name, why);
+    auto opened = SoundStream::open_bytes(shared);
+    if (!opened) return fail(name, opened.error());
+    auto& s = *opened;
     if (long_enough_to_stream(*s, stream_above))
         return {Sound::streamed_bytes(name, shared, s->sample_rate(), s->channels(), s->frames()), {}};
     return decode_whole(name, *s);

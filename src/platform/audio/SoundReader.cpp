@@ -9,11 +9,15 @@ namespace llyfr {
 
 SoundReader::SoundReader(SoundPtr sound) : _sound(std::move(sound)) {
     if (!_sound->streamed()) return;
-    _stream = _sound->path().empty() ? SoundStream::open_bytes(_sound->bytes(), &_error)
-                                     : SoundStream::open_file(_sound->path(), &_error);
-    if (!_stream) {
+    auto stream = _sound->path().empty() ? SoundStream::open_bytes(_sound->bytes())
+                                         : SoundStream::open_file(_sound->path());
+    if (!stream) {
         _ok = false;
-    } else if (_stream->channels() != _sound->channels() || _stream->sample_rate() != _sound->sample_rate()) {
+        _error = stream.error();
+        return;
+    }
+    _stream = std::move(*stream);
+    if (_stream->channels() != _sound->channels() || _stream->sample_rate() != _sound->sample_rate()) {
         // The file changed on disk since it was described.
         _ok = false;
         _error = "the file changed while it was in use";

@@ -58,25 +58,22 @@ struct SoundStream::Impl {
     static sf_count_t v_tell(void* user) { return static_cast<Impl*>(user)->offset; }
 
     // Takes ownership of the opened file, or says why there is none.
-    static std::unique_ptr<Impl> check(std::unique_ptr<Impl> impl, SNDFILE* f, std::string* error) {
+    static Result<std::unique_ptr<SoundStream>> check(std::unique_ptr<Impl> impl, SNDFILE* f) {
+        using R = Result<std::unique_ptr<SoundStream>>;
         if (!f) {
             // For data it cannot place, libsndfile sometimes blames the file's existence.
             int code = sf_error(nullptr);
             std::string why = sf_strerror(nullptr);
             if (code == SF_ERR_UNRECOGNISED_FORMAT || why.find("does not exist") != std::string::npos)
                 why = "not a sound file in a known format";
-            if (error) *error = why;
-            return nullptr;
+            return R::failure(why);
         }
         impl->file.reset(f);
         auto& i = impl->info;
-        if (i.samplerate < MIN_RATE || i.samplerate > MAX_RATE || i.channels < 1) {
-            if (error)
-                *error = "unusable sample rate " + std::to_string(i.samplerate) + " or channel count " +
-                         std::to_string(i.channels);
-            return nullptr;
-        }
-        return impl;
+        if (i.samplerate < MIN_RATE || i.samplerate > MAX_RATE || i.channels < 1)
+            return R::failure("unusable sample rate " + std::to_string(i.samplerate) + " or channel count " +
+                              std::to_string(i.channels));
+        return std::unique_ptr<SoundStream>(new SoundStream(std::move(impl)));
     }
 };
 
@@ -90,29 +87,22 @@ SoundStream::SoundStream(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {
 
 SoundStream::~SoundStream() = default;
 
-std::unique_ptr<SoundStream> SoundStream::open_file(const std::string& path, std::string* error) {
+Result<std::unique_ptr<SoundStream>> SoundStream::open_file(const std::string& path) {
     auto impl = std::make_unique<Impl>();
     std::lock_guard lock(open_mutex());
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &impl->info);
-    impl = Impl::check(std::move(impl), f, error);
-    if (!impl) return nullptr;
-    return std::unique_ptr<SoundStream>(new SoundStream(std::move(impl)));
+    return Impl::check(std::move(impl), f);
 }
 
-std::unique_ptr<SoundStream> SoundStream::open_bytes(std::shared_ptr<const std::vector<uint8_t>> bytes,
-                                                     std::string* error) {
-    if (!bytes || bytes->empty()) {
-        if (error) *error = "no data";
-        return nullptr;
-    }
+Result<std::unique_ptr<SoundStream>> SoundStream::open_bytes(
+    std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    if (!bytes || bytes->empty()) return Result<std::unique_ptr<SoundStream>>::failure("no data");
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
     static SF_VIRTUAL_IO io{&Impl::v_length, &Impl::v_seek, &Impl::v_read, &Impl::v_write, &Impl::v_tell};
     std::lock_guard lock(open_mutex());
     SNDFILE* f = sf_open_virtual(&io, SFM_READ, &impl->info, impl.get());
-    impl = Impl::check(std::move(impl), f, error);
-    if (!impl) return nullptr;
-    return std::unique_ptr<SoundStream>(new SoundStream(std::move(impl)));
+    return Impl::check(std::move(impl), f);
 }
 
 int64_t SoundStream::read(int16_t* out, int64_t frames) {

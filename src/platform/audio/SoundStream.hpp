@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.hpp"
+
 namespace llyfr {
 
 class SoundStream {
 public:
-    // Nothing (and the reason in `error`) when the data cannot be read as sound.
-    static std::unique_ptr<SoundStream> open_file(const std::string& path, std::string* error);
-    static std::unique_ptr<SoundStream> open_bytes(std::shared_ptr<const std::vector<uint8_t>> bytes,
-                                                   std::string* error);
+    // Fails with the reason when the data cannot be read as sound.
+    static Result<std::unique_ptr<SoundStream>> open_file(const std::string& path);
+    static Result<std::unique_ptr<SoundStream>> open_bytes(std::shared_ptr<const std::vector<uint8_t>> bytes);
     ~SoundStream();
     SoundStream(const SoundStream&) = delete;
     SoundStream& operator=(const SoundStream&) = delete;

@@ -14,16 +14,13 @@ struct WavWriter::Impl {
 WavWriter::WavWriter(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 WavWriter::~WavWriter() = default;
 
-std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, int sample_rate, std::string* error) {
+Result<std::unique_ptr<WavWriter>> WavWriter::create(const std::string& path, int sample_rate) {
     SF_INFO info{};
     info.samplerate = sample_rate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) {
-        if (error) *error = sf_strerror(nullptr);
-        return nullptr;
-    }
+    if (!f) return Result<std::unique_ptr<WavWriter>>::failure(sf_strerror(nullptr));
     // Mixed channels can sum past full scale: clip rather than wrap around.
     sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     auto impl = std::make_unique<Impl>();

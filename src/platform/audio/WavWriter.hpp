@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.hpp"
+
 namespace llyfr {
 
 class WavWriter {
 public:
-    // Nothing (and the reason in `error`) when the file cannot be made.
-    static std::unique_ptr<WavWriter> create(const std::string& path, int sample_rate,
-                                             std::string* error = nullptr);
+    // Fails with the reason when the file cannot be made.
+    static Result<std::unique_ptr<WavWriter>> create(const std::string& path, int sample_rate);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;

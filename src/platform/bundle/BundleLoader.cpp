@@ -138,18 +138,18 @@ void BundleLoader::unload() {
     }
 }
 
-std::optional<std::string> BundleLoader::load_from_book(const std::string& path) {
+Result<Done> BundleLoader::load_from_book(const std::string& path) {
     BookFiles& book = _platform.book_files();
     if (book.is_folder(path)) {
         auto folder = book.folder(path);
-        if (!folder) return folder.error();
+        if (!folder) return Result<Done>::failure(folder.error());
         load_source(*folder, path);
-        return std::nullopt;
+        return Done{};
     }
     auto bytes = book.read(path);
-    if (!bytes) return bytes.error();
+    if (!bytes) return Result<Done>::failure(bytes.error());
     load_bytes(std::make_shared<const Bytes>(std::move(*bytes)), path);
-    return std::nullopt;
+    return Done{};
 }
 
 }  // namespace llyfr

@@ -11,6 +11,7 @@
 
 #include "platform/core/Connection.hpp"
 #include "platform/core/Event.hpp"
+#include "platform/core/Result.hpp"
 #include "platform/files/FileSource.hpp"
 
 namespace llyfr {
@@ -44,9 +45,9 @@ public:
     void load_source(FileSourcePtr source, std::string name);
 
     // Reads the bundle at `path` of the installed book (a zip file, or a folder while it is
-    // being authored) and starts decoding it. Nothing when decoding started; otherwise why the
-    // bundle cannot be read (no event follows then).
-    std::optional<std::string> load_from_book(const std::string& path);
+    // being authored) and starts decoding it; fails with the reason when the bundle cannot be
+    // read (no event follows then).
+    Result<Done> load_from_book(const std::string& path);
     bool loading() const { return _loading; }
     // Null until "complete", and after unload.
     const std::shared_ptr<LoadedBundle>& bundle() const { return _bundle; }

@@ -55,9 +55,11 @@ void FileQueue::start() {
                     continue;
                 }
                 if (item->kind == Item::Xml) {
-                    XmlError err;
-                    item->xml = XmlDocument::parse(as_text(*bytes), item->path, &err);
-                    if (!item->xml) item->error = err.where();
+                    auto doc = XmlDocument::parse(as_text(*bytes), item->path);
+                    if (doc)
+                        item->xml = *doc;
+                    else
+                        item->error = doc.error().where();
                 } else {
                     auto img = decode_image(bytes->data(), bytes->size(), item->path);
                     if (img)

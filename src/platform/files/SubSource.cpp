@@ -4,20 +4,16 @@
 
 namespace llyfr {
 
-std::optional<std::string> SubSource::join(std::string_view path, std::string* why) const {
+Result<std::string> SubSource::join(std::string_view path) const {
     // Normalised on its own first: "../x" must not step out of the prefix into the base.
     auto norm = normalise_relative_path(path);
-    if (!norm) {
-        if (why) *why = norm.error();
-        return std::nullopt;
-    }
+    if (!norm) return Result<std::string>::failure(norm.error());
     return _prefix + "/" + *norm;
 }
 
 Result<Bytes> SubSource::read(std::string_view path, size_t max_bytes) const {
-    std::string why;
-    auto p = join(path, &why);
-    if (!p) return Result<Bytes>::failure(_prefix + ": " + why);
+    auto p = join(path);
+    if (!p) return Result<Bytes>::failure(_prefix + ": " + p.error());
     return _base->read(*p, max_bytes);
 }
 

@@ -18,8 +18,8 @@ public:
     std::string describe() const override { return _prefix; }
 
 private:
-    // Null when the path is refused (it would climb out of the prefix).
-    std::optional<std::string> join(std::string_view path, std::string* why = nullptr) const;
+    // The path within the base, or why it is refused (it would climb out of the prefix).
+    Result<std::string> join(std::string_view path) const;
     FileSourcePtr _base;
     std::string _prefix;
 };

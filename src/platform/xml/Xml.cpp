@@ -99,7 +99,7 @@ std::string XmlNode::where() const { return source_name() + ":" + std::to_string
 
 std::string XmlError::where() const { return source_name + ":" + std::to_string(line) + ": " + message; }
 
-XmlDocument XmlDocument::parse(std::string_view text, std::string source_name, XmlError* error) {
+Result<XmlDocument, XmlError> XmlDocument::parse(std::string_view text, std::string source_name) {
     auto d = std::make_shared<XmlNode::Doc>();
     d->source = std::move(source_name);
     d->line_starts.push_back(0);
@@ -108,12 +108,11 @@ XmlDocument XmlDocument::parse(std::string_view text, std::string source_name, X
     auto result = d->doc.load_buffer(text.data(), text.size(),
                                      pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     if (!result || !d->doc.document_element()) {
-        if (error) {
-            error->source_name = d->source;
-            error->message = result ? "the file holds no element" : result.description();
-            error->line = result ? 1 : d->line_of(result.offset);
-        }
-        return {};
+        XmlError error;
+        error.source_name = d->source;
+        error.message = result ? "the file holds no element" : result.description();
+        error.line = result ? 1 : d->line_of(result.offset);
+        return Result<XmlDocument, XmlError>::failure(std::move(error));
     }
     XmlDocument out;
     out._doc = std::move(d);

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Result.hpp"
+
 namespace llyfr {
 
 class XmlDocument;
@@ -63,8 +65,9 @@ struct XmlError {
 class XmlDocument {
 public:
     XmlDocument() = default;
-    // `source_name` is used in messages (a path relative to the book, for authors).
-    static XmlDocument parse(std::string_view text, std::string source_name, XmlError* error = nullptr);
+    // `source_name` is used in messages (a path relative to the book, for authors). Fails with
+    // the parser's line and message when the text is not well-formed or holds no element.
+    static Result<XmlDocument, XmlError> parse(std::string_view text, std::string source_name);
     bool valid() const { return _doc != nullptr; }
     explicit operator bool() const { return valid(); }
     // The document element.

@@ -54,7 +54,7 @@ struct CustomPageFixture {
         platform.sounds().add(
             "find_obj_cy",
             SoundLoader::decode_bytes("find_obj_cy", std::vector<uint8_t>(hint.begin(), hint.end())).sound);
-        nodes.init(XmlDocument::parse(
+        nodes.init(*XmlDocument::parse(
             R"(<settings><menu_buttons><button visible="yes" submenu_node="story"/></menu_buttons><story>
                <page path="swf/story/title"/><page path="swf/story/story_1"/><page path="swf/story/end"/>
                </story></settings>)",

@@ -6,7 +6,7 @@ using namespace llyfr;
 using namespace llyfr::book;
 
 TEST(LanguageText, KeysByElementNameWithCdataKeptAsHtml) {
-    auto doc = XmlDocument::parse(
+    auto doc = *XmlDocument::parse(
         "<language>\n"
         "  <lang_lbl>Iaith</lang_lbl>\n"
         "  <support_txt><![CDATA[<b>Cymorth</b> &amp; <font color=\"#ff0000\">mwy</font>]]></support_txt>\n"

@@ -53,7 +53,7 @@ struct LoaderFixture : ::testing::Test {
     XmlDocument xml(const std::string& path) {
         auto bytes = platform.book_files().read(path);
         EXPECT_TRUE(bytes) << bytes.error();
-        return XmlDocument::parse(as_text(*bytes), path);
+        return XmlDocument::parse(as_text(*bytes), path).value_or({});
     }
     // Steps until the request under way has made its page.
     void settle() {

@@ -14,10 +14,9 @@ XmlDocument shipped_settings() {
     std::ifstream in(std::string(LLYFR_TEST_DATA) + "/navigation/settings.xml");
     std::stringstream ss;
     ss << in.rdbuf();
-    XmlError err;
-    auto doc = XmlDocument::parse(ss.str(), "xml/settings.xml", &err);
-    EXPECT_TRUE(doc) << err.where();
-    return doc;
+    auto doc = XmlDocument::parse(ss.str(), "xml/settings.xml");
+    EXPECT_TRUE(doc) << doc.error().where();
+    return doc.value_or({});
 }
 
 enum Query { Left, Right, Num };
@@ -137,7 +136,7 @@ TEST(PageNodes, NeighboursAndNumbersOfTheShippedConfiguration) {
 }
 
 TEST(PageNodes, ConfigurationsTheShippedFileDoesNotHave) {
-    auto parse = [](const char* text) { return XmlDocument::parse(text, "settings.xml"); };
+    auto parse = [](const char* text) { return *XmlDocument::parse(text, "settings.xml"); };
     {
         SCOPED_TRACE("no visible menu: nothing anywhere, no crash");
         PageNodes nodes;

@@ -58,7 +58,7 @@ struct Fixture {
     Fixture() : platform(config(book, data)) {
         vars.init();
         test::define_story_parts(platform.symbols());
-        nodes.init(XmlDocument::parse(CATALOGUE, "xml/settings.xml"));
+        nodes.init(*XmlDocument::parse(CATALOGUE, "xml/settings.xml"));
         add_book_page_types(registry);
         auto back = std::make_shared<Shape>();
         back->begin_fill(Color::rgb(0xF0F0E0));

@@ -154,12 +154,11 @@ struct BinderFixture : ::testing::Test {
     void start(const std::string& anims, const std::string& buttons = {}, int page_num = 3) {
         std::string xml = "<settings>\n<page type=\"TestPage\"/>\n<anims>\n" + anims +
                           "</anims>\n<buttons>\n" + buttons + "</buttons>\n</settings>\n";
-        XmlError err;
         PageContext ctx;
         ctx.asset_swf = root;
-        auto doc = XmlDocument::parse(xml, "swf/story/story_3_cy.xml", &err);
-        ASSERT_TRUE(doc) << err.where();
-        ctx.page_xml = std::make_shared<const PageDescription>(PageDescription::read(doc));
+        auto doc = XmlDocument::parse(xml, "swf/story/story_3_cy.xml");
+        ASSERT_TRUE(doc) << doc.error().where();
+        ctx.page_xml = std::make_shared<const PageDescription>(PageDescription::read(*doc));
         ctx.language = "cy";
         ctx.global_vars = global_vars.get();
         page = std::static_pointer_cast<TestPage>(registry.create(TestPage::TYPE, *platform));

@@ -64,9 +64,9 @@ struct LoaderBindingTest : ::testing::Test {
         loader = std::make_shared<PageLoader>(*platform, registry);
         platform->stage().add_child(loader);
         auto settings = platform->book_files().read("xml/settings.xml");
-        loader->setup_text(XmlDocument::parse("<language/>", "xml/language_cy.xml"), "cy");
+        loader->setup_text(*XmlDocument::parse("<language/>", "xml/language_cy.xml"), "cy");
         loader->init(AppContext{
-            XmlDocument::parse(std::string(settings->begin(), settings->end()), "xml/settings.xml"),
+            *XmlDocument::parse(std::string(settings->begin(), settings->end()), "xml/settings.xml"),
             vars.get(), &platform->tracker()});
         loader->add_event_listener(PageLoader::HIDE_TOOLBAR, [this](Event&) { ++hides; });
     }

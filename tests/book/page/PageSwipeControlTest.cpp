@@ -109,7 +109,7 @@ struct Fixture {
         : platform(config(book, fps)) {
         platform.trace().set_capture(true);
         vars.init();
-        nodes.init(XmlDocument::parse(CATALOGUE, "xml/settings.xml"));
+        nodes.init(*XmlDocument::parse(CATALOGUE, "xml/settings.xml"));
         nodes.set_current_page(at);
         platform.stage().add_child(page);
         control = std::make_shared<PageSwipeControl>(platform, swipe_symbol());

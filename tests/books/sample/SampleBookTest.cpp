@@ -35,10 +35,9 @@ const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 const char* LANGS[] = {"cy", "en"};
 
 XmlDocument xml(const std::string& rel) {
-    XmlError error;
-    XmlDocument doc = XmlDocument::parse(llyfr::test::read_file(BOOK + "/" + rel), rel, &error);
-    EXPECT_TRUE(doc.valid()) << error.where();
-    return doc;
+    auto doc = XmlDocument::parse(llyfr::test::read_file(BOOK + "/" + rel), rel);
+    EXPECT_TRUE(doc) << doc.error().where();
+    return doc.value_or({});
 }
 
 std::vector<std::string> story_pages() {

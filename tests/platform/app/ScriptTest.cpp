@@ -15,10 +15,9 @@ using namespace llyfr;
 namespace {
 
 Script parse_ok(std::string_view text) {
-    Script::Error err;
-    auto s = Script::parse(text, err);
-    EXPECT_TRUE(s) << err.line << ": " << err.message;
-    return s ? *s : Script{};
+    auto s = Script::parse(text);
+    EXPECT_TRUE(s) << s.error().line << ": " << s.error().message;
+    return s.value_or(Script{});
 }
 
 }  // namespace
@@ -78,8 +77,9 @@ TEST(Script, ABadLineIsReportedWithItsNumber) {
         {"quit now", 1, "too many"},
     };
     for (const auto& c : cases) {
-        Script::Error err;
-        EXPECT_FALSE(Script::parse(c.text, err)) << c.text;
+        auto s = Script::parse(c.text);
+        EXPECT_FALSE(s) << c.text;
+        const Script::Error& err = s.error();
         EXPECT_EQ(err.line, c.line) << c.text;
         EXPECT_NE(err.message.find(c.says), std::string::npos) << c.text << " -> " << err.message;
     }
@@ -104,8 +104,8 @@ TEST(Script, LoadRefusesWhatIsNotARegularFile) {
         {dir / "link", nullptr},
     };
     for (const auto& c : cases) {
-        Script::Error err;
-        auto s = Script::load(c.path, err);
+        auto s = Script::load(c.path);
+        const Script::Error& err = s.error();
         if (!c.says) {
             ASSERT_TRUE(s) << c.path << ": " << err.message;
             EXPECT_EQ(s->commands().size(), 1u);

@@ -226,7 +226,8 @@ TEST(NullAudioEngine, RecordsWhatPlaysToAWavFile) {
     {
         Platform p(at_fps(40));
         auto& e = null_engine(p);
-        ASSERT_TRUE(e.record_to(path));
+        auto recording = e.record_to(path);
+        ASSERT_TRUE(recording) << recording.error();
         p.run_for(0.25);
         auto tone_file = SoundLoader::load_file(data("tone.wav"));
         ASSERT_TRUE(tone_file.ok());

@@ -13,10 +13,9 @@ TEST(Xml, ElementsAttributesTextAndLines) {
         "    <text>plain &amp; simple</text>\n"
         "  </texts>\n"
         "</settings>\n";
-    XmlError err;
-    auto doc = XmlDocument::parse(src, "swf/story/story_1_cy.xml", &err);
+    auto doc = XmlDocument::parse(src, "swf/story/story_1_cy.xml");
     ASSERT_TRUE(doc);
-    auto root = doc.root();
+    auto root = doc->root();
     EXPECT_EQ(root.name(), "settings");
     auto page = root.child("page");
     EXPECT_EQ(page.attribute("type"), "BasicPage");
@@ -35,19 +34,18 @@ TEST(Xml, ElementsAttributesTextAndLines) {
 }
 
 TEST(Xml, MalformedGivesLineAndMessage) {
-    XmlError err;
-    auto doc = XmlDocument::parse("<a>\n<b>\n</a>", "x.xml", &err);
-    EXPECT_FALSE(doc);
-    EXPECT_EQ(err.line, 3);
-    EXPECT_FALSE(err.message.empty());
-    EXPECT_EQ(err.where().rfind("x.xml:3: ", 0), 0u);
-    EXPECT_FALSE(XmlDocument::parse("", "empty.xml", &err));
+    auto doc = XmlDocument::parse("<a>\n<b>\n</a>", "x.xml");
+    ASSERT_FALSE(doc);
+    EXPECT_EQ(doc.error().line, 3);
+    EXPECT_FALSE(doc.error().message.empty());
+    EXPECT_EQ(doc.error().where().rfind("x.xml:3: ", 0), 0u);
+    EXPECT_FALSE(XmlDocument::parse("", "empty.xml"));
 }
 
 TEST(Xml, NodesOutliveTheDocumentHandle) {
     XmlNode n;
     {
-        auto doc = XmlDocument::parse("<a><b k='v'/></a>", "t.xml");
+        auto doc = *XmlDocument::parse("<a><b k='v'/></a>", "t.xml");
         n = doc.root().child("b");
     }
     EXPECT_EQ(n.attribute("k"), "v");
