@@ -17,8 +17,9 @@ Result<Mono> read_recording(const std::string& path) {
 }
 
 bool write_wav(const Mono& signal, const std::string& path) {
-    auto writer = WavWriter::create(path, signal.rate);
-    if (!writer) return false;
+    auto made = WavWriter::create(path, signal.rate);
+    if (!made) return false;
+    auto& writer = *made;
     std::vector<float> stereo(signal.samples.size() * 2);
     for (size_t i = 0; i < signal.samples.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = signal.samples[i];
     bool ok = writer->write(stereo);

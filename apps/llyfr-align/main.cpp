@@ -128,10 +128,9 @@ int main(int argc, char** argv) {
         text_source = description_path;
         if (!read_file(description_path, description_text))
             return fail(description_path, "cannot read the file");
-        XmlError xml_error;
-        if (!XmlDocument::parse(description_text, description_path, &xml_error))
+        if (auto xml = XmlDocument::parse(description_text, description_path); !xml)
             return fail(description_path,
-                        "line " + std::to_string(xml_error.line) + ": " + xml_error.message);
+                        "line " + std::to_string(xml.error().line) + ": " + xml.error().message);
         book::PageDescription d = book::PageDescription::parse(description_text, description_path, false);
         if (entry >= d.texts().size())
             return fail(description_path, "there is no text entry " + std::to_string(entry + 1) +

@@ -44,7 +44,7 @@ std::vector<Block> blocks_of(const std::string& sources, const std::string& lang
         std::string path = sources + "/pages/story/story_" + std::to_string(page) + ".xml";
         std::ifstream in(path, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        XmlDocument doc = XmlDocument::parse(text, path);
+        XmlDocument doc = XmlDocument::parse(text, path).value_or({});
         if (!doc) continue;
         for (XmlNode t : doc.root().child("texts").children("text"))
             if (t.attribute("lang") == lang && out.size() < count) out.push_back({lang, t.text()});
