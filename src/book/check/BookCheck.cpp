@@ -23,7 +23,7 @@ size_t BookCheck::error_count() const {
 struct BookCheck::Page {
     std::string path;
     std::string description;  // the file being checked
-    std::shared_ptr<Clip> root;
+    CheckedBundle bundle;
 };
 
 // [SECTION] the book
@@ -106,10 +106,15 @@ std::shared_ptr<DecodedBundle> BookCheck::decode(const std::string& name, const 
     return *decoded;
 }
 
-std::shared_ptr<Clip> BookCheck::load_bundle(const std::string& page_path, const std::string& from_file,
-                                             int from_line) {
-    auto decoded = decode(page_path + BUNDLE_EXTENSION, "page " + quote(page_path), from_file, from_line);
-    return decoded ? decoded->root()->create_clip() : nullptr;
+CheckedBundle BookCheck::load_bundle(const std::string& name, const std::string& what,
+                                     const std::string& from_file, int from_line) {
+    CheckedBundle bundle;
+    bundle.file = name + "/bundle.json";
+    if (auto decoded = decode(name, what, from_file, from_line)) {
+        bundle.root = decoded->root()->create_clip();
+        for (auto& [sound, file] : decoded->manifest.sounds) bundle.sounds.insert(sound);
+    }
+    return bundle;
 }
 
 // [SECTION] the artwork library
@@ -130,14 +135,20 @@ struct NamedSymbol {
 
 void BookCheck::check_library() {
     const std::string file = std::string(LIBRARY) + "/bundle.json";
+    _library = CheckedLibrary{};
+    _library.file = file;
     auto decoded = decode(LIBRARY, "the artwork library", LIBRARY, 0);
     if (!decoded) return;
-    std::map<std::string, const SymbolFactory*> exported;
+    // The symbols stay alive with the decoded bundle, kept for the page types' checks.
+    _library_bundle = decoded;
+    _library.read = true;
+    auto& exported = _library.exports;
     for (auto& [as, symbol] : decoded->manifest.exports) {
         auto it = decoded->manifest.symbol_index.find(symbol);
         if (it != decoded->manifest.symbol_index.end())
             exported.emplace(as, decoded->symbols[static_cast<size_t>(it->second)].get());
     }
+    for (auto& [sound, sound_file] : decoded->manifest.sounds) _library.sounds.insert(sound);
     const NamedSymbol wanted[] = {
         {"Main", "the book's root", {{"black_bars"}}},
         {"PageSwipeControl",
@@ -182,40 +193,69 @@ void BookCheck::check_library() {
 }
 
 void BookCheck::check_page(const std::string& page_path, const std::string& from_file, int from_line) {
-    Page page{page_path, {}, load_bundle(page_path, from_file, from_line)};
+    Page page{page_path,
+              {},
+              load_bundle(page_path + BUNDLE_EXTENSION, "page " + quote(page_path), from_file, from_line)};
     for (const char* lang : LANGUAGES) {
         page.description = page_path + "_" + lang + ".xml";
-        auto bytes = _book.read(page.description);
-        if (!bytes) {
-            error(from_file, from_line,
-                  "page " + quote(page_path) + ": its description " + page.description +
-                      " cannot be read: " + bytes.error());
-            continue;
-        }
-        auto d = PageDescription::parse(
-            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), page.description,
-            false);
-        check_description(page, d);
+        check_description_file(page, lang, from_file, from_line);
     }
+}
+
+void BookCheck::check_pair(const std::string& bundle, const std::string& description) {
+    check_library();
+    std::string path = bundle;
+    if (path.size() > std::string_view(BUNDLE_EXTENSION).size() &&
+        path.compare(path.size() - std::string_view(BUNDLE_EXTENSION).size(), std::string::npos,
+                     BUNDLE_EXTENSION) == 0)
+        path.resize(path.size() - std::string_view(BUNDLE_EXTENSION).size());
+    Page page{path, description, load_bundle(bundle, "the bundle", bundle, 0)};
+    // The description's language by its name ("story_1_en.xml"); the tester's store starts in
+    // Welsh otherwise.
+    std::string language = LANGUAGES[0];
+    for (const char* lang : LANGUAGES)
+        if (description.size() > 7 &&
+            description.compare(description.size() - 7, 7, std::string("_") + lang + ".xml") == 0)
+            language = lang;
+    check_description_file(page, language, description, 0);
 }
 
 // [SECTION] one description
 
-void BookCheck::check_description(const Page& page, const PageDescription& d) {
+void BookCheck::check_description_file(Page& page, const std::string& language, const std::string& from_file,
+                                       int from_line) {
+    auto bytes = _book.read(page.description);
+    if (!bytes) {
+        error(from_file, from_line,
+              "page " + quote(page.path) + ": its description " + page.description +
+                  " cannot be read: " + bytes.error());
+        return;
+    }
+    auto d =
+        PageDescription::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                               page.description, false);
+    check_description(page, d, language);
+}
+
+void BookCheck::check_description(Page& page, const PageDescription& d, const std::string& language) {
     size_t first = _messages.size();
-    check_entries(page, d);
+    check_entries(page, d, language);
     // In the order of the file, for the author reading it alongside.
     std::stable_sort(_messages.begin() + static_cast<ptrdiff_t>(first), _messages.end(),
                      [](const CheckMessage& a, const CheckMessage& b) { return a.line < b.line; });
 }
 
-void BookCheck::check_entries(const Page& page, const PageDescription& d) {
-    DescriptionCheck c(_book, _page_types, page.description, page.root.get(), _messages);
+void BookCheck::check_entries(Page& page, const PageDescription& d, const std::string& language) {
+    DescriptionCheck c(_book, _page_types, page.description, page.bundle.root.get(), _messages);
     check_reading(c, d);
     check_page_attributes(c, d);
     check_texts_and_voice_overs(c, d);
     for (const AnimEntry& a : d.anims()) check_anim(c, d, a);
     for (const ButtonEntry& b : d.buttons()) check_button(c, b);
+    if (PageTypeCheckFn type_check = page_type_check(d.page().type)) {
+        PageTypeCheck t(c, d, language, page.bundle, _library);
+        type_check(t);
+    }
 }
 
 }  // namespace llyfr::book

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "book/check/CheckMessage.hpp"
+#include "book/check/PageTypeChecks.hpp"
 #include "book/description/PageDescription.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
 
@@ -44,6 +45,9 @@ public:
     void check_library();
     // One page, both languages. `from_file`/`from_line` say where the page is named.
     void check_page(const std::string& page_path, const std::string& from_file, int from_line);
+    // One bundle with one description, both named from the book's root, as the page tester runs
+    // them (`llyfr-check --page`). The library is checked first.
+    void check_pair(const std::string& bundle, const std::string& description);
 
     const std::vector<CheckMessage>& messages() const { return _messages; }
     size_t error_count() const;
@@ -57,17 +61,26 @@ private:
     void warn(std::string file, int line, std::string message) {
         _messages.push_back({std::move(file), line, std::move(message), true});
     }
-    std::shared_ptr<Clip> load_bundle(const std::string& page_path, const std::string& from_file,
-                                      int from_line);
+    // The bundle file or folder `name`, with a fresh instance of its root (null when it cannot
+    // be read).
+    CheckedBundle load_bundle(const std::string& name, const std::string& what, const std::string& from_file,
+                              int from_line);
     // Decodes the bundle file or folder `name`; problems are reported as about `what`.
     std::shared_ptr<DecodedBundle> decode(const std::string& name, const std::string& what,
                                           const std::string& from_file, int from_line);
-    void check_description(const Page& page, const PageDescription& d);
-    // Every entry of the description, each kind by its own check (EntryChecks.hpp).
-    void check_entries(const Page& page, const PageDescription& d);
+    // Reads and checks one description of `page` in `language`.
+    void check_description_file(Page& page, const std::string& language, const std::string& from_file,
+                                int from_line);
+    void check_description(Page& page, const PageDescription& d, const std::string& language);
+    // Every entry of the description, each kind by its own check (EntryChecks.hpp), then the
+    // checks of its page type (PageTypeChecks.hpp).
+    void check_entries(Page& page, const PageDescription& d, const std::string& language);
 
     const BookFiles& _book;
     const PageTypeRegistry& _page_types;
+    CheckedLibrary _library;
+    // Keeps the library's symbols (in _library.exports) alive.
+    std::shared_ptr<DecodedBundle> _library_bundle;
     std::vector<CheckMessage> _messages;
 };
 

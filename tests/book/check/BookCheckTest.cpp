@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "book/check/BookCheck.hpp"
 #include "book/shell/BookPageTypes.hpp"
@@ -265,4 +266,158 @@ TEST(BookCheck, TheLibraryHasThePartsTheRuntimeCreatesByName) {
     book.remove("library.llb");
     EXPECT_EQ(book.check(), std::vector<std::string>{
                                 "library.llb: the artwork library: its bundle library.llb is missing"});
+}
+
+// [SECTION] page types with checks of their own
+
+namespace {
+
+// The runtime's types, and the games' in case they are not registered yet.
+const PageTypeRegistry& game_page_types() {
+    static const PageTypeRegistry types = [] {
+        PageTypeRegistry r;
+        add_book_page_types(r);
+        for (const char* t : {"SpotTheDifPage", "ShapePage"})
+            if (!r.has(t)) r.add(t, [](Platform&) { return nullptr; });
+        return r;
+    }();
+    return types;
+}
+
+std::vector<std::string> check_pages(const std::string& dir, std::initializer_list<const char*> pages) {
+    BookFiles book(dir);
+    BookCheck c(book, game_page_types());
+    c.check_library();
+    for (const char* p : pages) c.check_page(p, "xml/settings.xml", 1);
+    return texts(c);
+}
+
+}  // namespace
+
+// Pages under swf/games of the planted book, outside its catalogue, each with faults of its type.
+TEST(BookCheck, GamePagesAreCheckedByTheirType) {
+    EXPECT_EQ(
+        check_pages(PLANTED, {"swf/games/spot_faults"}),
+        (std::vector<std::string>{
+            "swf/games/spot_faults.llb/bundle.json: \"theImage1.mc_array.find_2\" needs four frames (not "
+            "found and found, in each picture)",
+            "swf/games/spot_faults.llb/bundle.json: \"theImage1.mc_array\" holds \"tree\", which is no "
+            "difference (find_1, find_2, ...); it is not armed",
+            "swf/games/spot_faults.llb/bundle.json: \"theImage1.mc_array\" has no \"find_3\"; differences "
+            "are "
+            "numbered from 1 without gaps",
+            "swf/games/spot_faults.llb/bundle.json: \"theImage2.mc_array\" has no \"find_4\"; the difference "
+            "is marked in the first picture only",
+            "swf/games/spot_faults.llb/bundle.json: \"theImage2.mc_array.find_5\" is not in the first "
+            "picture; it is never armed",
+            "swf/games/spot_faults.llb/bundle.json: marker \"found2\" has 3 frames; with 3 pieces it needs 4 "
+            "(frame n + 1 shows piece n)",
+            "swf/games/spot_faults.llb/bundle.json: the bundle has no marker \"found3\" (a clip)",
+            "swf/games/spot_faults.llb/bundle.json: warning: the bundle takes the pointer at the middle of "
+            "\"btn_back\" (60, 50), which lies beneath it",
+            "swf/games/spot_faults_cy.xml:3: page back_page: a SpotTheDifPage needs one; without it the back "
+            "button does nothing",
+        }));
+    EXPECT_EQ(
+        check_pages(PLANTED, {"swf/games/shape_faults"}),
+        (std::vector<std::string>{
+            "library.llb/bundle.json: \"ShapePage\" has no \"congratulation_window.no_btn.btn_txt\" (the "
+            "ShapePage reaches it)",
+            "swf/games/shape_faults.llb/bundle.json: \"scene\" must lie at the page's origin, unscaled and "
+            "unturned (pieces follow the finger in page coordinates); it lies at (10, 0)",
+            "swf/games/shape_faults.llb/bundle.json: warning: \"scene.object_2\" starts 54 px from its "
+            "outline; a tap where it lies places it",
+            "swf/games/shape_faults.llb/bundle.json: warning: \"scene.object_3\": its reference point (its "
+            "origin) lies off its drawing",
+            "swf/games/shape_faults.llb/bundle.json: \"scene\" has no \"object_4\"; objects are numbered "
+            "from 1 "
+            "without gaps",
+            "swf/games/shape_faults.llb/bundle.json: \"scene.object_5\" has no outline \"scene.fit_5\"; it "
+            "cannot be placed and does not count",
+            "swf/games/shape_faults.llb/bundle.json: warning: \"scene.fit_6\" has no object "
+            "\"scene.object_6\"",
+            "swf/games/shape_faults.llb/bundle.json: marker \"scene.found_2\" has 2 frames; with 4 pieces it "
+            "needs 5 (frame n + 1 shows piece n)",
+            "swf/games/shape_faults.llb/bundle.json: the bundle has no marker \"scene.found_3\" (a clip)",
+            "swf/games/shape_faults.llb/bundle.json: the bundle has no marker \"scene.found_4\" (a clip)",
+            "swf/games/shape_faults_en.xml:2: page type \"ShapePage\": no sound \"jigsaw_en\" or \"jigsaw\" "
+            "in "
+            "the library or the bundle (the spoken prompt as the page starts); it stays silent",
+        }));
+}
+
+// The sweep checks each page once, its bundle once whichever of its descriptions is read, and a
+// library symbol once for the whole book.
+TEST(BookCheck, TheSweepChecksEachGamePageAndLibrarySymbolOnce) {
+    BookCopy book;
+    book.story_1("");
+    fs::copy(book.tmp / "swf/games/shape_faults.llb", book.tmp / "swf/games/shape_2.llb",
+             fs::copy_options::recursive);
+    for (const char* lang : {"cy", "en"})
+        fs::copy(book.tmp / (std::string("swf/games/shape_faults_") + lang + ".xml"),
+                 book.tmp / (std::string("swf/games/shape_2_") + lang + ".xml"));
+    std::string settings = llyfr::test::read_file(book.tmp / "xml/settings.xml");
+    settings.insert(
+        settings.find("</menu_buttons>"),
+        "<button btn_name=\"btnGame\" visible=\"yes\" submenu=\"GameMenu\" submenu_node=\"game_pages\"/>\n");
+    settings.replace(
+        settings.find("</settings>"), std::string::npos,
+        "  <game_pages>\n    <page img=\"img/a.png\" path=\"swf/games/shape_faults\" name=\"a\"/>\n"
+        "    <page img=\"img/b.png\" path=\"swf/games/shape_2\" name=\"b\"/>\n"
+        "    <page img=\"img/a.png\" path=\"swf/games/shape_faults\" name=\"again\"/>\n"
+        "  </game_pages>\n</settings>\n");
+    book.write("xml/settings.xml", settings);
+    BookFiles files(book.tmp.path());
+    BookCheck c(files, game_page_types());
+    c.run();
+    std::map<std::string, int> seen;
+    for (auto& m : texts(c)) seen[m]++;
+    EXPECT_EQ(
+        seen["library.llb/bundle.json: \"ShapePage\" has no \"congratulation_window.no_btn.btn_txt\" (the "
+             "ShapePage reaches it)"],
+        1);
+    for (const char* page : {"shape_faults", "shape_2"}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(seen[std::string("swf/games/") + page +
+                       ".llb/bundle.json: the bundle has no marker \"scene.found_3\" (a clip)"],
+                  1);
+        EXPECT_EQ(
+            seen[std::string("swf/games/") + page +
+                 "_en.xml:2: page type \"ShapePage\": no sound \"jigsaw_en\" or \"jigsaw\" in the library "
+                 "or the bundle (the spoken prompt as the page starts); it stays silent"],
+            1);
+    }
+    EXPECT_EQ(c.messages().size(), 1 + 2 * 10u);
+}
+
+// llyfr-check --page: one bundle and one description, in the book two folders above the bundle.
+TEST(BookCheck, OnePageIsCheckedWithItsTypeAsTheTesterRunsIt) {
+    auto page = [](const std::string& bundle, const std::string& description) {
+        ToolRun r;
+        std::string cmd = "'";
+        cmd.append(LLYFR_BIN_DIR).append("/llyfr-check' --page '").append(bundle).append("' '");
+        cmd.append(description).append("' 2>/dev/null");
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+        int st = ::pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return r;
+    };
+    ToolRun spot = page(PLANTED + "/swf/games/spot_faults.llb", PLANTED + "/swf/games/spot_faults_en.xml");
+    EXPECT_EQ(spot.status, 1);
+    EXPECT_NE(spot.out.find("swf/games/spot_faults.llb/bundle.json: the bundle has no marker \"found3\""),
+              std::string::npos)
+        << spot.out;
+    // The Welsh description, which lacks its back page, is not the one asked for.
+    EXPECT_EQ(spot.out.find("spot_faults_cy.xml"), std::string::npos) << spot.out;
+
+    ToolRun shape = page(PLANTED + "/swf/games/shape_faults.llb", PLANTED + "/swf/games/shape_faults_cy.xml");
+    EXPECT_EQ(shape.status, 1);
+    EXPECT_NE(shape.out.find("library.llb/bundle.json: \"ShapePage\" has no"), std::string::npos)
+        << shape.out;
+    EXPECT_EQ(shape.out.find("jigsaw_en"), std::string::npos) << "the Welsh prompt is there";
+
+    EXPECT_EQ(page(PLANTED + "/swf/games/spot_faults.llb", "/tmp/elsewhere.xml").status, 2);
 }

@@ -1,0 +1,217 @@
+#include "book/check/ActivityChecks.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "platform/display/Clip.hpp"
+
+namespace llyfr::book {
+
+namespace {
+
+// The number after `prefix` in a child's name ("find_3" → 3); nothing unless the rest is digits
+// and the number is at least 1.
+std::optional<int> numbered(std::string_view name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return std::nullopt;
+    std::string_view digits = name.substr(prefix.size());
+    int n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec != std::errc() || end != digits.data() + digits.size() || digits[0] == '+' || n < 1)
+        return std::nullopt;
+    return n;
+}
+
+std::string px(double v) { return std::to_string(static_cast<long long>(std::lround(v))); }
+
+std::string nth(int n) {
+    static const char* words[] = {"", "first", "second", "third", "fourth", "fifth", "sixth", "seventh"};
+    return n >= 1 && n <= 7 ? words[n] : std::to_string(n) + "th";
+}
+
+// The window and buttons both games share; the yes and no buttons become BasicButtons in
+// place, so they must be clips with their label.
+void check_window_parts(PageTypeCheck& t, const Clip& page, const std::string& symbol) {
+    check_parts(page, symbol,
+                {{"btn_back"},
+                 {"reset_button"},
+                 {"congratulation_window"},
+                 {"congratulation_window.congratulation_title", PartSpec::Text},
+                 {"congratulation_window.congratulation_text", PartSpec::Text},
+                 {"congratulation_window.yes_btn", PartSpec::Frames},
+                 {"congratulation_window.yes_btn.btn_txt", PartSpec::Text},
+                 {"congratulation_window.no_btn", PartSpec::Frames},
+                 {"congratulation_window.no_btn.btn_txt", PartSpec::Text},
+                 {"congratulation_window.warning_bg"}},
+                [&](std::string m) { t.library_error(std::move(m) + " (the " + t.type() + " reaches it)"); });
+}
+
+// What every game page asks of its description and the library.
+void check_game_basics(PageTypeCheck& t, const char* prompt) {
+    t.require_back_page();
+    t.require_sound(prompt, "the spoken prompt as the page starts");
+    t.require_sound("jigsaw_win_sfx", "the chime as the congratulation window opens");
+    if (auto page = t.library_symbol_once(t.type(), "the " + t.type() + "'s buttons and window"))
+        check_window_parts(t, *page, t.type());
+}
+
+// The markers `prefix`1 … `prefix``count` of a found row, each showing frame n + 1 for piece n.
+void check_markers(PageTypeCheck& t, const Container& holder, const std::string& holder_name,
+                   const std::string& prefix, int count, int pieces) {
+    for (int k = 1; k <= count; ++k) {
+        std::string name = prefix + std::to_string(k);
+        auto* marker = dynamic_cast<Clip*>(holder.child_by_name(name));
+        std::string where = quote(holder_name.empty() ? name : holder_name + "." + name);
+        if (!marker)
+            t.bundle_error("the bundle has no marker " + where + " (a clip)");
+        else if (marker->total_frames() < pieces + 1)
+            t.bundle_error("marker " + where + " has " + std::to_string(marker->total_frames()) +
+                           " frames; with " + std::to_string(pieces) + " pieces it needs " +
+                           std::to_string(pieces + 1) + " (frame n + 1 shows piece n)");
+    }
+}
+
+}  // namespace
+
+// [SECTION] spot the difference
+
+void check_spot_the_dif_page(PageTypeCheck& t) {
+    constexpr int MARKERS = 5;
+    check_game_basics(t, "spot");
+    if (!t.first_on_page() || !t.root()) return;
+    const Clip& root = *t.root();
+
+    // Each picture's differences by number.
+    std::map<int, const Clip*> found[2];
+    bool pictures = true;
+    for (int i = 0; i < 2; ++i) {
+        std::string image = "theImage" + std::to_string(i + 1);
+        DisplayObject* o = root.child_by_name(image);
+        auto* holder = o && o->as_container() ? o->as_container()->child_by_name("mc_array") : nullptr;
+        if (!o) {
+            t.bundle_error("the bundle has no " + quote(image) + " (the " + nth(i + 1) +
+                           " picture); nothing can be found");
+            pictures = false;
+            continue;
+        }
+        if (!holder || !holder->as_container()) {
+            t.bundle_error(quote(image) + " has no container " + quote("mc_array") +
+                           " (its differences); nothing can be found");
+            pictures = false;
+            continue;
+        }
+        std::string where = image + ".mc_array";
+        for (auto& child : holder->as_container()->children()) {
+            auto n = numbered(child->name(), "find_");
+            if (!n) {
+                t.bundle_error(quote(where) + " holds " + quote(child->name()) +
+                               ", which is no difference (find_1, find_2, ...); it is not armed");
+                continue;
+            }
+            auto* clip = dynamic_cast<const Clip*>(child.get());
+            if (!clip || clip->total_frames() < 4) {
+                t.bundle_error(quote(where + "." + child->name()) +
+                               " needs four frames (not found and found, in each picture)");
+            }
+            found[i].emplace(*n, clip);
+        }
+    }
+    if (!pictures) return;
+
+    int n = static_cast<int>(found[0].size());
+    if (n == 0) t.bundle_error(quote("theImage1.mc_array") + " holds no difference; the game cannot be won");
+    int expect = 1;
+    for (auto& [k, clip] : found[0]) {
+        for (; expect < k; ++expect)
+            t.bundle_error(quote("theImage1.mc_array") + " has no " + quote("find_" + std::to_string(expect)) +
+                           "; differences are numbered from 1 without gaps");
+        expect = k + 1;
+        if (!found[1].count(k))
+            t.bundle_error(quote("theImage2.mc_array") + " has no " + quote("find_" + std::to_string(k)) +
+                           "; the difference is marked in the first picture only");
+    }
+    for (auto& [k, clip] : found[1])
+        if (!found[0].count(k))
+            t.bundle_error(quote("theImage2.mc_array.find_" + std::to_string(k)) +
+                           " is not in the first picture; it is never armed");
+    if (n > MARKERS)
+        t.bundle_error(std::to_string(n) + " differences: the found row has " + std::to_string(MARKERS) +
+                       " markers, so the " + nth(MARKERS + 1) + " and later light none");
+    check_markers(t, root, "", "found", std::min(n, MARKERS), n);
+
+    // The bundle lies above the page's buttons: where it draws, they cannot be pressed.
+    if (auto page = t.library_symbol(t.type())) {
+        for (const char* button : {"btn_back", "reset_button"}) {
+            DisplayObject* b = page->find(button);
+            if (!b) continue;
+            Rect r = b->bounds(page.get());
+            Point middle{r.x + r.width / 2, r.y + r.height / 2};
+            if (root.hit_test_point(middle))
+                t.bundle_warn("the bundle takes the pointer at the middle of " + quote(button) + " (" +
+                              px(middle.x) + ", " + px(middle.y) + "), which lies beneath it");
+        }
+    }
+}
+
+// [SECTION] shape puzzle
+
+void check_shape_page(PageTypeCheck& t) {
+    constexpr int MARKERS = 6;
+    // A drop nearer than this to its outline places the piece.
+    constexpr double SNAP = 100;
+    check_game_basics(t, "jigsaw");
+    if (!t.first_on_page() || !t.root()) return;
+    const Clip& root = *t.root();
+
+    DisplayObject* s = root.child_by_name("scene");
+    const Container* scene = s ? s->as_container() : nullptr;
+    if (!scene) {
+        t.bundle_error("the bundle has no " + quote("scene") + " (the pieces and their outlines)");
+        return;
+    }
+    double turn = std::fmod(scene->rotation(), 360.0);
+    if (scene->x() != 0 || scene->y() != 0 || scene->scale_x() != 1 || scene->scale_y() != 1 || turn != 0)
+        t.bundle_error(quote("scene") + " must lie at the page's origin, unscaled and unturned (pieces follow the " +
+                       "finger in page coordinates); it lies at (" + px(scene->x()) + ", " + px(scene->y()) +
+                       ")" + (scene->scale_x() != 1 || scene->scale_y() != 1 ? ", scaled" : "") +
+                       (turn != 0 ? ", turned" : ""));
+
+    std::map<int, DisplayObject*> objects, fits;
+    for (auto& child : scene->children()) {
+        if (auto n = numbered(child->name(), "object_")) objects.emplace(*n, child.get());
+        if (auto n = numbered(child->name(), "fit_")) fits.emplace(*n, child.get());
+    }
+    int m = static_cast<int>(objects.size());
+    if (m == 0) t.bundle_error(quote("scene") + " holds no " + quote("object_1") + "; there is nothing to drag");
+    int expect = 1;
+    for (auto& [k, object] : objects) {
+        for (; expect < k; ++expect)
+            t.bundle_error(quote("scene") + " has no " + quote("object_" + std::to_string(expect)) +
+                           "; objects are numbered from 1 without gaps");
+        expect = k + 1;
+        std::string name = quote("scene.object_" + std::to_string(k));
+        auto fit = fits.find(k);
+        if (fit == fits.end()) {
+            t.bundle_error(name + " has no outline " + quote("scene.fit_" + std::to_string(k)) +
+                           "; it cannot be placed and does not count");
+            continue;
+        }
+        // The finger holds an object by its reference point: off the drawing, it seems to drift.
+        if (!object->hit_test_point(object->local_to_global({0, 0})))
+            t.bundle_warn(name + ": its reference point (its origin) lies off its drawing");
+        double d = std::hypot(object->x() - fit->second->x(), object->y() - fit->second->y());
+        if (d < SNAP)
+            t.bundle_warn(name + " starts " + px(d) + " px from its outline; a tap where it lies places it");
+    }
+    for (auto& [k, fit] : fits)
+        if (!objects.count(k))
+            t.bundle_warn(quote("scene.fit_" + std::to_string(k)) + " has no object " +
+                          quote("scene.object_" + std::to_string(k)));
+    if (m > MARKERS)
+        t.bundle_warn(std::to_string(m) + " objects: the found row has " + std::to_string(MARKERS) +
+                      " markers, so the " + nth(MARKERS + 1) + " and later light none");
+    check_markers(t, *scene, "scene", "found_", std::min(m, MARKERS), m);
+}
+
+}  // namespace llyfr::book
