@@ -148,7 +148,7 @@ std::string write_report(const ReportPage& page, const std::string& path) {
 
     Image picture(width, HEIGHT, Color::white());
     Renderer::draw_into(picture, root);
-    if (!write_png(picture, path)) return "cannot write " + path;
+    if (auto written = write_png(picture, path); !written) return written.error();
     return {};
 }
 

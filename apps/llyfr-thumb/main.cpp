@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     Renderer::draw_into(
         picture, *root,
         Matrix::scaling(double(width) / Stage::DESIGN_WIDTH, double(height) / Stage::DESIGN_HEIGHT));
-    if (!write_png(picture, out))
-        return std::fprintf(stderr, "llyfr-thumb: cannot write %s\n", out.c_str()), 1;
+    if (auto written = write_png(picture, out); !written)
+        return std::fprintf(stderr, "llyfr-thumb: %s\n", written.error().c_str()), 1;
     return 0;
 }

@@ -249,7 +249,7 @@ TEST(LlyfrWindow, OpensUnderXvfbAndShowsTheMessageLetterboxed) {
         auto grab = run_program(import, {"-display", display, "-window", "root", "png:" + dir / "root.png"},
                                 env, std::chrono::seconds(20));
         if (grab.exit_code != 0) continue;
-        screen = read_png(dir / "root.png");
+        if (auto grabbed = read_png(dir / "root.png")) screen = std::move(*grabbed);
         if (screen && near(screen->pixel(640, 200), MESSAGE_BACKGROUND)) break;
         screen.reset();
     }

@@ -244,7 +244,8 @@ Image AppRunner::screen() const {
 
 void AppRunner::write_shot(const std::string& file_name) {
     std::string path = (std::filesystem::path(_options.shots_dir) / file_name).string();
-    if (!write_png(screen(), path)) {
+    if (auto written = write_png(screen(), path); !written) {
+        log_line(written.error());
         _shot_failed = true;
         return;
     }

@@ -54,10 +54,8 @@ Result<Image> decode_other(const uint8_t* data, size_t size, std::string_view na
 Result<Image> decode_image(const uint8_t* data, size_t size, std::string_view name) {
     if (!data || size == 0) return Result<Image>::failure(std::string(name) + " is empty");
     if (is_png(data, size)) {
-        // The PNG reader checks the header's size before it decodes, and logs why it refused.
-        auto img = decode_png(std::span<const uint8_t>(data, size), std::string(name));
-        if (!img) return Result<Image>::failure(std::string(name) + " cannot be decoded as a PNG image");
-        return std::move(*img);
+        // The PNG reader checks the header's size before it decodes.
+        return decode_png(std::span<const uint8_t>(data, size), std::string(name));
     }
     return decode_other(data, size, name);
 }

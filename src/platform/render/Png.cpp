@@ -50,12 +50,9 @@ std::vector<uint8_t> encode_png(const Image& image) {
     return out;
 }
 
-bool write_png(const Image& image, const std::string& path) {
+Result<Done> write_png(const Image& image, const std::string& path) {
     auto bytes = encode_png(image);
-    if (bytes.empty()) {
-        log_line("PNG " + path + ": nothing to write (an empty image)");
-        return false;
-    }
+    if (bytes.empty()) return Result<Done>::failure("PNG " + path + ": nothing to write (an empty image)");
     std::string tmp = path + ".part";
     FILE* f = std::fopen(tmp.c_str(), "wb");
     bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -67,33 +64,31 @@ bool write_png(const Image& image, const std::string& path) {
     std::error_code ec;
     if (ok) std::filesystem::rename(tmp, path, ec);
     if (!ok || ec) {
+        const int saved = errno;
         std::filesystem::remove(tmp, ec);
-        log_line("PNG " + path + ": cannot write it (" + std::strerror(errno) + ")");
-        return false;
+        return Result<Done>::failure("PNG " + path + ": cannot write it (" + std::strerror(saved) + ")");
     }
-    return true;
+    return Done{};
 }
 
-std::optional<Image> decode_png(std::span<const uint8_t> bytes, const std::string& source) {
+Result<Image> decode_png(std::span<const uint8_t> bytes, const std::string& source) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     // The header chunk comes first: width and height at bytes 16 and 20.
     if (bytes.size() < 33 || std::memcmp(bytes.data(), signature, 8) != 0 ||
         std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
-        log_line("PNG " + source + ": not a PNG file");
-        return std::nullopt;
+        return Result<Image>::failure("PNG " + source + ": not a PNG file");
     }
     uint32_t w = big_endian(bytes.data() + 16), h = big_endian(bytes.data() + 20);
     if (w == 0 || h == 0 || w > uint32_t(Image::MAX_SIDE) || h > uint32_t(Image::MAX_SIDE)) {
-        log_line("PNG " + source + ": " + std::to_string(w) + " x " + std::to_string(h) +
-                 " px is outside 1 .. " + std::to_string(Image::MAX_SIDE) + " px a side; not loaded");
-        return std::nullopt;
+        return Result<Image>::failure("PNG " + source + ": " + std::to_string(w) + " x " + std::to_string(h) +
+                                      " px is outside 1 .. " + std::to_string(Image::MAX_SIDE) +
+                                      " px a side; not loaded");
     }
     Reader r{bytes};
     CairoSurface s(cairo_image_surface_create_from_png_stream(take, &r));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) {
-        log_line("PNG " + source + ": cannot decode it (" +
-                 cairo_status_to_string(cairo_surface_status(s.get())) + ")");
-        return std::nullopt;
+        return Result<Image>::failure("PNG " + source + ": cannot decode it (" +
+                                      cairo_status_to_string(cairo_surface_status(s.get())) + ")");
     }
     Image image(cairo_image_surface_get_width(s.get()), cairo_image_surface_get_height(s.get()));
     {
@@ -111,11 +106,10 @@ std::optional<Image> decode_png(std::span<const uint8_t> bytes, const std::strin
     return image;
 }
 
-std::optional<Image> read_png(const std::string& path) {
+Result<Image> read_png(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        log_line("PNG " + path + ": cannot open it");
-        return std::nullopt;
+        return Result<Image>::failure("PNG " + path + ": cannot open it");
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return decode_png(bytes, path);

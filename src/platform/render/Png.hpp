@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.hpp"
 #include "platform/display/Image.hpp"
 
 namespace llyfr {
 
 // The PNG bytes of an image (straight alpha, as PNG stores it). Same pixels, same bytes.
 std::vector<uint8_t> encode_png(const Image& image);
-// Writes atomically (a temporary file renamed into place). False, with a log line, on failure.
-bool write_png(const Image& image, const std::string& path);
-// Nothing, with a log line naming `source`, when the data is not a PNG or is larger than
+// Writes atomically (a temporary file renamed into place); fails with the reason.
+Result<Done> write_png(const Image& image, const std::string& path);
+// Fails with a reason naming `source` when the data is not a PNG or is larger than
 // Image::MAX_SIDE on a side (checked before any pixels are decoded).
-std::optional<Image> decode_png(std::span<const uint8_t> bytes, const std::string& source);
-std::optional<Image> read_png(const std::string& path);
+Result<Image> decode_png(std::span<const uint8_t> bytes, const std::string& source);
+Result<Image> read_png(const std::string& path);
 
 }  // namespace llyfr

@@ -35,16 +35,16 @@ TEST(Png, RoundTripKeepsPixelsAndBytesAreStable) {
 }
 
 TEST(Png, RefusesWhatIsNotAPngOrTooLargeBeforeDecoding) {
-    std::vector<std::string> lines;
-    LogSinkScope sink([&](std::string_view l) { lines.emplace_back(l); });
     std::vector<uint8_t> junk = {'n', 'o', 't', ' ', 'p', 'n', 'g'};
-    EXPECT_FALSE(decode_png(junk, "junk.png"));
+    auto not_png = decode_png(junk, "junk.png");
+    ASSERT_FALSE(not_png);
+    EXPECT_NE(not_png.error().find("junk.png: not a PNG file"), std::string::npos) << not_png.error();
 
     // A real header that claims 5000 px, with no pixel data after it.
     Image small(1, 1);
     auto bytes = encode_png(small);
     bytes[16] = 0, bytes[17] = 0, bytes[18] = 0x13, bytes[19] = 0x88;
-    EXPECT_FALSE(decode_png(bytes, "wide.png"));
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[1].find("wide.png: 5000 x 1"), std::string::npos) << lines[1];
+    auto wide = decode_png(bytes, "wide.png");
+    ASSERT_FALSE(wide);
+    EXPECT_NE(wide.error().find("wide.png: 5000 x 1"), std::string::npos) << wide.error();
 }
