@@ -29,15 +29,15 @@ Platform::Platform(PlatformConfig config) : _config(config), _random(config.seed
     // One line says where sound goes; a headless run is silent by choice, so only --verbose
     // hears about it.
     if (!_config.headless) {
-        std::string why;
-        auto openal = OpenALEngine::open(*_scheduler, _trace.get(), &why);
-        if (openal)
-            log_line("Audio: sound plays through " + (openal->device_name().empty()
+        auto openal = OpenALEngine::open(*_scheduler, _trace.get());
+        if (openal) {
+            log_line("Audio: sound plays through " + ((*openal)->device_name().empty()
                                                           ? std::string("the default output")
-                                                          : openal->device_name()));
-        else
-            log_line("Audio: " + why + "; the book runs without sound");
-        _audio = std::move(openal);
+                                                          : (*openal)->device_name()));
+            _audio = std::move(*openal);
+        } else {
+            log_line("Audio: " + openal.error() + "; the book runs without sound");
+        }
     } else {
         log_verbose("Audio: headless; sounds are timed on the virtual clock and not heard");
     }

@@ -124,7 +124,8 @@ void check_spot_the_dif_page(PageTypeCheck& t) {
     int expect = 1;
     for (auto& [k, clip] : found[0]) {
         for (; expect < k; ++expect)
-            t.bundle_error(quote("theImage1.mc_array") + " has no " + quote("find_" + std::to_string(expect)) +
+            t.bundle_error(quote("theImage1.mc_array") + " has no " +
+                           quote("find_" + std::to_string(expect)) +
                            "; differences are numbered from 1 without gaps");
         expect = k + 1;
         if (!found[1].count(k))
@@ -172,7 +173,8 @@ void check_shape_page(PageTypeCheck& t) {
     }
     double turn = std::fmod(scene->rotation(), 360.0);
     if (scene->x() != 0 || scene->y() != 0 || scene->scale_x() != 1 || scene->scale_y() != 1 || turn != 0)
-        t.bundle_error(quote("scene") + " must lie at the page's origin, unscaled and unturned (pieces follow the " +
+        t.bundle_error(quote("scene") +
+                       " must lie at the page's origin, unscaled and unturned (pieces follow the " +
                        "finger in page coordinates); it lies at (" + px(scene->x()) + ", " + px(scene->y()) +
                        ")" + (scene->scale_x() != 1 || scene->scale_y() != 1 ? ", scaled" : "") +
                        (turn != 0 ? ", turned" : ""));
@@ -183,7 +185,8 @@ void check_shape_page(PageTypeCheck& t) {
         if (auto n = numbered(child->name(), "fit_")) fits.emplace(*n, child.get());
     }
     int m = static_cast<int>(objects.size());
-    if (m == 0) t.bundle_error(quote("scene") + " holds no " + quote("object_1") + "; there is nothing to drag");
+    if (m == 0)
+        t.bundle_error(quote("scene") + " holds no " + quote("object_1") + "; there is nothing to drag");
     int expect = 1;
     for (auto& [k, object] : objects) {
         for (; expect < k; ++expect)

@@ -54,8 +54,8 @@ void PageTypeCheck::require_sound(const std::string& id, const std::string& what
 
 void PageTypeCheck::require_back_page() {
     if (_d.page().back_page.empty())
-        _c.error(_d.page().line, "page back_page: a " + type() +
-                                     " needs one; without it the back button does nothing");
+        _c.error(_d.page().line,
+                 "page back_page: a " + type() + " needs one; without it the back button does nothing");
 }
 
 size_t check_parts(const Container& root, const std::string& owner, std::initializer_list<PartSpec> parts,
@@ -74,7 +74,8 @@ size_t check_parts(const Container& root, const std::string& owner, std::initial
                 report(where + " must be a clip");
             else if (clip->total_frames() < part.min_frames)
                 report(where + " has " + std::to_string(clip->total_frames()) + " frame" +
-                       (clip->total_frames() == 1 ? "" : "s") + "; it needs " + std::to_string(part.min_frames));
+                       (clip->total_frames() == 1 ? "" : "s") + "; it needs " +
+                       std::to_string(part.min_frames));
             else
                 continue;
         } else {

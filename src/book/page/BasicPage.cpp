@@ -43,6 +43,8 @@ std::shared_ptr<Clip> BasicPage::make_symbol(const char* name) {
 }
 
 void BasicPage::init(const PageContext& context) {
+    LLYFR_ASSERT(!btn_left, "BasicPage::init: a page starts once; make a new page to show it again");
+    if (btn_left) return;
     _asset_swf = context.asset_swf;
     LLYFR_ASSERT(context.page_xml,
                  "PageContext::page_xml: hand the page its description (an empty one for none)");

@@ -89,6 +89,9 @@ void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes,
                             std::shared_ptr<const PageDescription> description, GlobalVars* global_vars,
                             bool voiceover, std::string trans) {
     LLYFR_ASSERT(description, "PageSwipeControl::init: pass the page's description (an empty one for none)");
+    LLYFR_ASSERT(
+        !page.owner_clip().weak_from_this().expired(),
+        "PageSwipeControl::init: make the page with std::make_shared; the layer follows it when it moves");
     _stage = &stage;
     page_swf = &page;
     page_nodes = nodes;

@@ -157,18 +157,17 @@ OpenALEngine::OpenALEngine(Scheduler& scheduler, Trace* trace, std::unique_ptr<I
     _poll = scheduler.add_phase_hook(TickPhase::Tweens, [this] { collect_ends(); });
 }
 
-std::unique_ptr<OpenALEngine> OpenALEngine::open(Scheduler& scheduler, Trace* trace, std::string* error) {
+Result<std::unique_ptr<OpenALEngine>> OpenALEngine::open(Scheduler& scheduler, Trace* trace) {
     sound_library_log::take_over();
     auto impl = std::make_unique<Impl>();
     impl->device.reset(alcOpenDevice(nullptr));
     if (impl->device) impl->context.reset(alcCreateContext(impl->device.get(), nullptr));
     if (!impl->device || !impl->context || !alcMakeContextCurrent(impl->context.get())) {
-        if (error)
-            *error = impl->device ? "the sound output device refused a context"
-                                  : "no sound output device could be opened";
+        std::string why = impl->device ? "the sound output device refused a context"
+                                       : "no sound output device could be opened";
         impl.reset();
         sound_library_log::drain();
-        return nullptr;
+        return Result<std::unique_ptr<OpenALEngine>>::failure(std::move(why));
     }
     sound_library_log::drain();
     const ALCchar* n = alcGetString(impl->device.get(), ALC_DEVICE_SPECIFIER);

@@ -9,14 +9,14 @@
 
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/core/Connection.hpp"
+#include "platform/core/Result.hpp"
 
 namespace llyfr {
 
 class OpenALEngine final : public AudioEngine {
 public:
-    // Opens the default output device. Nothing, and the reason in `error`, when none opens.
-    static std::unique_ptr<OpenALEngine> open(Scheduler& scheduler, Trace* trace,
-                                              std::string* error = nullptr);
+    // Opens the default output device; fails with the reason when none opens.
+    static Result<std::unique_ptr<OpenALEngine>> open(Scheduler& scheduler, Trace* trace);
     ~OpenALEngine() override;
     const char* backend() const override { return "openal"; }
     const std::string& device_name() const;

@@ -1,7 +1,5 @@
 #include "platform/files/FileQueue.hpp"
 
-#include <cassert>
-
 #include "platform/core/Assert.hpp"
 #include "platform/files/ImageDecoder.hpp"
 #include "platform/log/Log.hpp"
@@ -28,14 +26,16 @@ FileQueue::~FileQueue() {
 }
 
 void FileQueue::add_xml(std::string path) {
-    assert(!_started && "FileQueue: add files before start()");
+    LLYFR_ASSERT(!_started, "FileQueue: add every file before start(); a started queue reads no more");
+    if (_started) return;
     auto item = std::make_shared<Item>(Item{Item::Xml, std::move(path), {}, {}, {}, false});
     _by_path[item->path] = item;
     _items.push_back(std::move(item));
 }
 
 void FileQueue::add_image(std::string path) {
-    assert(!_started && "FileQueue: add files before start()");
+    LLYFR_ASSERT(!_started, "FileQueue: add every file before start(); a started queue reads no more");
+    if (_started) return;
     auto item = std::make_shared<Item>(Item{Item::Picture, std::move(path), {}, {}, {}, false});
     _by_path[item->path] = item;
     _items.push_back(std::move(item));

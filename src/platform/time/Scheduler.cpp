@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/core/Assert.hpp"
 #include "platform/log/Log.hpp"
 
 namespace llyfr {
@@ -166,6 +167,12 @@ Scheduler::~Scheduler() = default;
 
 Seconds Scheduler::now() const { return _started ? _now : _clock.now(); }
 
+void Scheduler::check_thread() const {
+    LLYFR_ASSERT(std::this_thread::get_id() == _thread,
+                 "Scheduler: ticks and registrations belong to the thread that made the scheduler; from a "
+                 "worker, hand the result to run_in_background's done instead");
+}
+
 namespace {
 template <class F>
 bool guarded(const char* what, F&& f) {
@@ -195,6 +202,10 @@ void run_hooks(CallbackList<Hook>& list, uint64_t tick, const char* what, bool r
 }  // namespace
 
 void Scheduler::tick() {
+    check_thread();
+    LLYFR_ASSERT(!_in_tick,
+                 "Scheduler::tick: a tick runs to its end before the next one; do not tick from a callback");
+    if (_in_tick) return;
     auto impl = _impl;
     _now = _clock.now();
     _started = true;
@@ -303,6 +314,7 @@ void Scheduler::tick() {
 }
 
 Connection Scheduler::add_phase_hook(TickPhase phase, std::function<void()> fn) {
+    check_thread();
     auto& list = _impl->hooks[static_cast<int>(phase)];
     // Platform hooks run from the next tick on, like listeners.
     uint64_t id = list->add(Hook{0, true, _in_tick ? _tick : 0, std::move(fn)});
@@ -310,11 +322,13 @@ Connection Scheduler::add_phase_hook(TickPhase phase, std::function<void()> fn) 
 }
 
 Connection Scheduler::on_tick(std::function<void()> fn) {
+    check_thread();
     uint64_t id = _impl->listeners->add(Hook{0, true, _in_tick ? _tick : 0, std::move(fn)});
     return Connection(_impl->listeners, id);
 }
 
 Connection Scheduler::call_later(Seconds delay, std::function<void()> fn) {
+    check_thread();
     if (!(delay >= 0)) delay = 0;  // NaN and negative delays run at the next tick
     uint64_t id = _impl->delayed->add(Delayed{0, true, now() + delay, _tick, std::move(fn)});
     return Connection(_impl->delayed, id);
@@ -322,6 +336,7 @@ Connection Scheduler::call_later(Seconds delay, std::function<void()> fn) {
 
 Connection Scheduler::add_timer(double period_ms, int repeat, std::function<void(int)> on_fire,
                                 std::function<void()> on_done) {
+    check_thread();
     if (!(period_ms > 0)) {
         log_line("Scheduler: a timer needs a period above 0 ms (got " + std::to_string(period_ms) +
                  "); using 1 ms");
@@ -339,11 +354,13 @@ Connection Scheduler::add_timer(double period_ms, int repeat, std::function<void
 }
 
 Connection Scheduler::post(std::function<void()> fn) {
+    check_thread();
     uint64_t id = _impl->posted->add(Completion{0, true, 0, std::move(fn)});
     return Connection(_impl->posted, id);
 }
 
 Connection Scheduler::run_in_background(std::function<void()> work, std::function<void()> done) {
+    check_thread();
     auto& impl = *_impl;
     uint64_t job = 0;
     {

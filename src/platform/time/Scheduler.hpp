@@ -10,6 +10,7 @@
 // A millisecond timer fires once per elapsed period on each tick, however short the period,
 // so its effect does not depend on the tick rate. A listener that throws is logged and
 // removed; the loop goes on. Adding or removing registrations during a tick is safe.
+// Everything but the work of background jobs happens on the thread that made the scheduler.
 
 #include <condition_variable>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Connection.hpp"
@@ -78,7 +80,9 @@ public:
 
 private:
     struct Impl;
+    void check_thread() const;
     const Clock& _clock;
+    std::thread::id _thread = std::this_thread::get_id();
     double _fps;
     uint64_t _tick = 0;
     bool _in_tick = false;

@@ -23,9 +23,9 @@ class OpenALEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 0);  // a developer's own choice stays
-        std::string why;
-        engine = OpenALEngine::open(scheduler, nullptr, &why);
-        if (!engine) GTEST_SKIP() << "no OpenAL device: " << why;
+        auto opened = OpenALEngine::open(scheduler, nullptr);
+        if (!opened) GTEST_SKIP() << "no OpenAL device: " << opened.error();
+        engine = std::move(*opened);
     }
 
     // Ticks at about 100 a second until `until` holds or `seconds` have passed.
@@ -110,7 +110,7 @@ TEST(AudioChoice, DesktopRunsFallBackToTheNullEngineWithoutADevice) {
     {
         RealClock clock;
         Scheduler scheduler(clock);
-        device = OpenALEngine::open(scheduler, nullptr) != nullptr;
+        device = OpenALEngine::open(scheduler, nullptr).ok();
     }
     test::LogCapture log;
     PlatformConfig c;
