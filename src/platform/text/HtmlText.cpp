@@ -137,6 +137,9 @@ std::optional<Color> parse_color(std::string_view v) {
 
 class Parser {
 public:
+    // The largest font size, or change of size, that the markup may give (pixels).
+    static constexpr double MAX_SIZE = 10000;
+
     explicit Parser(std::string_view html) : _s(html) {}
 
     HtmlParse run() {
@@ -316,20 +319,22 @@ private:
                 if (relative) v.remove_prefix(1);
                 double d = 0;
                 auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-                if (v.empty() || ec != std::errc() || p != v.data() + v.size() || !std::isfinite(d) ||
-                    d > 10000) {
+                // One sign at most: "--5" is no number, and must not read as +5.
+                if (v.empty() || v[0] == '-' || v[0] == '+' || ec != std::errc() ||
+                    p != v.data() + v.size() || !std::isfinite(d) || d > MAX_SIZE) {
                     problem("font size \"" + value + "\" is not a number");
                     continue;
                 }
                 if (negative) d = -d;
+                // Sizes that add up stay within what the markup can say again: a size in
+                // pixels from 0 to MAX_SIZE, a change of at most MAX_SIZE either way.
                 if (!relative) {
                     f.size = d;
                     f.size_delta = 0;
                 } else if (f.size)
-                    // A size in pixels is never below 0: the markup could not say so again.
-                    f.size = std::max(0.0, *f.size + d);
+                    f.size = std::clamp(*f.size + d, 0.0, MAX_SIZE);
                 else
-                    f.size_delta += d;
+                    f.size_delta = std::clamp(f.size_delta + d, -MAX_SIZE, MAX_SIZE);
             } else if (name == "face") {
                 if (!value.empty() && value.size() <= 200)
                     f.face = face_name(value);

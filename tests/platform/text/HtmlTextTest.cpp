@@ -43,6 +43,8 @@ const Case CASES[] = {
     {"bad\xFF byte", "bad\uFFFD byte", "bad\uFFFD byte", false},
     {"<font size=\"1\">a<font size=\"-3\">b</font></font>", "ab",
      "<font size=\"1\">a</font><font size=\"0\">b</font>", false},
+    {"<font size=\"+9000\"><font size=\"+9000\">a</font></font><font size=\"--5\">b</font>", "ab",
+     "<font size=\"+10000\">a</font>b", true},
     // A face is a name on one line, in UTF-8, like the text.
     {"<font face=\"An\xFF\ndika\">x</font>", "x", "<font face=\"An\uFFFD dika\">x</font>", false},
 };
