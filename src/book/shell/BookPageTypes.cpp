@@ -1,7 +1,9 @@
 #include "book/shell/BookPageTypes.hpp"
 
+#include "book/custom/BallBounce.hpp"
 #include "book/custom/DorrikEnd.hpp"
 #include "book/custom/DorrikTitle.hpp"
+#include "book/custom/PlateVeg.hpp"
 #include "book/navigation/PlainPage.hpp"
 #include "book/page/BasicPage.hpp"
 
@@ -18,6 +20,8 @@ void add_book_page_types(PageTypeRegistry& registry) {
     registry.add(
         DorrikEnd::TYPE, [](Platform& p) { return std::make_shared<DorrikEnd>(p); },
         &DorrikEnd::show_language);
+    registry.add(BallBounce::TYPE, [](Platform& p) { return std::make_shared<BallBounce>(p); });
+    registry.add(PlateVeg::TYPE, [](Platform& p) { return std::make_shared<PlateVeg>(p); });
 }
 
 }  // namespace llyfr::book

@@ -91,7 +91,8 @@ public:
     const BodyEntry* find(PhysicsBody b, const char* what) const {
         auto it = index.find(b.id);
         if (it != index.end()) return &bodies[it->second];
-        stale("body", std::string("PhysicsWorld: [") + what + "] a body that is no longer in the world (ignored)");
+        stale("body",
+              std::string("PhysicsWorld: [") + what + "] a body that is no longer in the world (ignored)");
         return nullptr;
     }
     BodyEntry* find(PhysicsBody b, const char* what) {
@@ -100,7 +101,8 @@ public:
     JointEntry* find_joint(PhysicsJoint j, const char* what) {
         auto it = joints.find(j.id);
         if (it != joints.end()) return &it->second;
-        stale("joint", std::string("PhysicsWorld: [") + what + "] a joint that is no longer in the world (ignored)");
+        stale("joint",
+              std::string("PhysicsWorld: [") + what + "] a joint that is no longer in the world (ignored)");
         return nullptr;
     }
 
@@ -150,7 +152,8 @@ std::string PhysicsWorld::engine_version() {
 PhysicsBody PhysicsWorld::add_box(const BodyDef& def, double half_width, double half_height) {
     if (!finite(def.position) || !finite(def.density) || !finite(half_width) || !finite(half_height) ||
         !(half_width > 0) || !(half_height > 0)) {
-        log_line("PhysicsWorld: [add_box] a box needs a finite position, density and positive size; none made");
+        log_line(
+            "PhysicsWorld: [add_box] a box needs a finite position, density and positive size; none made");
         return {};
     }
     b2PolygonShape box;
@@ -160,7 +163,9 @@ PhysicsBody PhysicsWorld::add_box(const BodyDef& def, double half_width, double 
 
 PhysicsBody PhysicsWorld::add_circle(const BodyDef& def, double radius) {
     if (!finite(def.position) || !finite(def.density) || !finite(radius) || !(radius > 0)) {
-        log_line("PhysicsWorld: [add_circle] a circle needs a finite position, density and positive radius; none made");
+        log_line(
+            "PhysicsWorld: [add_circle] a circle needs a finite position, density and positive radius; none "
+            "made");
         return {};
     }
     b2CircleShape circle;

@@ -38,15 +38,16 @@ struct CustomPageFixture {
     std::shared_ptr<book::BasicPage> page;
     std::vector<book::NewPageObject> requests;
 
-    static PlatformConfig config(const TempFolder& book, const TempFolder& data) {
+    static PlatformConfig config(const TempFolder& book, const TempFolder& data, double fps) {
         book.write("audio/cy/title.mp3", silent_wav(TITLE_MS));
         book.write("audio/en/title.mp3", silent_wav(TITLE_MS));
         PlatformConfig c;
         c.book_dir = book.path();
         c.data_dir = data.path();
+        c.ticks_per_second = fps;
         return c;
     }
-    CustomPageFixture() : platform(config(book, data)) {
+    explicit CustomPageFixture(double fps = 30) : platform(config(book, data, fps)) {
         platform.trace().set_capture(true);
         vars.init();
         define_story_parts(platform.symbols());

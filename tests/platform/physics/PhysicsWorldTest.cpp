@@ -1,9 +1,8 @@
-#include "platform/physics/PhysicsWorld.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "platform/physics/PhysicsWorld.hpp"
 #include "support/LogCapture.hpp"
 
 using namespace llyfr;
