@@ -36,14 +36,17 @@ void BallBounce::init(const PageContext& context) {
 // [SECTION] building
 
 void BallBounce::create_physics() {
-    const std::string where = "BallBounce: [create_physics] " + (_page_xml ? _page_xml->source_name() : std::string());
-    _scene = _asset_swf ? std::dynamic_pointer_cast<Container>(_asset_swf->shared_child(_asset_swf->find("scene")))
-                        : nullptr;
+    const std::string where =
+        "BallBounce: [create_physics] " + (_page_xml ? _page_xml->source_name() : std::string());
+    _scene = _asset_swf
+                 ? std::dynamic_pointer_cast<Container>(_asset_swf->shared_child(_asset_swf->find("scene")))
+                 : nullptr;
     if (!_scene) {
         log_line(where + ": the bundle has no scene; the page has no ball");
         return;
     }
-    physics_layer = std::dynamic_pointer_cast<Container>(_scene->shared_child(_scene->child_by_name("physics_layer")));
+    physics_layer =
+        std::dynamic_pointer_cast<Container>(_scene->shared_child(_scene->child_by_name("physics_layer")));
     ball_object = _scene->shared_child(_scene->child_by_name("ball_mc"));
     if (!physics_layer || !ball_object) {
         log_line(where + ": the scene has no " + (physics_layer ? "ball_mc" : "physics_layer") +
@@ -55,7 +58,8 @@ void BallBounce::create_physics() {
 
     world = std::make_unique<PhysicsWorld>(GRAVITY);
     ballContactListener = std::make_unique<BallContactListener>(_platform, world_scale);
-    _contacts = world->on_begin_contact([this](const BeginContact& c) { ballContactListener->begin_contact(c); });
+    _contacts =
+        world->on_begin_contact([this](const BeginContact& c) { ballContactListener->begin_contact(c); });
 
     for (auto& child : physics_layer->children()) {
         const double x = child->x(), y = child->y(), w = child->width(), h = child->height();
@@ -84,7 +88,8 @@ void BallBounce::create_physics() {
     _steps_done = 0;
     _tick = _platform.scheduler().on_tick([this] { update(); });
     Stage& stage = _platform.stage();
-    _press = stage.add_event_listener(pointer::DOWN, [this](Event& e) { on_mouse_down(static_cast<PointerEvent&>(e)); });
+    _press = stage.add_event_listener(pointer::DOWN,
+                                      [this](Event& e) { on_mouse_down(static_cast<PointerEvent&>(e)); });
     _release = stage.add_event_listener(pointer::UP, [this](Event&) { on_mouse_up(); });
 
     physics_layer->set_visible(false);
@@ -92,8 +97,8 @@ void BallBounce::create_physics() {
     physics_layer->set_mouse_children(false);
 }
 
-PhysicsBody BallBounce::draw_circle(double x, double y, double r, bool dynamic, std::shared_ptr<DisplayObject> graphic,
-                                    int index) {
+PhysicsBody BallBounce::draw_circle(double x, double y, double r, bool dynamic,
+                                    std::shared_ptr<DisplayObject> graphic, int index) {
     BodyDef def;
     def.dynamic = dynamic;
     def.position = {x / world_scale, y / world_scale};
@@ -189,8 +194,8 @@ void BallBounce::on_mouse_down(PointerEvent& e) {
     mouseJoint = world->add_drag_joint(jd);
     if (!mouseJoint) return;
     world->wake(body);
-    _move = _platform.stage().add_event_listener(pointer::MOVE,
-                                                 [this](Event& m) { update_mouse(static_cast<PointerEvent&>(m)); });
+    _move = _platform.stage().add_event_listener(
+        pointer::MOVE, [this](Event& m) { update_mouse(static_cast<PointerEvent&>(m)); });
     // A release stopped above the stage never reaches the listener there; this hears it anyway.
     _release_notice = _platform.input().on_pointer_up([this](const PointerEvent&) { on_mouse_up(); });
     _platform.trace().emit("ball_grab", {{"x", two_decimals(mouse_world_x * world_scale)},

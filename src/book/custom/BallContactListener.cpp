@@ -15,7 +15,9 @@ double two_decimals(double v) { return std::round(v * 100) / 100 + 0.0; }
 }  // namespace
 
 BallContactListener::BallContactListener(Platform& platform, int world_scale)
-    : _platform(platform), _world_scale(world_scale), _sound_control(std::make_unique<SoundControl>(platform)) {}
+    : _platform(platform),
+      _world_scale(world_scale),
+      _sound_control(std::make_unique<SoundControl>(platform)) {}
 
 BallContactListener::~BallContactListener() = default;
 

@@ -35,7 +35,8 @@ void PlateVeg::init(const PageContext& context) {
 // [SECTION] start
 
 void PlateVeg::create_pools() {
-    const std::string where = "PlateVeg: [create_pools] " + (_page_xml ? _page_xml->source_name() : std::string());
+    const std::string where =
+        "PlateVeg: [create_pools] " + (_page_xml ? _page_xml->source_name() : std::string());
     auto* scene = _asset_swf ? _asset_swf->find_as<Container>("scene") : nullptr;
     if (!scene) {
         log_line(where + ": the bundle has no scene; the page has no bowls or plates");
@@ -47,8 +48,8 @@ void PlateVeg::create_pools() {
         auto bowl = std::dynamic_pointer_cast<Clip>(take(veg.bowl));
         auto portion = take(veg.portion);
         if (!bowl || !portion) {
-            log_line(where + ": the scene has no " + (bowl ? veg.portion : veg.bowl) + " clip; no " + veg.on_plate +
-                     " to serve");
+            log_line(where + ": the scene has no " + (bowl ? veg.portion : veg.bowl) + " clip; no " +
+                     veg.on_plate + " to serve");
             continue;
         }
         _bowls[v] = std::move(bowl);
@@ -141,7 +142,8 @@ void PlateVeg::plateUp(int plate, Event& e) {
     } else {
         return_to_bowl();
     }
-    _platform.trace().emit("plate_serve", {{"plate", PLATES[plate - 1]}, {"vegetable", veg.on_plate}, {"served", served}});
+    _platform.trace().emit("plate_serve",
+                           {{"plate", PLATES[plate - 1]}, {"vegetable", veg.on_plate}, {"served", served}});
     end_carry();
 }
 
@@ -153,7 +155,8 @@ void PlateVeg::mouseObjectUp() {
 }
 
 void PlateVeg::return_to_bowl() {
-    if (bowl_object && bowl_object->current_frame() > 1) bowl_object->goto_and_stop(bowl_object->current_frame() - 1);
+    if (bowl_object && bowl_object->current_frame() > 1)
+        bowl_object->goto_and_stop(bowl_object->current_frame() - 1);
 }
 
 void PlateVeg::hide_objects() {

@@ -1,8 +1,7 @@
-#include "book/custom/BallBounce.hpp"
-
 #include <cmath>
 
 #include "ToyPageFixture.hpp"
+#include "book/custom/BallBounce.hpp"
 #include "book/custom/BallContactListener.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "support/LogCapture.hpp"
@@ -142,7 +141,8 @@ TEST(BallBounce, AGrabbedBallFollowsTheFingerAndTheSwipeIsCancelled) {
     EXPECT_TRUE(f.platform.stage().has_event_listener(pointer::MOVE));
     f.drag(BALL_START, {BALL_START.x + 400, BALL_START.y}, 10);
     f.platform.run_for(0.5);
-    EXPECT_LT(distance(f.ball_px(), {BALL_START.x + 400, BALL_START.y}), 10) << f.ball_px().x << "," << f.ball_px().y;
+    EXPECT_LT(distance(f.ball_px(), {BALL_START.x + 400, BALL_START.y}), 10)
+        << f.ball_px().x << "," << f.ball_px().y;
     EXPECT_EQ(f.page->x(), 0);
     f.release({BALL_START.x + 400, BALL_START.y});
     f.step(30);
@@ -244,12 +244,14 @@ TEST(BallBounce, BadBundlesLeaveOutWhatCannotWork) {
         const char* logged;
     } cases[] = {
         {"no ball", [](BallFixture& f) { f.scene->remove_child(f.ball.get()); }, false, 0, "no ball_mc"},
-        {"no layer", [](BallFixture& f) { f.scene->remove_child(f.layer.get()); }, false, 0, "no physics_layer"},
-        {"ball without width", [](BallFixture& f) { f.ball->set_scale_x(0); }, false, 0, "ball_mc has no finite width"},
-        {"ball at NaN", [nan](BallFixture& f) { f.ball->set_x(nan); }, false, 0, "ball_mc has no finite width"},
-        {"empty box",
-         [](BallFixture& f) { f.layer->add_child(test::centred_box("flat", 100, 100, 50, 0)); }, true, 4,
-         "physics_layer.flat"},
+        {"no layer", [](BallFixture& f) { f.scene->remove_child(f.layer.get()); }, false, 0,
+         "no physics_layer"},
+        {"ball without width", [](BallFixture& f) { f.ball->set_scale_x(0); }, false, 0,
+         "ball_mc has no finite width"},
+        {"ball at NaN", [nan](BallFixture& f) { f.ball->set_x(nan); }, false, 0,
+         "ball_mc has no finite width"},
+        {"empty box", [](BallFixture& f) { f.layer->add_child(test::centred_box("flat", 100, 100, 50, 0)); },
+         true, 4, "physics_layer.flat"},
         {"box at infinity",
          [inf](BallFixture& f) { f.layer->add_child(test::centred_box("far", inf, 100, 50, 50)); }, true, 4,
          "physics_layer.far"},

@@ -37,8 +37,8 @@ struct ToyPageFixture : CustomPageFixture {
     }
     void add_sound(const std::string& name, double ms = 300) {
         auto wav = silent_wav(ms);
-        platform.sounds().add(name,
-                              SoundLoader::decode_bytes(name, std::vector<uint8_t>(wav.begin(), wav.end())).sound);
+        platform.sounds().add(
+            name, SoundLoader::decode_bytes(name, std::vector<uint8_t>(wav.begin(), wav.end())).sound);
     }
     // The pointer goes from `from` to `to` in `ticks` equal moves, one a tick, pressed all along.
     void drag(Point from, Point to, int ticks) {
