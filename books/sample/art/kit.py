@@ -115,9 +115,11 @@ def blob(cx, cy, rx, ry, bumps=7, depth=0.22, phase=0.0):
 
 # [SECTION] bundles
 class Layer:
-    def __init__(self, name=None):
+    def __init__(self, name=None, mask=False, masked_by=None):
         self.name = name
         self.keys = []
+        self.mask = mask            # this layer's objects are masks, not drawn
+        self.masked_by = masked_by  # name of the mask layer that limits this one
 
     def key(self, frame, **props):
         k = {"frame": frame}
@@ -144,6 +146,10 @@ class Layer:
         j = {"keys": self.keys}
         if self.name:
             j["name"] = self.name
+        if self.mask:
+            j["mask"] = True
+        if self.masked_by:
+            j["masked_by"] = self.masked_by
         return j
 
 
@@ -156,8 +162,8 @@ class Symbol:
         self.frame_sounds = []
         self.layers = []
 
-    def layer(self, name=None):
-        l = Layer(name)
+    def layer(self, name=None, mask=False, masked_by=None):
+        l = Layer(name, mask, masked_by)
         self.layers.append(l)
         return l
 

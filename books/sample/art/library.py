@@ -3,6 +3,7 @@ import os
 
 import dorrik
 import props as P
+import toolbar
 from kit import *  # noqa: F401,F403
 
 BUBBLE_X, BUBBLE_Y, BUBBLE_W, BUBBLE_H = 20, -16, 856, 116
@@ -80,15 +81,8 @@ def build(sounds):
         st.sound_at(2, "bone_found")
     exports.append("DorrikBoneSticker")
 
-    # A menu thumbnail: the page picture (160 x 120) is put at the origin by the menu, the
-    # caption below it.
-    b.part("ThumbFrame", (-12, -12, 188, 188), [rect(-6, -4, 172, 168, "#00000022", None, r=14),
-                                                 rect(-8, -8, 176, 170, WHITE, INK, 4, r=14)])
-    mo = b.symbol("MenuObject")
-    mo.layer("frame").place(1, "ThumbFrame")
-    mo.layer("caption").key(1, leaf={"text": "", "face": "Andika", "size": 20, "color": "#3a2a1e", "align": "center",
-                                     "width": 160, "height": 30, "bold": True}, name="object_txt", y=124)
-    exports.append("MenuObject")
+    # The toolbar, its buttons and menus, the menus' row and thumbnail.
+    toolbar.build(b, exports)
 
     # A page button face: frame 1 up, frame 2 pressed, with its label field.
     b.part("ButtonUp", (-110, -40, 220, 88), [rect(-102, -30, 204, 68, "#00000026", None, r=34),

@@ -9,6 +9,7 @@
 #include "book/navigation/RefreshPageEvent.hpp"
 #include "book/navigation/VoiceoverEvent.hpp"
 #include "book/settings/GlobalVars.hpp"
+#include "book/shell/SubMenuKinds.hpp"
 #include "platform/Platform.hpp"
 #include "platform/bundle/BundleLoader.hpp"
 #include "platform/bundle/LoadedBundle.hpp"
@@ -20,7 +21,9 @@
 namespace llyfr::book {
 
 Main::Main(Platform& platform, const PageTypeRegistry& page_types, MainOptions options)
-    : _platform(platform), _page_types(page_types), _options(std::move(options)) {}
+    : _platform(platform), _page_types(page_types), _options(std::move(options)) {
+    add_submenu_kinds(_submenu_kinds);
+}
 
 Main::~Main() {
     _exit_listener.disconnect();
@@ -133,9 +136,16 @@ void Main::setup_pages() {
     page_control->init(context);
 
     if (_options.make_toolbar) toolbar = _options.make_toolbar();
-    if (toolbar) stage.add_child(toolbar);
+    if (!toolbar) toolbar = _platform.symbols().create_as<Toolbar>("Toolbar", _platform, _submenu_kinds);
+    if (!toolbar) {
+        log_line("Main: [setup_pages] the library has no symbol Toolbar; the toolbar has no drawing");
+        toolbar = std::make_shared<Toolbar>(_platform, _submenu_kinds, nullptr);
+    }
+    stage.add_child(toolbar);
+    toolbar->setup_text(languageXML, global_vars->language());
+    toolbar->init(context);
 
-    if (toolbar) {
+    {
         _wiring += toolbar->add_event_listener(NewPageEvent::NEW_PAGE, [this](Event& e) { newPage(e); });
         _wiring += toolbar->add_event_listener(RefreshPageEvent::REFRESH_PAGE,
                                                [this](Event& e) { changeLanguage(e); });
@@ -148,6 +158,8 @@ void Main::setup_pages() {
     }
     _wiring += page_control->add_event_listener(RefreshPageEvent::CHANGE_LANG,
                                                 [this](Event& e) { changeLanguage(e); });
+    _wiring += page_control->add_event_listener(PageLoader::HIDE_TOOLBAR,
+                                                [this](Event& e) { toolbar->close_toolbar(e); });
     // The first page of the run is part of the start: if it cannot be shown, the start fails.
     _wiring += page_control->add_event_listener(PageLoader::START_FAILED, [this](Event& e) {
         auto* f = e.as<LoadFailedEvent>();
@@ -198,6 +210,7 @@ void Main::changeLanguage(Event& event) {
 
 void Main::updateLanguage() {
     page_control->setup_text(languageXML, global_vars->language());
+    toolbar->setup_text(languageXML, global_vars->language());
     page_control->loadPage(PageLoader::REFRESH_PAGE, "instant", false, false);
 }
 
@@ -205,12 +218,14 @@ void Main::onExit(Event& event) {
     event.stop_propagation();
     _exit_listener.disconnect();
     if (_options.request_exit) _options.request_exit();
+    if (toolbar) toolbar->cleanUp();
     if (page_control) page_control->cleanUp();
 }
 
 void Main::shutdown() {
     _exit_listener.disconnect();
     _loading.disconnect_all();
+    if (toolbar) toolbar->cleanUp();
     if (page_control) page_control->cleanUp();
     _wiring.disconnect_all();
     _running = false;

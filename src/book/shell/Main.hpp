@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "book/settings/AppContext.hpp"
+#include "book/toolbar/SubMenuRegistry.hpp"
+#include "book/toolbar/Toolbar.hpp"
 #include "platform/core/Connection.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/xml/Xml.hpp"
@@ -47,9 +49,9 @@ struct MainOptions {
     std::function<void(const std::string& message)> fail_startup;
     // Asks the runtime to end the run.
     std::function<void()> request_exit;
-    // Makes the toolbar. Until the toolbar exists the slot holds what this returns (or
-    // nothing), and "hide_toolbar" reaches nothing.
-    std::function<std::shared_ptr<Container>()> make_toolbar;
+    // Makes the toolbar in place of the library's (tests). By default the toolbar is the library
+    // symbol Toolbar; a library without one gives a toolbar with no drawing (logged).
+    std::function<std::shared_ptr<Toolbar>()> make_toolbar;
 };
 
 // What Main keeps for the run, named as the book's design names it. Main alone changes it;
@@ -60,7 +62,7 @@ struct MainState {
     XmlDocument languageXML;
     std::unique_ptr<GlobalVars> global_vars;
     std::shared_ptr<PageLoader> page_control;
-    std::shared_ptr<Container> toolbar;
+    std::shared_ptr<Toolbar> toolbar;
     Tracker* tracker = nullptr;
     std::unique_ptr<FileQueue> main_queue;
     std::unique_ptr<XMLFileStream> loadingXML;
@@ -76,6 +78,8 @@ public:
     static constexpr const char* DEACTIVATE = "deactivate";
 
     Main(Platform& platform, const PageTypeRegistry& page_types, MainOptions options = {});
+    // The toolbar's sub-menu kinds (the book's, from add_submenu_kinds).
+    const SubMenuRegistry& submenu_kinds() const { return _submenu_kinds; }
     ~Main();
     Main(const Main&) = delete;
     Main& operator=(const Main&) = delete;
@@ -105,6 +109,7 @@ private:
 
     Platform& _platform;
     const PageTypeRegistry& _page_types;
+    SubMenuRegistry _submenu_kinds;
     MainOptions _options;
     std::shared_ptr<Clip> _artwork;
     std::unique_ptr<BundleLoader> _library;

@@ -80,7 +80,7 @@ void FileQueue::report(const std::vector<std::shared_ptr<Item>>& items) {
             FileQueueEvent ev(ITEM_COMPLETE, item->path);
             dispatch_event(ev);
         } else {
-            log_line("FileQueue: " + item->error);
+            if (_log_failures) log_line("FileQueue: " + item->error);
             _failures.push_back(item->path);
             FileQueueEvent ev(ITEM_FAILED, item->path, item->error);
             dispatch_event(ev);

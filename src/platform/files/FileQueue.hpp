@@ -42,6 +42,9 @@ public:
     // Starts the reads; adding after this is not allowed.
     void start();
     bool started() const { return _started; }
+    // Off: failures are still reported as "item_failed" but not logged (an owner that logs
+    // them itself, with its own context).
+    void set_log_failures(bool on) { _log_failures = on; }
     bool finished() const { return _finished; }
 
     // Results, valid once the item's report has arrived; empty for failed or unknown paths.
@@ -62,6 +65,7 @@ private:
     bool _reporting = false;
     bool _started = false;
     bool _finished = false;
+    bool _log_failures = true;
 };
 
 }  // namespace llyfr

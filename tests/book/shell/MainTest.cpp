@@ -12,6 +12,7 @@
 #include "book/sound/SoundControl.hpp"
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
+#include "support/LogCapture.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -26,8 +27,9 @@ struct MainFixture : ::testing::Test {
     std::unique_ptr<Platform> platform;
     PageJournal journal;
     PageTypeRegistry registry;
-    // Stands in for the toolbar: the menus' events rise through it.
-    std::shared_ptr<Container> toolbar = std::make_shared<Container>();
+    // A toolbar with no drawing and no kinds: the menus' events rise through it.
+    SubMenuRegistry no_kinds;
+    std::shared_ptr<Toolbar> toolbar;
     EventDispatcher application;
     std::vector<std::string> failures;
     int exits = 0;
@@ -44,7 +46,10 @@ struct MainFixture : ::testing::Test {
         options.fail_startup = [this](const std::string& m) { failures.push_back(m); };
         options.request_exit = [this] { ++exits; };
         options.application = &application;
-        options.make_toolbar = [this] { return toolbar; };
+        options.make_toolbar = [this] {
+            toolbar = std::make_shared<Toolbar>(*platform, no_kinds, nullptr);
+            return toolbar;
+        };
         main = std::make_unique<Main>(*platform, registry, options);
         main->start();
         for (int i = 0; i < 100 && !main->running() && failures.empty(); ++i) platform->step();
@@ -242,4 +247,49 @@ TEST_F(MainFixture, ShutdownCleansUpAndUnhooksTheWiring) {
     EXPECT_EQ(toolbar->event_listener_count(), 0u);
     EXPECT_EQ(main->state().page_control->event_listener_count(), 0u);
     EXPECT_EQ(main->state().page_control->state().current_page->event_listener_count(), 0u);
+}
+
+TEST_F(MainFixture, TheToolbarClosesOnTheLoadersNoticeAndIsReTextedAndCleanedUp) {
+    start();
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(Toolbar::instance, toolbar.get());
+    EXPECT_EQ(toolbar->state().languageXML.root().child("pages_pages").text(), "Tudalennau");
+    auto movements = [&] {
+        int n = 0;
+        for (auto& l : platform->trace().captured())
+            n += l.find("\"event\":\"toolbar\"") != std::string::npos;
+        return n;
+    };
+    int before = movements();
+    NewPageEvent go(NewPageEvent::NEW_PAGE, NewPageObject("swf/story/page_1"), true);
+    toolbar->dispatch_event(go);
+    EXPECT_EQ(movements(), before + 1) << "the request hid the toolbar";
+    settle();
+
+    main->state().global_vars->set_language("en");
+    RefreshPageEvent from_settings(RefreshPageEvent::REFRESH_PAGE);
+    toolbar->dispatch_event(from_settings);
+    EXPECT_EQ(toolbar->state().languageXML.root().child("pages_pages").text(), "Pages");
+    main->shutdown();
+    EXPECT_EQ(Toolbar::instance, nullptr);
+}
+
+TEST(MainToolbar, ALibraryWithoutAToolbarGivesOneWithNoDrawingAndOneLine) {
+    TempFolder data;
+    PlatformConfig c;
+    c.book_dir = NAV_BOOK;
+    c.data_dir = data / "data";
+    Platform platform(c);
+    PageTypeRegistry registry;
+    PageJournal journal;
+    add_test_page_types(registry, platform, journal);
+    LogCapture log;
+    Main main(platform, registry);
+    main.start();
+    for (int i = 0; i < 100 && !main.running(); ++i) platform.step();
+    ASSERT_TRUE(main.running());
+    ASSERT_TRUE(main.state().toolbar);
+    EXPECT_EQ(main.state().toolbar->timeline(), nullptr);
+    EXPECT_EQ(log.count_containing({"no symbol Toolbar"}), 1u);
+    main.shutdown();
 }

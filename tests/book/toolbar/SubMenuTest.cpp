@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "book/navigation/NewPageEvent.hpp"
+#include "book/toolbar/ToolbarFixture.hpp"
+#include "support/LogCapture.hpp"
+
+using namespace llyfr;
+using namespace llyfr::book;
+using namespace llyfr::test;
+
+namespace {
+
+std::string pages_book(const std::string& pages) {
+    return "<settings>\n<menu_buttons>\n" + sample_buttons() + "\n</menu_buttons>\n<pages_pages>\n" + pages +
+           "</pages_pages>\n</settings>\n";
+}
+
+std::string page(const std::string& img, const std::string& path, const std::string& extra = "") {
+    return "<page img=\"" + img + "\" path=\"" + path + "\" name=\"" + path + "\"" + extra + "/>\n";
+}
+
+}  // namespace
+
+struct MenuFixture : ToolbarFixture {
+    SubMenu& pages() { return *button("btnPages")->submenu_sprite(); }
+    std::vector<std::string> listed() {
+        std::vector<std::string> out;
+        for (auto& t : pages().state().button_list) out.push_back(t->page_path);
+        return out;
+    }
+    void open_pages() {
+        quick_tap(*platform, {512, 20});
+        run(0.6);
+        quick_tap(*platform, {512, 43});
+        run(0.6);
+    }
+};
+
+TEST_F(MenuFixture, ThumbnailsFormOneRowAndHiddenPagesCloseUp) {
+    pictures(4);
+    start(pages_book(page("img/p0.png", "a") + page("img/p1.png", "b", " visible=\"no\"") +
+                     page("img/p2.png", "c", " visible=\"false\"") +
+                     page("img/p3.png", "d", " visible=\"yes\"")));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a", "d"}));
+    auto& row = pages().state().button_list;
+    EXPECT_DOUBLE_EQ(row[0]->x(), 20);
+    EXPECT_DOUBLE_EQ(row[1]->x(), 200);
+    EXPECT_DOUBLE_EQ(row[1]->y(), SubMenu::BTN_MARGIN_Y);
+    EXPECT_EQ(pages().state().button_leftx, 360);
+    // The picture lies in front of the caption, and the caption spans the card from x 0.
+    EXPECT_EQ(row[0]->child_index(row[0]->picture().get()), row[0]->child_index(row[0]->object_txt()) + 1);
+    EXPECT_DOUBLE_EQ(row[0]->object_txt()->x(), 0);
+    EXPECT_DOUBLE_EQ(row[0]->object_txt()->box_width(), 160);
+}
+
+TEST_F(MenuFixture, APageWhosePictureCannotBeUsedIsLeftOutWithOneLine) {
+    pictures(2);
+    book.write("img/broken.png", "not a picture");
+    write_png(Image(4097, 1), book / "img/huge.png");
+    struct Case {
+        const char* what;
+        std::string img;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", "img/none.png", "cannot be used"},
+        {"undecodable", "img/broken.png", "cannot be used"},
+        {"too large", "img/huge.png", "cannot be used"},
+        {"climbing out", "../img/p0.png", "is not a path inside the book"},
+        {"absolute", "/etc/passwd", "is not a path inside the book"},
+        {"no img", "", "has no img"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        std::string bad = c.img.empty() ? "<page path=\"bad\" name=\"bad\"/>\n" : page(c.img, "bad");
+        // The bad entry is the settings file's line 10: the row keeps the others.
+        start(pages_book(page("img/p0.png", "a") + bad + page("img/p1.png", "b")));
+        EXPECT_EQ(listed(), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(
+            log.count_containing({"PageMenu: xml/settings.xml:10: ", c.says, "the page bad is left out"}),
+            1u);
+        EXPECT_EQ(log.count_containing({"bad"}), 1u) << "one line for the page";
+        toolbar->cleanUp();
+        toolbar.reset();
+        platform.reset();
+    }
+}
+
+TEST_F(MenuFixture, AnEmptyCategoryHasNoSliderTrackOrArrows) {
+    start(pages_book(""));
+    auto& row = *pages().state().menu_list;
+    EXPECT_TRUE(pages().thumbnails_built());
+    EXPECT_FALSE(row.state().scrollbar_needed);
+    for (const char* part : {MenuList::SLIDER_BOUNDARY, MenuList::SCROLLBAR_SLIDER, MenuList::SCROLLBTN_UP,
+                             MenuList::SCROLLBTN_DOWN})
+        EXPECT_EQ(row.child_by_name(part), nullptr) << part;
+    open_pages();
+    EXPECT_EQ(submenu_kind(), "PageMenu");
+    EXPECT_DOUBLE_EQ(toolbar->y(), 218);
+}
+
+TEST_F(MenuFixture, AMenuOpenedBeforeItsPicturesShowsThemWhenTheyArriveAndTheyAnswerAtOnce) {
+    pictures(12);
+    start(pages_book(page_entries(12)), 30, false);
+    toolbar->openSubMenu(button("btnPages")->submenu_sprite());
+    EXPECT_TRUE(listed().empty());
+    run(0.6);
+    ASSERT_EQ(listed().size(), 12u) << "they arrived while the menu was open";
+    std::string asked;
+    auto l = platform->stage().add_event_listener(
+        NewPageEvent::NEW_PAGE, [&](Event& e) { asked = e.as<NewPageEvent>()->event_object.page_path; });
+    // Thumbnail 3 of a row at its start is centred at (160 + 180 * 3, 108).
+    tap({700, 108});
+    EXPECT_EQ(asked, "swf/story/story_3");
+    EXPECT_TRUE(pages().state().menu_list->scrolling_enabled()) << "and the row scrolls";
+}
+
+TEST_F(MenuFixture, AChosenPageAsksForItsPageInstantlyAndClosesTheToolbar) {
+    pictures(12);
+    start(pages_book(page_entries(12)));
+    open_pages();
+    const NewPageEvent* seen = nullptr;
+    NewPageObject got;
+    auto l = platform->stage().add_event_listener(NewPageEvent::NEW_PAGE, [&](Event& e) {
+        seen = e.as<NewPageEvent>();
+        got = seen->event_object;
+    });
+    tap({700, 108});
+    ASSERT_NE(seen, nullptr) << "it travels up through the toolbar";
+    EXPECT_EQ(got.page_path, "swf/story/story_3");
+    EXPECT_EQ(got.page_tran, "instant");
+    EXPECT_TRUE(got.hide_toolbar);
+    EXPECT_EQ(got.trans_speed, 1);
+    EXPECT_EQ(toolbar->state().toolbar_status, "closed");
+    EXPECT_EQ(submenu_kind(), "PageMenu") << "it slides away before it goes";
+    run(0.6);
+    EXPECT_EQ(submenu_kind(), "");
+    EXPECT_FALSE(pages().enabled());
+}
+
+TEST_F(MenuFixture, CaptionsFollowALanguageReloadWithAMenuOpen) {
+    pictures(2);
+    language_file("<pages_pages>Pages</pages_pages><a>Title</a><b>Page 1</b>");
+    start("<settings><menu_buttons>" + sample_buttons() + "</menu_buttons><pages_pages>" +
+          page("img/p0.png", "a") + page("img/p1.png", "b") + "</pages_pages><game_pages>" +
+          page("img/p0.png", "a") + "</game_pages></settings>");
+    open_pages();
+    auto caption = [](SubMenu& m, size_t k) { return m.state().button_list[k]->object_txt()->text(); };
+    EXPECT_EQ(caption(pages(), 0), "Title");
+    EXPECT_EQ(caption(pages(), 1), "Page 1");
+    language_file("<pages_pages>Tudalennau</pages_pages><a>Teitl</a><b>Tudalen 1</b>");
+    toolbar->setup_text(language, "cy");
+    EXPECT_EQ(caption(pages(), 0), "Teitl");
+    EXPECT_EQ(caption(pages(), 1), "Tudalen 1");
+    SubMenu& games = *button("btnGame")->submenu_sprite();
+    EXPECT_EQ(caption(games, 0), "Title") << "a menu not on show is captioned when it opens";
+    quick_tap(*platform, {85, 43 + 218});
+    EXPECT_EQ(caption(games, 0), "Teitl");
+}
