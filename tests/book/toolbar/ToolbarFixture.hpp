@@ -164,7 +164,8 @@ struct ToolbarFixture : ::testing::Test {
             write_png(Image(w, h, Color::rgb(0x2080F0)), book / ("img/p" + std::to_string(k) + ".png"));
     }
     void language_file(const std::string& body) {
-        language = XmlDocument::parse("<language>" + body + "</language>", "xml/language_en.xml");
+        language =
+            XmlDocument::parse("<language>" + body + "</language>", "xml/language_en.xml").value_or({});
     }
     // Makes the platform and a toolbar on `settings_xml`'s buttons and categories; `settle`
     // runs until the thumbnails are in.
@@ -176,7 +177,7 @@ struct ToolbarFixture : ::testing::Test {
         platform = std::make_unique<Platform>(c);
         platform->trace().set_capture(true);
         define_toolbar_parts(platform->symbols());
-        settings = XmlDocument::parse(settings_xml, "xml/settings.xml");
+        settings = XmlDocument::parse(settings_xml, "xml/settings.xml").value_or({});
         if (!language)
             language_file(
                 "<game_pages>Play</game_pages><create_pages>Create</create_pages>"
