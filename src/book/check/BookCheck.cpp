@@ -69,7 +69,46 @@ void BookCheck::run() {
         for (auto& path : category) add(path, lines.count(path) ? lines[path] : 0);
 
     check_library();
+    check_menus(settings);
     for (auto& [path, line] : pages) check_page(path, SETTINGS, line);
+}
+
+void BookCheck::check_menus(const XmlDocument& settings) {
+    // The captions' keys: the element names of each language file.
+    std::map<std::string, std::set<std::string>> keys;
+    std::map<std::string, bool> readable;
+    for (const char* lang : LANGUAGES) {
+        const std::string file = std::string("xml/language_") + lang + ".xml";
+        auto bytes = _book.read(file);
+        if (!bytes) continue;
+        auto doc = XmlDocument::parse(
+            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), file);
+        if (!doc) continue;
+        readable[lang] = true;
+        for (auto& el : doc.root().children()) keys[lang].insert(el.name());
+    }
+    for (auto& button : settings.root().child("menu_buttons").children("button")) {
+        std::string node = button.attribute("submenu_node");
+        if (node.empty()) continue;
+        for (auto& entry : settings.root().child(node).children("page")) {
+            const std::string what = "menu page " + quote(entry.attribute("path"));
+            const std::string img = entry.attribute("img");
+            if (img.empty())
+                warn(SETTINGS, entry.line(), what + ": no thumbnail (img); its menu shows an empty picture");
+            else if (!_book.is_file(img))
+                warn(SETTINGS, entry.line(), what + ": the thumbnail " + quote(img) + " is missing");
+            const std::string name = entry.attribute("name");
+            if (name.empty()) {
+                warn(SETTINGS, entry.line(), what + ": no caption key (name); its caption stays empty");
+                continue;
+            }
+            for (const char* lang : LANGUAGES)
+                if (readable[lang] && !keys[lang].count(name))
+                    warn(SETTINGS, entry.line(),
+                         what + ": the caption key " + quote(name) + " is not in xml/language_" + lang +
+                             ".xml; its caption stays empty");
+        }
+    }
 }
 
 std::shared_ptr<DecodedBundle> BookCheck::decode(const std::string& name, const std::string& what,

@@ -48,6 +48,9 @@ public:
     // One bundle with one description, both named from the book's root, as the page tester runs
     // them (`llyfr-check --page`). The library is checked first.
     void check_pair(const std::string& bundle, const std::string& description);
+    // What each menu entry shows: its thumbnail and its caption key in both language files
+    // (warnings: the runtime shows an empty picture or caption and goes on).
+    void check_menus(const XmlDocument& settings);
 
     const std::vector<CheckMessage>& messages() const { return _messages; }
     size_t error_count() const;

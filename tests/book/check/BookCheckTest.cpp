@@ -420,4 +420,34 @@ TEST(BookCheck, OnePageIsCheckedWithItsTypeAsTheTesterRunsIt) {
     EXPECT_EQ(shape.out.find("jigsaw_en"), std::string::npos) << "the Welsh prompt is there";
 
     EXPECT_EQ(page(PLANTED + "/swf/games/spot_faults.llb", "/tmp/elsewhere.xml").status, 2);
+
+TEST(BookCheck, MenuEntriesNeedAThumbnailAndACaptionInBothLanguages) {
+    BookCopy book;
+    book.story_1("");
+    book.write("xml/language_en.xml", "<language>\n<page_title>Title</page_title>\n</language>\n");
+    book.write("xml/settings.xml", R"(<settings>
+<menu_buttons>
+<button btn_name="btnPages" visible="yes" submenu="PageMenu" submenu_node="pages_pages"/>
+<button btn_name="btnAbout" visible="yes" submenu="AboutScreen"/>
+</menu_buttons>
+<start_page path="swf/story/title"/>
+<pages_pages>
+<page img="img/title.png" path="swf/story/title" name="page_title"/>
+<page path="swf/story/story_1" name="page1"/>
+<page img="img/story_9.png" path="swf/story/title" visible="no"/>
+</pages_pages>
+</settings>
+)");
+    EXPECT_EQ(
+        book.check(),
+        (std::vector<std::string>{
+            "xml/settings.xml:9: warning: menu page \"swf/story/story_1\": no thumbnail (img); its menu "
+            "shows an empty picture",
+            "xml/settings.xml:9: warning: menu page \"swf/story/story_1\": the caption key \"page1\" is not "
+            "in xml/language_en.xml; its caption stays empty",
+            "xml/settings.xml:10: warning: menu page \"swf/story/title\": the thumbnail \"img/story_9.png\" "
+            "is missing",
+            "xml/settings.xml:10: warning: menu page \"swf/story/title\": no caption key (name); its caption "
+            "stays empty",
+        }));
 }
