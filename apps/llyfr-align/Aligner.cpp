@@ -133,7 +133,9 @@ Result<Alignment> align_recording(const Reference& reference, const Mono& record
     // ends, and between words where the synthesiser leaves a silence), as a reader would
     // stop to cough or to start a sentence again.
     DtwOptions dtw_options;
-    dtw_options.band = std::max<size_t>(100, std::max(n, m) / 4);
+    // A quarter of the reading, within 1 to 6 s: room for any reader's pauses, and the memory
+    // of a long recording bounded.
+    dtw_options.band = std::clamp<size_t>(std::max(n, m) / 4, 100, 600);
     dtw_options.gap_rows.assign(n, false);
     const float ref_threshold = sound_threshold_db(ref_levels);
     const size_t per_row = FEATURE_HOP_MS / LEVEL_HOP_MS;
