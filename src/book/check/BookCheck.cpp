@@ -85,7 +85,7 @@ void BookCheck::check_menus(const XmlDocument& settings) {
             std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), file);
         if (!doc) continue;
         readable[lang] = true;
-        for (auto& el : doc.root().children()) keys[lang].insert(el.name());
+        for (auto& el : doc->root().children()) keys[lang].insert(el.name());
     }
     for (auto& button : settings.root().child("menu_buttons").children("button")) {
         std::string node = button.attribute("submenu_node");

@@ -420,6 +420,7 @@ TEST(BookCheck, OnePageIsCheckedWithItsTypeAsTheTesterRunsIt) {
     EXPECT_EQ(shape.out.find("jigsaw_en"), std::string::npos) << "the Welsh prompt is there";
 
     EXPECT_EQ(page(PLANTED + "/swf/games/spot_faults.llb", "/tmp/elsewhere.xml").status, 2);
+}
 
 TEST(BookCheck, MenuEntriesNeedAThumbnailAndACaptionInBothLanguages) {
     BookCopy book;
