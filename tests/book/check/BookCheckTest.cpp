@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -387,7 +388,10 @@ TEST(BookCheck, TheSweepChecksEachGamePageAndLibrarySymbolOnce) {
                  "or the bundle (the spoken prompt as the page starts); it stays silent"],
             1);
     }
-    EXPECT_EQ(c.messages().size(), 1 + 2 * 10u);
+    // The menu's own warnings aside: this book has none of the entries' thumbnails and captions.
+    auto about_pages = std::count_if(c.messages().begin(), c.messages().end(),
+                                     [](const CheckMessage& m) { return m.file != BookCheck::SETTINGS; });
+    EXPECT_EQ(size_t(about_pages), 1 + 2 * 10u);
 }
 
 // llyfr-check --page: one bundle and one description, in the book two folders above the bundle.
