@@ -94,9 +94,10 @@ void BookCheck::check_menus(const XmlDocument& settings) {
             const std::string what = "menu page " + quote(entry.attribute("path"));
             const std::string img = entry.attribute("img");
             if (img.empty())
-                warn(SETTINGS, entry.line(), what + ": no thumbnail (img); its menu shows an empty picture");
+                warn(SETTINGS, entry.line(), what + ": no thumbnail (img); the menu leaves the page out");
             else if (!_book.is_file(img))
-                warn(SETTINGS, entry.line(), what + ": the thumbnail " + quote(img) + " is missing");
+                warn(SETTINGS, entry.line(),
+                     what + ": the thumbnail " + quote(img) + " is missing; the menu leaves the page out");
             const std::string name = entry.attribute("name");
             if (name.empty()) {
                 warn(SETTINGS, entry.line(), what + ": no caption key (name); its caption stays empty");

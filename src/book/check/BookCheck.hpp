@@ -49,7 +49,7 @@ public:
     // them (`llyfr-check --page`). The library is checked first.
     void check_pair(const std::string& bundle, const std::string& description);
     // What each menu entry shows: its thumbnail and its caption key in both language files
-    // (warnings: the runtime shows an empty picture or caption and goes on).
+    // (warnings: the menu leaves out a page without its picture, or shows it without a caption).
     void check_menus(const XmlDocument& settings);
 
     const std::vector<CheckMessage>& messages() const { return _messages; }

@@ -446,12 +446,12 @@ TEST(BookCheck, MenuEntriesNeedAThumbnailAndACaptionInBothLanguages) {
     EXPECT_EQ(
         book.check(),
         (std::vector<std::string>{
-            "xml/settings.xml:9: warning: menu page \"swf/story/story_1\": no thumbnail (img); its menu "
-            "shows an empty picture",
+            "xml/settings.xml:9: warning: menu page \"swf/story/story_1\": no thumbnail (img); the menu "
+            "leaves the page out",
             "xml/settings.xml:9: warning: menu page \"swf/story/story_1\": the caption key \"page1\" is not "
             "in xml/language_en.xml; its caption stays empty",
             "xml/settings.xml:10: warning: menu page \"swf/story/title\": the thumbnail \"img/story_9.png\" "
-            "is missing",
+            "is missing; the menu leaves the page out",
             "xml/settings.xml:10: warning: menu page \"swf/story/title\": no caption key (name); its caption "
             "stays empty",
         }));

@@ -1,6 +1,5 @@
-#include "book/custom/PlateVeg.hpp"
-
 #include "ToyPageFixture.hpp"
+#include "book/custom/PlateVeg.hpp"
 #include "book/sound/SoundControl.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "support/LogCapture.hpp"
@@ -17,13 +16,15 @@ struct PlateFixture : test::ToyPageFixture {
 
     explicit PlateFixture(int bowl_frames = 5) {
         for (int v = 0; v < 4; ++v) {
-            bowls[v] = test::centred_box(PlateVeg::VEGETABLES[v].bowl, 150 + v * 200, 550, 120, 80, bowl_frames);
+            bowls[v] =
+                test::centred_box(PlateVeg::VEGETABLES[v].bowl, 150 + v * 200, 550, 120, 80, bowl_frames);
             scene->add_child(bowls[v]);
         }
         for (int p = 0; p < 4; ++p) {
             plates[p] = test::centred_box(PlateVeg::PLATES[p], 150 + p * 240, 250, 160, 160);
             for (int v = 0; v < 4; ++v)
-                plates[p]->add_child(test::centred_box(PlateVeg::VEGETABLES[v].on_plate, -40 + v * 25, 0, 20, 20));
+                plates[p]->add_child(
+                    test::centred_box(PlateVeg::VEGETABLES[v].on_plate, -40 + v * 25, 0, 20, 20));
             scene->add_child(plates[p]);
         }
         for (int v = 0; v < 4; ++v) {
@@ -81,8 +82,16 @@ TEST(PlateVeg, ServingAndReturning) {
     } steps[] = {
         {"peas onto plate 1", 1, [](PlateFixture& f) { return f.plate_at(1); }, 2, 1, 1},
         {"peas onto peas go back, silent", 1, [](PlateFixture& f) { return f.plate_at(1); }, 2, 1, 1},
-        {"between the plates: back", 1, [](PlateFixture&) { return Point{270, 250}; }, 2, 1, 1},
-        {"onto the bowls' row: back", 1, [](PlateFixture&) { return Point{500, 700}; }, 2, 1, 1},
+        {"between the plates: back", 1,
+         [](PlateFixture&) {
+             return Point{270, 250};
+         },
+         2, 1, 1},
+        {"onto the bowls' row: back", 1,
+         [](PlateFixture&) {
+             return Point{500, 700};
+         },
+         2, 1, 1},
         {"spinach onto plate 1", 3, [](PlateFixture& f) { return f.plate_at(1); }, 2, 2, 2},
     };
     for (auto& s : steps) {
@@ -131,7 +140,8 @@ TEST(PlateVeg, SixteenServingsFillThePlatesWithTheRightNames) {
         auto names = f.names();
         ASSERT_EQ(names.size(), 16u);
         const char* want[] = {"peas_sfx_", "carrots_sfx_", "spinach_sfx_", "cauliflower_sfx_"};
-        for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i]["file"], want[i % 4] + std::string(lang));
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(names[i]["file"], want[i % 4] + std::string(lang));
         for (int v = 1; v <= 4; ++v) EXPECT_EQ(f.page_().bowl(v)->current_frame(), 5);
         f.press(f.bowl_at(1));
         EXPECT_FALSE(f.page_().carrying()) << "an empty bowl gives nothing";
@@ -197,13 +207,15 @@ TEST(PlateVeg, MissingObjectsLeaveTheirPartOut) {
         int plate;
         bool served;
     } cases[] = {
-        {"no carrot bowl", [](PlateFixture& f) { f.scene->remove_child(f.bowls[1].get()); }, "carrot_bowl", 1, 1, true},
-        {"no carried peas", [](PlateFixture& f) { f.scene->remove_child(f.portions[0].get()); }, "peas_mouse", 2, 1,
+        {"no carrot bowl", [](PlateFixture& f) { f.scene->remove_child(f.bowls[1].get()); }, "carrot_bowl", 1,
+         1, true},
+        {"no carried peas", [](PlateFixture& f) { f.scene->remove_child(f.portions[0].get()); }, "peas_mouse",
+         2, 1, true},
+        {"no plate 2", [](PlateFixture& f) { f.scene->remove_child(f.plates[1].get()); }, "plate_2", 1, 1,
          true},
-        {"no plate 2", [](PlateFixture& f) { f.scene->remove_child(f.plates[1].get()); }, "plate_2", 1, 1, true},
         {"plate 3 without carrot",
-         [](PlateFixture& f) { f.plates[2]->remove_child(f.plates[2]->child_by_name("carrot")); }, "plate_3 has no carrot",
-         2, 3, false},
+         [](PlateFixture& f) { f.plates[2]->remove_child(f.plates[2]->child_by_name("carrot")); },
+         "plate_3 has no carrot", 2, 3, false},
     };
     for (auto& c : cases) {
         test::LogCapture log;
