@@ -30,12 +30,13 @@ std::string nth(int n) {
     return n >= 1 && n <= 7 ? words[n] : std::to_string(n) + "th";
 }
 
-// The window and buttons both games share; the yes and no buttons become BasicButtons in
+// The window and buttons both games share. What hears the pointer must be a clip (a drawing
+// alone hands its touches to its container); the yes and no buttons become BasicButtons in
 // place, so they must be clips with their label.
 void check_window_parts(PageTypeCheck& t, const Clip& page, const std::string& symbol) {
     check_parts(page, symbol,
-                {{"btn_back"},
-                 {"reset_button"},
+                {{"btn_back", PartSpec::Frames},
+                 {"reset_button", PartSpec::Frames},
                  {"congratulation_window"},
                  {"congratulation_window.congratulation_title", PartSpec::Text},
                  {"congratulation_window.congratulation_text", PartSpec::Text},
@@ -43,7 +44,7 @@ void check_window_parts(PageTypeCheck& t, const Clip& page, const std::string& s
                  {"congratulation_window.yes_btn.btn_txt", PartSpec::Text},
                  {"congratulation_window.no_btn", PartSpec::Frames},
                  {"congratulation_window.no_btn.btn_txt", PartSpec::Text},
-                 {"congratulation_window.warning_bg"}},
+                 {"congratulation_window.warning_bg", PartSpec::Frames}},
                 [&](std::string m) { t.library_error(std::move(m) + " (the " + t.type() + " reaches it)"); });
 }
 

@@ -1,5 +1,7 @@
 #include "book/shell/BookPageTypes.hpp"
 
+#include "book/activities/ShapePage.hpp"
+#include "book/activities/SpotTheDifPage.hpp"
 #include "book/custom/BallBounce.hpp"
 #include "book/custom/DorrikEnd.hpp"
 #include "book/custom/DorrikTitle.hpp"
@@ -22,6 +24,10 @@ void add_book_page_types(PageTypeRegistry& registry) {
         &DorrikEnd::show_language);
     registry.add(BallBounce::TYPE, [](Platform& p) { return std::make_shared<BallBounce>(p); });
     registry.add(PlateVeg::TYPE, [](Platform& p) { return std::make_shared<PlateVeg>(p); });
+    registry.add(SpotTheDifPage::TYPE,
+                 [](Platform& p) { return ActivityPage::create<SpotTheDifPage>(p, SpotTheDifPage::TYPE); });
+    registry.add(ShapePage::TYPE,
+                 [](Platform& p) { return ActivityPage::create<ShapePage>(p, ShapePage::TYPE); });
 }
 
 }  // namespace llyfr::book
