@@ -4,7 +4,9 @@
 // 1.5 s of silence at its ends; then, with sox, room reverb, a noise floor 40 dB and a music
 // bed 20 dB under the speech's level, alone and together. Prints one table: median and 95th
 // percentile of the error of word starts, per language and condition, for both methods, and
-// the time the alignment took.
+// the time the alignment took. Readings that differ from the text (a word left out, an extra
+// word before the first, a cough or a word said twice between sentences) are counted apart:
+// how often the difference is told, and how far the other words are off.
 //
 //   align_accuracy SAMPLE_SOURCES MUSIC.mp3 [WORK_DIR]
 
@@ -16,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Aligner.hpp"
@@ -167,7 +171,8 @@ double percentile(std::vector<double> v, double p) {
 
 struct Tally {
     std::vector<double> aligned, naive, millis;
-    size_t doubtful = 0;  // words told doubtful, though every one was read
+    size_t doubtful = 0;   // words told doubtful, though every one was read
+    size_t unmatched = 0;  // stretches told unmatched, though nothing else was said
 };
 
 // Readings that differ from the text: how often the difference is told, and how far the other
@@ -258,6 +263,60 @@ int main(int argc, char** argv) {
                 if (verbose && !told)
                     std::fprintf(stderr, "%s block %zu: the extra word went untold\n", lang, k);
             }
+            // A cough, and the last word said twice, between two sentences of the block.
+            size_t cut = 0;
+            for (size_t w = 0; w + 1 < words.size(); ++w) {
+                const std::string& t = words[w].text;
+                if (!t.empty() && (t.back() == '.' || t.back() == '!' || t.back() == '?')) cut = w + 1;
+            }
+            if (cut > 0) {
+                std::string first, second;
+                for (size_t w = 0; w < words.size(); ++w)
+                    (w < cut ? first : second) +=
+                        ((w < cut ? first : second).empty() ? "" : " ") + words[w].text;
+                Result<StandIn> a = make_stand_in(speaker, first, v, silence_ms(k, 7), 0);
+                Result<StandIn> b = make_stand_in(speaker, second, v, 0, silence_ms(k, 8));
+                Result<StandIn> again = make_stand_in(speaker, words[cut - 1].text, v, 0, 0);
+                if (!a || !b || !again) return 1;
+                StandIn cough;
+                cough.signal.rate = a->signal.rate;
+                std::mt19937 noise{static_cast<unsigned>(k)};
+                std::normal_distribution<float> n(0.0f, 0.15f);
+                for (int i = 0; i < a->signal.rate / 4; ++i)
+                    cough.signal.samples.push_back(n(noise) *
+                                                   std::exp(-float(i) / (0.08f * float(a->signal.rate))));
+                again->truth_ms.clear();
+                for (const auto& [name, extra] :
+                     {std::pair<const char*, const StandIn*>{"a cough between sentences", &cough},
+                      {"a word said twice", &*again}}) {
+                    StandIn said = join(join(*a, 300, *extra), 300, *b);
+                    Result<Alignment> r = align_recording(*ref, said.signal);
+                    if (!r) return std::fprintf(stderr, "align_accuracy: %s\n", r.error().c_str()), 1;
+                    Detection& d = detections[std::string(lang) + " | " + name];
+                    ++d.cases;
+                    // The extra sound lies between the end of the first sentence and the second.
+                    const int from = said.truth_ms[cut - 1], to = said.truth_ms[cut];
+                    bool told = false;
+                    for (const Span& u : r->unmatched) {
+                        if (u.begin_ms > from && u.end_ms <= to + 40)
+                            told = true;
+                        else
+                            ++d.false_alarms;
+                    }
+                    d.found += told;
+                    if (verbose && !told) {
+                        std::fprintf(stderr, "%s block %zu: %s untold (between %d and %d):", lang, k, name,
+                                     from, to);
+                        for (const Span& u : r->unmatched)
+                            std::fprintf(stderr, " %d-%d", u.begin_ms, u.end_ms);
+                        std::fprintf(stderr, "\n");
+                    }
+                    for (size_t w = 0; w < words.size(); ++w) {
+                        d.others.push_back(std::abs(r->times[w] - said.truth_ms[w]));
+                        d.false_alarms += r->doubtful[w];
+                    }
+                }
+            }
             for (int c = 0; c < CONDITIONS; ++c) {
                 auto heard = condition(stand_in->signal, Condition(c), music, dir);
                 if (!heard) return 1;
@@ -273,6 +332,7 @@ int main(int argc, char** argv) {
                 Tally& t = tallies[std::string(lang) + " " + CONDITION_NAMES[c]];
                 t.millis.push_back(ms);
                 t.doubtful += size_t(std::count(a->doubtful.begin(), a->doubtful.end(), true));
+                t.unmatched += a->unmatched.size();
                 for (size_t w = 0; w < words.size(); ++w) {
                     t.aligned.push_back(std::abs(a->times[w] - stand_in->truth_ms[w]));
                     t.naive.push_back(std::abs(naive[w] - stand_in->truth_ms[w]));
@@ -292,15 +352,16 @@ int main(int argc, char** argv) {
                     percentile(d.others, 0.5), percentile(d.others, 0.95), d.found, d.cases, d.false_alarms);
     std::printf(
         "\n| language | condition | words | llyfr-align median | p95 | baseline median | p95 | align ms "
-        "(median, max) | doubtful |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+        "(median, max) | doubtful | unmatched |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (const char* lang : {"cy", "en"})
         for (int c = 0; c < CONDITIONS; ++c) {
             Tally& t = tallies[std::string(lang) + " " + CONDITION_NAMES[c]];
-            std::printf("| %s | %s | %zu | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f, %.0f | %zu |\n",
-                        lang, CONDITION_NAMES[c], t.aligned.size(), percentile(t.aligned, 0.5),
-                        percentile(t.aligned, 0.95), percentile(t.naive, 0.5), percentile(t.naive, 0.95),
-                        percentile(t.millis, 0.5), percentile(t.millis, 1.0), t.doubtful);
+            std::printf(
+                "| %s | %s | %zu | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f, %.0f | %zu | %zu |\n", lang,
+                CONDITION_NAMES[c], t.aligned.size(), percentile(t.aligned, 0.5), percentile(t.aligned, 0.95),
+                percentile(t.naive, 0.5), percentile(t.naive, 0.95), percentile(t.millis, 0.5),
+                percentile(t.millis, 1.0), t.doubtful, t.unmatched);
         }
     return 0;
 }
