@@ -49,10 +49,12 @@ asan: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 1200
 
-# Builds every fuzz target and runs each for FUZZ_SECONDS from its seeds (scripts/fuzz).
+# Builds every fuzz target and runs each for FUZZ_SECONDS from its seeds (scripts/fuzz). The
+# warnings gate is the main build's (g++); clang's own warnings do not stop a fuzz run.
 fuzz: setup
 	cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLLYFR_FUZZ=ON -DLLYFR_TESTS=OFF -DLLYFR_BENCH=OFF
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLLYFR_FUZZ=ON -DLLYFR_TESTS=OFF -DLLYFR_BENCH=OFF \
+	  -DLLYFR_WERROR=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	./scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
