@@ -115,8 +115,22 @@ std::string write_report(const ReportPage& page, const std::string& path) {
         root.add_child(label(text, x - 2, row, 13, c, a.doubtful[k]));
         char pct[16];
         std::snprintf(pct, sizeof pct, "%d", int(std::lround(a.confidence[k] * 100)));
-        if (bar >= 18) root.add_child(label(pct, x, BARS_TOP + 2, 10, Color::rgb(0x222222)));
+        if (bar >= 18 && !a.doubtful[k])
+            root.add_child(label(pct, x, BARS_TOP + 2, 10, Color::rgb(0x222222)));
     }
+    // Doubtful words framed in red over the bars, even when they had no time of their own.
+    auto marks = std::make_shared<Shape>();
+    marks->line_style(2, colour_of(0), LineCap::Butt);
+    for (size_t k = 0; k < words.size() && k < a.times.size(); ++k) {
+        if (!a.doubtful[k]) continue;
+        const double x = x_of(a.times[k]);
+        const double next = k + 1 < a.times.size() ? x_of(a.times[k + 1]) : x_of(a.end_ms);
+        marks->draw_rect(x, BARS_TOP, std::max(12.0, next - x - 2), BARS_HEIGHT);
+        char pct[16];
+        std::snprintf(pct, sizeof pct, "%d", int(std::lround(a.confidence[k] * 100)));
+        root.add_child(label(pct, x, BARS_TOP - 16, 10, colour_of(0), true));
+    }
+    root.add_child(marks);
     for (const Span& u : a.unmatched)
         root.add_child(
             label("unmatched", x_of(u.begin_ms) + 2, WAVE_TOP + 2, 11, Color::rgb(0xD62828), true));
