@@ -3,6 +3,7 @@ import os
 
 import dorrik
 import props as P
+import toys
 from kit import *  # noqa: F401,F403  (palette and drawing helpers)
 
 W, H = 1024, 768
@@ -423,6 +424,9 @@ def story_6(ctx):
     ctx.put("Waves", "waves", lift=False, x=0, y=470)
     sun = b.part("SunFace", (-100, -100, 200, 200), P.sun(48))
     ctx.put("SunFace", "sun", x=920, y=120, scale=0.8)
+    toys.seaside_ball(ctx)
+    ctx.sound("3_bounce_1_sfx")
+    ctx.sound("3_bounce_2_sfx")
 
     creatures.sandcastle(b)
     hider(ctx, "Sandcastle", {"x": 122, "y": -16, "rotation": -70}, 36, wobble(36, 3),
@@ -451,12 +455,6 @@ def story_6(ctx):
     ctx.put("Gull", "seagull", x=250, y=470)
     b.part("Post", (-16, -100, 32, 104), [rect(-12, -96, 24, 96, WOOD, INK, 4, r=6)])
     ctx.put_below_last("Post", "post", x=254, y=560)
-
-    creatures.ball(b)
-    ctx.tap("BallBounce", "Ball", 40, [(10, {"y": -150, "x": -20}), (18, {"y": 0, "x": -40, "scale_y": 0.85}),
-                                       (20, {"scale_y": 1}), (28, {"y": -70, "x": -30}), (36, {"y": 0, "x": 0}), (40, {})],
-            sound="boing", ease="quad_in_out")
-    ctx.put("BallBounce", "ball", x=110, y=640)
 
     dorrik_hop(ctx)
     ctx.put("DorrikHop", "dorrik", x=470, y=650, scale=0.85)
@@ -576,10 +574,13 @@ def story_8(ctx):
     hider(ctx, "Basket", {"x": 30, "y": -118, "rotation": -30}, 36, wobble(36, 4),
           [(10, {"y": -190, "rotation": 10}), (20, {"y": -180, "rotation": 150}), (30, {"y": -118, "rotation": 330}), (36, {})],
           bone_behind=True, extra=lambda s: s.layer("cloth").place(1, "Cloth"))
-    ctx.put("SeedBtn", "seed_btn", x=700, y=640, scale=0.9)
+    toys.kitchen_toy(ctx)
+    toys.kitchen_sounds(ctx)
+    ctx.put("SeedBtn", "seed_btn", x=540, y=640, scale=0.85)
 
     dorrik_hop(ctx)
-    ctx.put("DorrikHop", "dorrik", x=470, y=640, scale=0.9)
+    ctx.put("DorrikHop", "dorrik", x=850, y=640, scale=0.8)
+    toys.kitchen_portions(ctx)
 
 
 @page("swf/story/story_9")

@@ -209,6 +209,26 @@ def fx_boing(o):
         o[i] += 0.55 * math.exp(-4 * t) * min(1, t / 0.005) * (math.sin(phase) + 0.2 * math.sin(2 * phase))
 
 
+def _bounce(o, f0, bright):
+    """A rubber ball meeting the sand: a short, falling thump with a little slap on top."""
+    n = int(0.25 * RATE)
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        f = f0 * (1 + 1.5 * math.exp(-40 * t))
+        phase += TAU * f / RATE
+        o[i] += 0.7 * math.exp(-22 * t) * min(1, t / 0.002) * (math.sin(phase) + 0.25 * math.sin(2 * phase))
+    noise(o, 0.0, 0.05, bright, seed=31, lowpass=0.6, highpass=0.1, shape=lambda x: math.exp(-10 * x))
+
+
+def fx_3_bounce_1_sfx(o):
+    _bounce(o, 150, 0.35)
+
+
+def fx_3_bounce_2_sfx(o):
+    _bounce(o, 185, 0.25)
+
+
 def fx_click(o):
     for k, s in enumerate((0.0, 0.12, 0.24, 0.36, 0.48)):
         noise(o, s, 0.02, 0.6, seed=20 + k, lowpass=0.9, highpass=0.3, shape=lambda x: math.exp(-8 * x))

@@ -143,6 +143,10 @@ PhysicsWorld::PhysicsWorld(Point gravity) : _impl(std::make_unique<Impl>(gravity
 PhysicsWorld::~PhysicsWorld() = default;
 
 std::string PhysicsWorld::engine_version() {
+#ifdef LLYFR_BOX2D_VERSION
+    // Debian's 2.4.1 still calls itself 2.4.0 in b2_version.
+    if (*LLYFR_BOX2D_VERSION) return LLYFR_BOX2D_VERSION;
+#endif
     return std::to_string(b2_version.major) + "." + std::to_string(b2_version.minor) + "." +
            std::to_string(b2_version.revision);
 }

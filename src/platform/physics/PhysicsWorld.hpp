@@ -82,7 +82,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The engine's version as "major.minor.revision".
+    // The engine's version as "major.minor.revision", as its package names it.
     static std::string engine_version();
 
     // [SECTION] bodies
