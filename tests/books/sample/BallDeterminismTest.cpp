@@ -39,9 +39,9 @@ struct Input {
 
 // A grab where the ball starts, a slow carry to the right, a rest, a quick fling up-right.
 const Input SCRIPT[] = {
-    {3, Input::Press, {150, 232}},   {5, Input::Move, {200, 230}},    {7, Input::Move, {260, 228}},
-    {9, Input::Move, {320, 226}},    {11, Input::Move, {380, 224}},   {13, Input::Move, {420, 222}},
-    {30, Input::Move, {520, 180}},   {31, Input::Move, {640, 140}},   {32, Input::Release, {700, 120}},
+    {3, Input::Press, {150, 232}},   {5, Input::Move, {200, 230}},      {7, Input::Move, {260, 228}},
+    {9, Input::Move, {320, 226}},    {11, Input::Move, {380, 224}},     {13, Input::Move, {420, 222}},
+    {30, Input::Move, {520, 180}},   {31, Input::Move, {640, 140}},     {32, Input::Release, {700, 120}},
     {200, Input::Press, {900, 300}}, {205, Input::Release, {600, 300}},
 };
 
@@ -128,7 +128,8 @@ TEST(BallDeterminism, TheSameInputsGiveTheSameWorld) {
     EXPECT_EQ(replay(60), first) << "60 ticks a second";
 
     if (PhysicsWorld::engine_version() != "2.4.1") {
-        GTEST_SKIP() << "the golden figure is Box2D 2.4.1's; this build has " << PhysicsWorld::engine_version();
+        GTEST_SKIP() << "the golden figure is Box2D 2.4.1's; this build has "
+                     << PhysicsWorld::engine_version();
     }
     char text[32];
     std::snprintf(text, sizeof text, "0x%016" PRIx64, first);
