@@ -31,14 +31,12 @@ struct ToyRun {
         store->set("language", language);
         store.reset();
         dir.write("script.txt", script);
-        ProgramResult r = run_program(LLYFR,
-                                      {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", start,
-                                       "--script", dir / "script.txt", "--shots", dir / "shots", "--trace",
-                                       dir / "trace.jsonl"},
-                                      {{"DISPLAY", std::nullopt},
-                                       {"WAYLAND_DISPLAY", std::nullopt},
-                                       {"XDG_STATE_HOME", dir / "state"}},
-                                      std::chrono::seconds(120));
+        ProgramResult r = run_program(
+            LLYFR,
+            {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", start, "--script",
+             dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
+            {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}},
+            std::chrono::seconds(120));
         ASSERT_EQ(r.exit_code, 0) << r.err;
         std::ifstream in(dir / "trace.jsonl");
         for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "book/check/ActivityChecks.hpp"
+#include "book/check/ToyChecks.hpp"
 #include "platform/bundle/SymbolFactory.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/text/TextField.hpp"
@@ -15,6 +16,8 @@ namespace {
 const std::pair<std::string_view, PageTypeCheckFn> PAGE_TYPE_CHECKS[] = {
     {"SpotTheDifPage", check_spot_the_dif_page},
     {"ShapePage", check_shape_page},
+    {"BallBounce", check_ball_page},
+    {"PlateVeg", check_plate_page},
 };
 }  // namespace
 

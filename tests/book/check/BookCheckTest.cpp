@@ -456,3 +456,42 @@ TEST(BookCheck, MenuEntriesNeedAThumbnailAndACaptionInBothLanguages) {
             "stays empty",
         }));
 }
+
+// The toy pages under swf/toys of the planted book, each with faults of its type.
+TEST(BookCheck, ToyPagesAreCheckedByTheirType) {
+    const std::string ball = "swf/toys/ball_faults.llb/bundle.json: ";
+    const std::string plate = "swf/toys/plate_faults.llb/bundle.json: ";
+    std::vector<std::string> want = {
+        ball +
+            "\"scene.physics_layer\" must lie at the scene's origin, unscaled and unturned (its children's "
+            "places are the boxes')",
+        ball + "\"scene.physics_layer.flat\" has no finite, non-zero size and place; it makes no box",
+        ball +
+            "warning: \"scene.ball_mc\" starts inside the box \"physics_layer.post\"; the engine pushes it "
+            "out "
+            "at once",
+        plate +
+            "warning: \"scene.carrot_bowl\" has 3 frames: 2 portions, so the four plates cannot all be "
+            "served",
+        plate +
+            "\"scene.lettice_bowl\" has 1 frame; a bowl needs two or more (full, then one fewer portion a "
+            "frame)",
+        plate + "\"scene\" has no bowl \"brocolli_bowl\" (a clip); that vegetable is left out",
+        plate + "\"scene\" has no carried portion \"brocolli_mouse\"; that vegetable is left out",
+        plate + "\"scene.plate_2\" has no \"carrot\"; it cannot take that vegetable",
+        plate + "\"scene\" has no plate \"plate_4\"; it takes nothing",
+        "swf/toys/plate_faults_en.xml:2: page type \"PlateVeg\": no sound \"spinach_sfx_en\" or "
+        "\"spinach_sfx\" in "
+        "the library or the bundle (a vegetable's name); it stays silent",
+        "swf/toys/ball_faults_cy.xml:2: page type \"BallBounce\": no sound \"3_bounce_2_sfx_cy\" or "
+        "\"3_bounce_2_sfx\" in the library or the bundle (a bounce); it stays silent",
+    };
+    auto found = check_pages(PLANTED, {"swf/toys/ball_faults", "swf/toys/plate_faults"});
+    for (auto& w : want) EXPECT_EQ(std::count(found.begin(), found.end(), w), 1) << w;
+    // Once per page, whichever of its descriptions is read; the fall off the display too.
+    EXPECT_EQ(std::count_if(
+                  found.begin(), found.end(),
+                  [](const std::string& f) { return f.find("falls for ten seconds") != std::string::npos; }),
+              1);
+    EXPECT_EQ(found.size(), 3u + 1 + 4 + 6 + 8);
+}
