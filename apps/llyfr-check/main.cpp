@@ -12,6 +12,7 @@
 
 #include "book/check/BookCheck.hpp"
 #include "book/shell/BookPageTypes.hpp"
+#include "book/shell/SubMenuKinds.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "platform/log/Log.hpp"
 
@@ -72,7 +73,9 @@ int main(int argc, char** argv) {
     }
     llyfr::book::PageTypeRegistry page_types;
     llyfr::book::add_book_page_types(page_types);
-    llyfr::book::BookCheck check(book, page_types);
+    llyfr::book::SubMenuRegistry submenu_kinds;
+    llyfr::book::add_submenu_kinds(submenu_kinds);
+    llyfr::book::BookCheck check(book, page_types, &submenu_kinds);
     if (pair)
         check.check_pair(pair->bundle, pair->description);
     else

@@ -1,6 +1,7 @@
 #include "book/check/BookCheck.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "book/check/DescriptionCheck.hpp"
@@ -10,6 +11,8 @@
 #include "platform/bundle/SymbolFactory.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/files/BookFiles.hpp"
+#include "platform/files/ImageDecoder.hpp"
+#include "platform/files/PathGuard.hpp"
 #include "platform/files/ZipSource.hpp"
 #include "platform/text/TextField.hpp"
 
@@ -73,8 +76,24 @@ void BookCheck::run() {
     for (auto& [path, line] : pages) check_page(path, SETTINGS, line);
 }
 
+namespace {
+
+std::string lower(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+// Sub-menu kinds that list a category's pages, when no registry says so.
+bool thumbnail_kind(const SubMenuRegistry* kinds, const std::string& kind) {
+    if (kinds) return kinds->lists_pages(kind);
+    return kind == "GameMenu" || kind == "CreateMenu" || kind == "PageMenu" || kind == "WatchMenu";
+}
+
+}  // namespace
+
 void BookCheck::check_menus(const XmlDocument& settings) {
-    // The captions' keys: the element names of each language file.
+    const size_t first = _messages.size();
+    // The labels' and captions' keys: the element names of each language file.
     std::map<std::string, std::set<std::string>> keys;
     std::map<std::string, bool> readable;
     for (const char* lang : LANGUAGES) {
@@ -87,29 +106,106 @@ void BookCheck::check_menus(const XmlDocument& settings) {
         readable[lang] = true;
         for (auto& el : doc->root().children()) keys[lang].insert(el.name());
     }
+    auto missing_key = [&](int line, const std::string& what, const std::string& key,
+                           const std::string& shown) {
+        for (const char* lang : LANGUAGES)
+            if (readable[lang] && !keys[lang].count(key))
+                warn(SETTINGS, line,
+                     what + ": the " + shown + " key " + quote(key) + " is not in xml/language_" + lang +
+                         ".xml; the " + shown + " stays empty");
+    };
+    auto library_part = [&](const std::string& message) { error(_library.file, 0, message); };
+
     for (auto& button : settings.root().child("menu_buttons").children("button")) {
-        std::string node = button.attribute("submenu_node");
-        if (node.empty()) continue;
-        for (auto& entry : settings.root().child(node).children("page")) {
-            const std::string what = "menu page " + quote(entry.attribute("path"));
-            const std::string img = entry.attribute("img");
-            if (img.empty())
-                warn(SETTINGS, entry.line(), what + ": no thumbnail (img); the menu leaves the page out");
-            else if (!_book.is_file(img))
-                warn(SETTINGS, entry.line(),
-                     what + ": the thumbnail " + quote(img) + " is missing; the menu leaves the page out");
-            const std::string name = entry.attribute("name");
-            if (name.empty()) {
-                warn(SETTINGS, entry.line(), what + ": no caption key (name); its caption stays empty");
-                continue;
+        const std::string name = button.attribute("btn_name");
+        const std::string what = "button " + quote(name);
+        const std::string visible = button.attribute("visible");
+        if (visible != "yes") {
+            if (lower(visible) == "yes")
+                warn(SETTINGS, button.line(),
+                     what + ": visible " + quote(visible) + " is not \"yes\"; the button is hidden");
+            continue;
+        }
+        const std::string align = button.attribute("align");
+        if (align != "left" && align != "right" && align != "centre")
+            warn(SETTINGS, button.line(),
+                 what + ": align " + quote(align) +
+                     " is none of \"left\", \"right\", \"centre\"; the button stands at x 0");
+
+        // The runtime builds no button when its symbol or its menu's kind or symbol is missing.
+        if (_library.read) {
+            auto it = _library.exports.find(name);
+            if (it == _library.exports.end() || !it->second) {
+                error(SETTINGS, button.line(),
+                      what + ": the library exports no " + quote(name) + "; there is no button");
+            } else if (_library.checked.insert(name).second) {
+                auto face = it->second->create_clip();
+                check_parts(*face, name,
+                            {{"btn_normal"}, {"btn_selected"}, {"btn_down"}, {"btn_txt", PartSpec::Text}},
+                            [&](std::string m) { library_part(m + " (the toolbar's button reaches it)"); });
             }
-            for (const char* lang : LANGUAGES)
-                if (readable[lang] && !keys[lang].count(name))
-                    warn(SETTINGS, entry.line(),
-                         what + ": the caption key " + quote(name) + " is not in xml/language_" + lang +
-                             ".xml; its caption stays empty");
+        }
+        const std::string kind = button.attribute("submenu");
+        if (_submenu_kinds && !_submenu_kinds->has(kind)) {
+            error(SETTINGS, button.line(), what + ": no menu kind " + quote(kind) + "; there is no button");
+        } else if (_library.read && !_library.exports.count(kind)) {
+            error(SETTINGS, button.line(),
+                  what + ": the library exports no " + quote(kind) + " for its menu; there is no button");
+        }
+
+        const std::string node = button.attribute("submenu_node");
+        if (!node.empty()) missing_key(button.line(), what, node, "label");
+        if (!thumbnail_kind(_submenu_kinds, kind)) continue;
+        XmlNode category = node.empty() ? XmlNode() : settings.root().child(node);
+        if (!category) {
+            warn(SETTINGS, button.line(),
+                 what +
+                     (node.empty() ? std::string(": no submenu_node")
+                                   : ": the category element " + quote(node) + " is not in the file") +
+                     "; its menu is empty");
+            continue;
+        }
+        for (auto& entry : category.children("page")) {
+            const std::string page = "menu page " + quote(entry.attribute("path"));
+            const std::string page_visible = entry.attribute("visible");
+            const bool shown = page_visible != "false" && page_visible != "no";
+            if (shown && (lower(page_visible) == "no" || lower(page_visible) == "false"))
+                warn(SETTINGS, entry.line(),
+                     page + ": visible " + quote(page_visible) +
+                         " is neither \"no\" nor \"false\"; the page is shown");
+            // A page the menu hides still has its picture loaded; without one it is only logged.
+            auto report = [&](const std::string& m) {
+                if (shown)
+                    error(SETTINGS, entry.line(), page + ": " + m + "; the menu leaves the page out");
+                else
+                    warn(SETTINGS, entry.line(), page + ": " + m);
+            };
+            const std::string img = entry.attribute("img");
+            if (img.empty()) {
+                report("no thumbnail (img)");
+            } else if (auto clean = normalise_relative_path(img); !clean) {
+                report("the thumbnail " + quote(img) + " is not a path inside the book");
+            } else if (!_book.is_file(*clean)) {
+                report("the thumbnail " + quote(img) + " is missing");
+            } else if (auto bytes = _book.read(*clean); !bytes) {
+                report("the thumbnail " + quote(img) + " cannot be read: " + bytes.error());
+            } else if (auto picture = decode_image(bytes->data(), bytes->size(), *clean); !picture) {
+                report("the thumbnail " + quote(img) + " cannot be used: " + picture.error());
+            }
+            if (!shown) continue;
+            const std::string caption = entry.attribute("name");
+            if (caption.empty())
+                warn(SETTINGS, entry.line(), page + ": no caption key (name); its caption stays empty");
+            else
+                missing_key(entry.line(), page, caption, "caption");
         }
     }
+    // In the order of the settings file, then what its buttons found in the library.
+    auto order = [](const CheckMessage& m) {
+        return std::make_pair(m.file == SETTINGS ? 0 : 1, m.file == SETTINGS ? m.line : 0);
+    };
+    std::stable_sort(_messages.begin() + static_cast<ptrdiff_t>(first), _messages.end(),
+                     [&](const CheckMessage& a, const CheckMessage& b) { return order(a) < order(b); });
 }
 
 std::shared_ptr<DecodedBundle> BookCheck::decode(const std::string& name, const std::string& what,
@@ -204,6 +300,15 @@ void BookCheck::check_library() {
           {"swipe_3.highlight_sprite"}}},
         {"TurnPageBtn", "the page's arrows", {}},
         {"DorrikBoneSticker", "the bone-found sticker", {}},
+        {"Toolbar", "the toolbar", {{"btn_toolbar.btn_open_sprite"}, {"btn_toolbar.btn_close_sprite"}}},
+        {"MenuList",
+         "the menus' row",
+         {{"scrollbar_content"},
+          {"slider_boundary"},
+          {"scrollbar_slider"},
+          {"scrollbtn_up"},
+          {"scrollbtn_down"}}},
+        {"MenuObject", "the menu thumbnail", {{"object_txt", Part::Text}}},
     };
     for (const NamedSymbol& w : wanted) {
         auto it = exported.find(w.name);

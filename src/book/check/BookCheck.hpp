@@ -18,6 +18,7 @@
 #include "book/check/PageTypeChecks.hpp"
 #include "book/description/PageDescription.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
+#include "book/toolbar/SubMenuRegistry.hpp"
 
 namespace llyfr {
 class BookFiles;
@@ -34,10 +35,11 @@ public:
     static constexpr const char* LANGUAGES[2] = {"cy", "en"};
     static constexpr const char* LIBRARY = "library.llb";
 
-    // `page_types`: the types the runtime can show (the app's registry); both must outlive the
-    // check.
-    BookCheck(const BookFiles& book, const PageTypeRegistry& page_types)
-        : _book(book), _page_types(page_types) {}
+    // `page_types`: the types the runtime can show (the app's registry); `submenu_kinds`: the
+    // toolbar's menu kinds (null: kinds are not checked). All must outlive the check.
+    BookCheck(const BookFiles& book, const PageTypeRegistry& page_types,
+              const SubMenuRegistry* submenu_kinds = nullptr)
+        : _book(book), _page_types(page_types), _submenu_kinds(submenu_kinds) {}
 
     // The artwork library, then the catalogue's pages and the start page.
     void run();
@@ -48,8 +50,11 @@ public:
     // One bundle with one description, both named from the book's root, as the page tester runs
     // them (`llyfr-check --page`). The library is checked first.
     void check_pair(const std::string& bundle, const std::string& description);
-    // What each menu entry shows: its thumbnail and its caption key in both language files
-    // (warnings: the menu leaves out a page without its picture, or shows it without a caption).
+    // The toolbar as the runtime builds it from `menu_buttons`: each visible button's symbol and
+    // its four parts, its menu kind (known, and exported), its label key; each thumbnail menu's
+    // pages: their pictures (errors when the menu would leave a page out) and caption keys.
+    // Values the runtime reads in a way an author may not expect are warnings: an align it does
+    // not know, a `visible` that only looks like "yes" or like "no", a menu without its category.
     void check_menus(const XmlDocument& settings);
 
     const std::vector<CheckMessage>& messages() const { return _messages; }
@@ -81,6 +86,7 @@ private:
 
     const BookFiles& _book;
     const PageTypeRegistry& _page_types;
+    const SubMenuRegistry* _submenu_kinds;
     CheckedLibrary _library;
     // Keeps the library's symbols (in _library.exports) alive.
     std::shared_ptr<DecodedBundle> _library_bundle;

@@ -13,7 +13,7 @@ void add_submenu_kinds(SubMenuRegistry& registry) {
     registry.add_symbol_kind<CreateMenu>(CreateMenu::KIND);
     registry.add_symbol_kind<PageMenu>(PageMenu::KIND);
     registry.add_symbol_kind<WatchMenu>(WatchMenu::KIND);
-    registry.add_symbol_kind<AccountScreen>(AccountScreen::KIND);
+    registry.add_symbol_kind<AccountScreen>(AccountScreen::KIND, false);
 }
 
 }  // namespace llyfr::book

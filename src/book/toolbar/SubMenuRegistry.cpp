@@ -4,7 +4,7 @@ namespace llyfr::book {
 
 std::shared_ptr<SubMenu> SubMenuRegistry::create(std::string_view kind, Platform& platform) const {
     auto it = _kinds.find(kind);
-    return it == _kinds.end() ? nullptr : it->second(platform);
+    return it == _kinds.end() ? nullptr : it->second.factory(platform);
 }
 
 }  // namespace llyfr::book

@@ -20,20 +20,34 @@ public:
     // Makes a sub-menu, or null when its artwork is missing.
     using Factory = std::function<std::shared_ptr<SubMenu>(Platform&)>;
 
-    void add(std::string kind, Factory factory) { _kinds[std::move(kind)] = std::move(factory); }
+    // `lists_pages`: the kind is a thumbnail menu of its button's category (the screens are not).
+    void add(std::string kind, Factory factory, bool lists_pages = true) {
+        _kinds[std::move(kind)] = Kind{std::move(factory), lists_pages};
+    }
     // A kind made on the library symbol of its own name: T(platform, timeline).
     template <class T>
-    void add_symbol_kind(std::string kind) {
-        add(kind, [kind](Platform& platform) -> std::shared_ptr<SubMenu> {
-            return platform.symbols().create_as<T>(kind, platform);
-        });
+    void add_symbol_kind(std::string kind, bool lists_pages = true) {
+        add(
+            kind,
+            [kind](Platform& platform) -> std::shared_ptr<SubMenu> {
+                return platform.symbols().create_as<T>(kind, platform);
+            },
+            lists_pages);
     }
     bool has(std::string_view kind) const { return _kinds.find(kind) != _kinds.end(); }
+    bool lists_pages(std::string_view kind) const {
+        auto it = _kinds.find(kind);
+        return it != _kinds.end() && it->second.lists_pages;
+    }
     // Null when the kind is unknown or its factory made nothing.
     std::shared_ptr<SubMenu> create(std::string_view kind, Platform& platform) const;
 
 private:
-    std::map<std::string, Factory, std::less<>> _kinds;
+    struct Kind {
+        Factory factory;
+        bool lists_pages = true;
+    };
+    std::map<std::string, Kind, std::less<>> _kinds;
 };
 
 }  // namespace llyfr::book

@@ -9,6 +9,7 @@
 
 #include "book/check/BookCheck.hpp"
 #include "book/shell/BookPageTypes.hpp"
+#include "book/shell/SubMenuKinds.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "support/TempFolder.hpp"
 
@@ -36,6 +37,16 @@ const PageTypeRegistry& page_types() {
     return types;
 }
 
+// The toolbar's menu kinds the runtime knows.
+const SubMenuRegistry& submenu_kinds() {
+    static const SubMenuRegistry kinds = [] {
+        SubMenuRegistry r;
+        add_submenu_kinds(r);
+        return r;
+    }();
+    return kinds;
+}
+
 // A copy of the planted book in which story_1's Welsh description is replaced.
 struct BookCopy {
     test::TempFolder tmp;
@@ -53,7 +64,7 @@ struct BookCopy {
     }
     std::vector<std::string> check() {
         BookFiles book(tmp.path());
-        BookCheck c(book, page_types());
+        BookCheck c(book, page_types(), &submenu_kinds());
         c.run();
         return texts(c);
     }
@@ -426,34 +437,81 @@ TEST(BookCheck, OnePageIsCheckedWithItsTypeAsTheTesterRunsIt) {
     EXPECT_EQ(page(PLANTED + "/swf/games/spot_faults.llb", "/tmp/elsewhere.xml").status, 2);
 }
 
-TEST(BookCheck, MenuEntriesNeedAThumbnailAndACaptionInBothLanguages) {
+TEST(BookCheck, TheToolbarIsCheckedAsTheRuntimeBuildsIt) {
     BookCopy book;
     book.story_1("");
-    book.write("xml/language_en.xml", "<language>\n<page_title>Title</page_title>\n</language>\n");
+    book.write("xml/language_en.xml",
+               "<language>\n<page_title>Title</page_title>\n<pages_pages>Pages</pages_pages>\n</language>\n");
     book.write("xml/settings.xml", R"(<settings>
 <menu_buttons>
-<button btn_name="btnPages" visible="yes" submenu="PageMenu" submenu_node="pages_pages"/>
-<button btn_name="btnAbout" visible="yes" submenu="AboutScreen"/>
+<button btn_name="btnPages" visible="yes" submenu="PageMenu" submenu_node="pages_pages" align="centre"/>
+<button btn_name="btnGame" visible="yes" submenu="GameMenu" submenu_node="game_pages" align="middle"/>
+<button btn_name="btnPages" visible="Yes" submenu="PageMenu"/>
+<button btn_name="btnPages" visible="yes" submenu="SettingsScreen" align="right"/>
 </menu_buttons>
 <start_page path="swf/story/title"/>
 <pages_pages>
 <page img="img/title.png" path="swf/story/title" name="page_title"/>
 <page path="swf/story/story_1" name="page1"/>
 <page img="img/story_9.png" path="swf/story/title" visible="no"/>
+<page img="../img/title.png" path="swf/story/title" name="page_title"/>
+<page img="xml/settings.xml" path="swf/story/title" name="page_title" visible="No"/>
 </pages_pages>
 </settings>
 )");
+    const std::string s = "xml/settings.xml:";
     EXPECT_EQ(
         book.check(),
         (std::vector<std::string>{
-            "xml/settings.xml:9: warning: menu page \"swf/story/story_1\": no thumbnail (img); the menu "
-            "leaves the page out",
-            "xml/settings.xml:9: warning: menu page \"swf/story/story_1\": the caption key \"page1\" is not "
-            "in xml/language_en.xml; its caption stays empty",
-            "xml/settings.xml:10: warning: menu page \"swf/story/title\": the thumbnail \"img/story_9.png\" "
-            "is missing; the menu leaves the page out",
-            "xml/settings.xml:10: warning: menu page \"swf/story/title\": no caption key (name); its caption "
-            "stays empty",
+            s + "4: warning: button \"btnGame\": align \"middle\" is none of \"left\", \"right\", "
+                "\"centre\"; "
+                "the button stands at x 0",
+            s + "4: button \"btnGame\": the library exports no \"btnGame\"; there is no button",
+            s + "4: button \"btnGame\": the library exports no \"GameMenu\" for its menu; there is no button",
+            s + "4: warning: button \"btnGame\": the label key \"game_pages\" is not in xml/language_cy.xml; "
+                "the label stays empty",
+            s + "4: warning: button \"btnGame\": the label key \"game_pages\" is not in xml/language_en.xml; "
+                "the label stays empty",
+            s + "4: warning: button \"btnGame\": the category element \"game_pages\" is not in the file; its "
+                "menu is empty",
+            s + "5: warning: button \"btnPages\": visible \"Yes\" is not \"yes\"; the button is hidden",
+            s + "6: button \"btnPages\": no menu kind \"SettingsScreen\"; there is no button",
+            s + "11: menu page \"swf/story/story_1\": no thumbnail (img); the menu leaves the page out",
+            s + "11: warning: menu page \"swf/story/story_1\": the caption key \"page1\" is not in "
+                "xml/language_en.xml; the caption stays empty",
+            s + "12: warning: menu page \"swf/story/title\": the thumbnail \"img/story_9.png\" is missing",
+            s + "13: menu page \"swf/story/title\": the thumbnail \"../img/title.png\" is not a path inside "
+                "the book; the menu leaves the page out",
+            s + "14: warning: menu page \"swf/story/title\": visible \"No\" is neither \"no\" nor \"false\"; "
+                "the page is shown",
+            s + "14: menu page \"swf/story/title\": the thumbnail \"xml/settings.xml\" cannot be used: "
+                "xml/settings.xml is not an image this program reads (unknown image type); the menu leaves "
+                "the page out",
+        }));
+}
+
+TEST(BookCheck, TheLibraryHasTheToolbarsParts) {
+    BookCopy book;
+    book.story_1("");
+    std::ifstream in(book.tmp / "library.llb/bundle.json");
+    std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto [what, with] : {std::pair{"\"name\": \"btn_open_sprite\"", "\"name\": \"open\""},
+                              std::pair{"\"name\": \"btn_down\"", "\"name\": \"down\""},
+                              std::pair{"\"name\": \"scrollbtn_up\"", "\"name\": \"up\""},
+                              std::pair{"\"name\": \"object_txt\"", "\"name\": \"caption\""}}) {
+        auto at = json.find(what);
+        ASSERT_NE(at, std::string::npos) << what;
+        json.replace(at, std::string(what).size(), with);
+    }
+    book.write("library.llb/bundle.json", json);
+    EXPECT_EQ(
+        book.check(),
+        (std::vector<std::string>{
+            "library.llb/bundle.json: \"Toolbar\" has no \"btn_toolbar.btn_open_sprite\" (the toolbar "
+            "reaches it)",
+            "library.llb/bundle.json: \"MenuList\" has no \"scrollbtn_up\" (the menus' row reaches it)",
+            "library.llb/bundle.json: \"MenuObject\" has no \"object_txt\" (the menu thumbnail reaches it)",
+            "library.llb/bundle.json: \"btnPages\" has no \"btn_down\" (the toolbar's button reaches it)",
         }));
 }
 

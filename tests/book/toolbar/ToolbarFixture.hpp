@@ -127,7 +127,7 @@ inline void add_test_kinds(book::SubMenuRegistry& r) {
     r.add_symbol_kind<book::CreateMenu>(book::CreateMenu::KIND);
     r.add_symbol_kind<book::PageMenu>(book::PageMenu::KIND);
     r.add_symbol_kind<book::WatchMenu>(book::WatchMenu::KIND);
-    r.add_symbol_kind<book::AccountScreen>(book::AccountScreen::KIND);
+    r.add_symbol_kind<book::AccountScreen>(book::AccountScreen::KIND, false);
 }
 
 // The three visible buttons of the sample book (the settings screen is not a kind yet), and

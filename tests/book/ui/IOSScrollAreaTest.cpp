@@ -134,7 +134,8 @@ TEST(IOSScrollArea, TheWorkedCoastsStepByStepAndOnTheirTimerAtThirtyAndSixty) {
             a.settle();
             EXPECT_EQ(a.area->coast_steps(0), c.steps);
             EXPECT_NEAR(a.x() - 100, c.end, 1e-9);
-            EXPECT_NEAR(a.platform.scheduler().now(), std::ceil(c.steps * 8.3 / 1000 * fps - 1e-9) / fps, 1e-9)
+            EXPECT_NEAR(a.platform.scheduler().now(), std::ceil(c.steps * 8.3 / 1000 * fps - 1e-9) / fps,
+                        1e-9)
                 << "on the 8.3 ms timer";
         }
     }
@@ -278,7 +279,7 @@ TEST(IOSScrollArea, TheThumbShowsTheItemsPlaceOnAScrollingAxis) {
         double start, length;
     };
     // 500 of 1000 shown: 250 long; from 2 along 496 px.
-    const Case cases[] = {{100, 2, 250}, {-150, 2 + 248 - 125, 250}, {-400, 2 + 496 - 250, 250},
+    const Case cases[] = {{100, 2, 250},      {-150, 2 + 248 - 125, 250}, {-400, 2 + 496 - 250, 250},
                           {120, 2, 250 - 14}, {-420, 2 + 496 - 236, 236}, {-1000, 2 + 496 - 5, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
