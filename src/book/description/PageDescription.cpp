@@ -445,7 +445,8 @@ private:
         if (a.object_path.empty())
             error(el, "object_path", "missing; this entry and the later anims entries are not bound");
         a.auto_play = el.attribute("auto_play");
-        if (a.auto_play != "no" && looks_negative(a.auto_play))
+        // Room entries of a bones page carry auto_play "false" as part of their form.
+        if (a.auto_play != "no" && looks_negative(a.auto_play) && !el.attribute_if("dorrik_result"))
             warn(el, "auto_play",
                  quote(a.auto_play) + " has no effect; only \"no\" stops the clip at the start");
         a.goto_and_stop = jump(el, "gotoAndStop");
@@ -487,6 +488,7 @@ private:
                 a.dorrik_bone = *v;
         }
         if (auto v = el.attribute_if("dorrik_result")) {
+            a.dorrik_result_given = true;
             auto n = whole_number(*v);
             if (!n || *n < 0 || *n > 9 || has_fraction(*v))
                 error(el, "dorrik_result", quote(*v) + " is not a slot 0 to 9; ignored");

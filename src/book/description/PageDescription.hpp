@@ -110,6 +110,9 @@ struct AnimEntry {
     std::optional<FrameJump> goto_and_play;
     std::optional<std::string> dorrik_bone;  // path of the bone graphic
     std::optional<int> dorrik_result;        // 0 to 9
+    // The attribute was there, also when its value was refused: a bones page still makes a
+    // room of the entry, which then never shows a bone.
+    bool dorrik_result_given = false;
 };
 
 enum class ButtonKind { Basic, Movieclip, AnimOnClick, Unknown };

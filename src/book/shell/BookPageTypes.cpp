@@ -3,6 +3,8 @@
 #include "book/activities/ShapePage.hpp"
 #include "book/activities/SpotTheDifPage.hpp"
 #include "book/custom/BallBounce.hpp"
+#include "book/custom/DorrikBones.hpp"
+#include "book/custom/DorrikClock.hpp"
 #include "book/custom/DorrikEnd.hpp"
 #include "book/custom/DorrikTitle.hpp"
 #include "book/custom/PlateVeg.hpp"
@@ -28,6 +30,10 @@ void add_book_page_types(PageTypeRegistry& registry) {
                  [](Platform& p) { return ActivityPage::create<SpotTheDifPage>(p, SpotTheDifPage::TYPE); });
     registry.add(ShapePage::TYPE,
                  [](Platform& p) { return ActivityPage::create<ShapePage>(p, ShapePage::TYPE); });
+    registry.add(
+        DorrikBones::TYPE, [](Platform& p) { return std::make_shared<DorrikBones>(p); },
+        &DorrikBones::show_language);
+    registry.add(DorrikClock::TYPE, [](Platform& p) { return std::make_shared<DorrikClock>(p); });
 }
 
 }  // namespace llyfr::book

@@ -38,27 +38,26 @@ struct CustomPageFixture {
     std::shared_ptr<book::BasicPage> page;
     std::vector<book::NewPageObject> requests;
 
-    static PlatformConfig config(const TempFolder& book, const TempFolder& data, double fps) {
+    static PlatformConfig config(const TempFolder& book, const TempFolder& data, double fps = 30,
+                                 uint64_t seed = 1) {
         book.write("audio/cy/title.mp3", silent_wav(TITLE_MS));
         book.write("audio/en/title.mp3", silent_wav(TITLE_MS));
         PlatformConfig c;
         c.book_dir = book.path();
         c.data_dir = data.path();
         c.ticks_per_second = fps;
+        c.seed = seed;
         return c;
     }
-    explicit CustomPageFixture(double fps = 30) : platform(config(book, data, fps)) {
+    explicit CustomPageFixture(double fps = 30, uint64_t seed = 1) : platform(config(book, data, fps, seed)) {
         platform.trace().set_capture(true);
         vars.init();
         define_story_parts(platform.symbols());
-        auto hint = silent_wav(800);
-        platform.sounds().add(
-            "find_obj_cy",
-            SoundLoader::decode_bytes("find_obj_cy", std::vector<uint8_t>(hint.begin(), hint.end())).sound);
+        add_sound("find_obj_cy", 800);
         nodes.init(*XmlDocument::parse(
             R"(<settings><menu_buttons><button visible="yes" submenu_node="story"/></menu_buttons><story>
                <page path="swf/story/title"/><page path="swf/story/story_1"/><page path="swf/story/end"/>
-               </story></settings>)",
+               <page path="swf/story/bones"/></story></settings>)",
             "xml/settings.xml"));
         book::add_book_page_types(registry);
         scene->set_name("scene");
@@ -73,14 +72,21 @@ struct CustomPageFixture {
         scene->add_child(c);
         return c;
     }
+    // A talking clip or effect of the library, silent, `ms` long.
+    void add_sound(const std::string& name, double ms) {
+        auto wav = silent_wav(ms);
+        platform.sounds().add(
+            name, SoundLoader::decode_bytes(name, std::vector<uint8_t>(wav.begin(), wav.end())).sound);
+    }
+    // `body`: the description's elements after its page element (anims, texts).
     void start(const char* type, const std::string& at, const std::string& page_attrs,
-               const std::string& language = "cy") {
+               const std::string& language = "cy", const std::string& body = "") {
         vars.set_language(language);
         nodes.set_current_page(at);
         book::PageContext ctx;
         ctx.asset_swf = root;
         ctx.page_xml = std::make_shared<const book::PageDescription>(book::PageDescription::parse(
-            "<settings><page type=\"" + std::string(type) + "\" " + page_attrs + "/></settings>",
+            "<settings><page type=\"" + std::string(type) + "\" " + page_attrs + "/>" + body + "</settings>",
             at + "_" + language + ".xml"));
         ctx.page_node = &nodes;
         ctx.language = language;

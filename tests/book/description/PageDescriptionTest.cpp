@@ -46,10 +46,10 @@ TEST(PageDescription, ReadsEveryPartOfAWellFormedDescription) {
   <videos><video/><video/></videos>
 </settings>
 )~");
-    // Only the value an author may not mean: auto_play "false" ("appear" is the data's own
-    // name for a cut).
+    // Nothing an author may not mean: "appear" is the data's own name for a cut, and
+    // auto_play "false" is the form of a bones page's room entry (elsewhere it is a warning).
     EXPECT_EQ(d.error_count(), 0u);
-    EXPECT_EQ(d.problems().size(), 1u);
+    EXPECT_EQ(d.problems().size(), 0u);
 
     auto& p = d.page();
     EXPECT_EQ(p.line, 2);
@@ -94,6 +94,8 @@ TEST(PageDescription, ReadsEveryPartOfAWellFormedDescription) {
     EXPECT_EQ(d.anims()[2].dorrik_bone, "scene.seed_btn.seed");
     EXPECT_FALSE(d.anims()[3].stopped_at_start());
     EXPECT_EQ(d.anims()[3].dorrik_result, 3);
+    EXPECT_TRUE(d.anims()[3].dorrik_result_given);
+    EXPECT_FALSE(d.anims()[2].dorrik_result_given);
     EXPECT_EQ(d.anims()[3].on_click, ClickKind::ChangeLang);
 
     ASSERT_EQ(d.buttons().size(), 3u);
@@ -196,6 +198,9 @@ TEST(PageDescription, ValuesOutsideTheGrammarAreReportedWithTheirElementLineAndA
     ASSERT_EQ(t.anims()[0].trigger.size(), 2u);
     EXPECT_EQ(t.anims()[0].trigger[0].swipe, "text1");
     EXPECT_EQ(t.anims()[0].trigger[1].type, "jump");  // kept; schedules nothing
+    auto refused = anim(R"~(dorrik_result="12")~");
+    EXPECT_FALSE(refused.anims()[0].dorrik_result);
+    EXPECT_TRUE(refused.anims()[0].dorrik_result_given) << "a bones page still makes a room of it";
     auto e = anim(R"~(onEvent="swipe1:gotoAndPlay:abc")~");
     EXPECT_EQ(e.anims()[0].on_event->frame, -1);
     EXPECT_FALSE(anim(R"~(onEvent="swipe9:gotoAndPlay:3")~").anims()[0].on_event);
