@@ -1,6 +1,7 @@
 """The app artwork library (library.llb): the drawn parts the runtime creates by name."""
 import os
 
+import bones
 import dorrik
 import props as P
 import toolbar
@@ -97,5 +98,6 @@ def build(sounds):
     if sounds:
         for lang in ("cy", "en"):
             b.sound("find_obj_" + lang, os.path.join(sounds, "find_obj_%s.mp3" % lang))
+    bones.library(b, sounds)
     b.exports = exports
     return b

@@ -840,3 +840,6 @@ def intro(ctx):
     if ctx.sounds:
         s.sound_at(62, ctx.sound("boing"))
         s.sound_at(68, ctx.sound("twinkle"))
+
+
+import bones  # noqa: E402,F401  (the bones page and the seed clock game)

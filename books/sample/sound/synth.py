@@ -263,6 +263,22 @@ def fx_bone_found(o):
     fx_twinkle_at(o, 0.45)
 
 
+def fx_pour(o):
+    """Water from a can: a soft rush with bubbles rising through it."""
+    noise(o, 0.0, 0.8, 0.3, seed=31, lowpass=0.35, highpass=0.03, shape=lambda x: math.sin(math.pi * x) ** 0.7)
+    rnd = random.Random(32)
+    for k in range(9):
+        start = 0.05 + k * 0.075 + rnd.uniform(0, 0.03)
+        f = rnd.uniform(500, 900)
+        voice(o, start, 0.06, lambda x, f=f: f * (1 + 0.8 * x), ((f * 1.4, 1.0),), 2, amp=0.14, attack=0.005, release=0.03)
+
+
+def fx_sprout(o):
+    """A plant pushing up: a quick rising pop and a glint."""
+    voice(o, 0.0, 0.22, lambda x: 260 + 520 * x * x, ((700, 1.0), (1500, 0.4)), 8, amp=0.4, attack=0.01, release=0.06)
+    tone(o, 0.18, 0.5, note("G6"), 0.14, 7, ((1, 1.0), (2.01, 0.2)))
+
+
 def fx_twinkle_at(o, start):
     for k, n in enumerate(("G6", "C7", "E7")):
         tone(o, start + k * 0.07, 0.6, note(n), 0.12, 6, ((1, 1.0),))

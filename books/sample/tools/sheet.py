@@ -6,7 +6,9 @@ Welsh and in English as the player shows it, side by side.
 
 The player reads the book headless, as a child who taps "listen" would hear it, and takes a
 picture of each page while its first block is being read (so the word marks show). The intro
-is taken in the middle of its animation.
+is taken in the middle of its animation, the bones page once its rooms have popped up, and the
+seed clock game (in a run of its own: the reader has found no bones) after a few seeds have
+been planted and watered.
 """
 import argparse
 import os
@@ -46,8 +48,15 @@ def script(book, lang):
             lines.append(FORWARD)
         if page != STORY[-1]:
             lines += [FORWARD, "wait 2"]
-    lines.append("quit")
+    # On from the end page to the bones page.
+    lines += [FORWARD, "wait 6.5", "shot bones", "quit"]
     return "\n".join(lines) + "\n"
+
+
+# Seeds 1, 4 and 7 into mounds 1, 3 and 7; mound 1 watered four times, mound 3 twice.
+CLOCK = ["wait 0.5", "drag 130 704 512 172 0.5", "wait 0.3", "drag 382 704 826 300 0.5", "wait 0.3",
+         "drag 634 704 318 538 0.5", "wait 0.3"] + ["tap 512 150", "wait 1"] * 4 + ["tap 826 290", "wait 1"] * 2 + [
+         "shot clock_game", "quit"]
 
 
 def main():
@@ -56,7 +65,7 @@ def main():
     ap.add_argument("--book", required=True)
     ap.add_argument("--out", required=True)
     a = ap.parse_args()
-    order = ["intro", "title"] + [os.path.basename(p) for p in STORY]
+    order = ["intro", "title"] + [os.path.basename(p) for p in STORY] + ["bones", "clock_game"]
     with tempfile.TemporaryDirectory() as tmp:
         for lang in ("cy", "en"):
             path = os.path.join(tmp, lang + ".txt")
@@ -64,6 +73,13 @@ def main():
                 f.write(script(a.book, lang))
             subprocess.run([os.path.join(a.bin, "llyfr"), "--headless", "--book", a.book,
                             "--data-dir", os.path.join(tmp, "data_" + lang), "--script", path,
+                            "--shots", os.path.join(tmp, lang)], check=True, stdout=subprocess.DEVNULL)
+            # The clock game in the language the reader left the book in.
+            clock = os.path.join(tmp, "clock.txt")
+            with open(clock, "w", encoding="utf-8") as f:
+                f.write("\n".join(CLOCK) + "\n")
+            subprocess.run([os.path.join(a.bin, "llyfr"), "--headless", "--book", a.book, "--start", "swf/story/clock_game",
+                            "--data-dir", os.path.join(tmp, "data_" + lang), "--script", clock,
                             "--shots", os.path.join(tmp, lang)], check=True, stdout=subprocess.DEVNULL)
         tiles = []
         for name in order:

@@ -51,7 +51,8 @@ void DorrikBones::make_rooms() {
             if (!told) {
                 const std::string where = _page_xml->source_name() + ":" + std::to_string(entry.line) + ": ";
                 log_line(where + "DorrikBones: room \"" + entry.object_path + "\" " +
-                         (found ? std::string("is a ") + found->kind() + ", not a clip" : "names nothing in the bundle") +
+                         (found ? std::string("is a ") + found->kind() + ", not a clip"
+                                : "names nothing in the bundle") +
                          "; left out");
             }
             continue;
@@ -106,9 +107,8 @@ void DorrikBones::all_settled() {
     // Without a symbol for the clip its end never comes, and the page stays.
     _well_done_end = sound.add_event_listener(SoundControl::TALKING_COMPLETE, [this](Event&) {
         _well_done_end.disconnect();
-        _leave_wait = _platform.tweens().delayed_call(LEAVE_WAIT, [this] {
-            change_page(CLOCK_PAGE, NewPageObject::FADE_IN, true, 1);
-        });
+        _leave_wait = _platform.tweens().delayed_call(
+            LEAVE_WAIT, [this] { change_page(CLOCK_PAGE, NewPageObject::FADE_IN, true, 1); });
     });
     sound.play_talking_by_name(WELL_DONE_CLIP);
 }

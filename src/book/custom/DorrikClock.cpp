@@ -32,7 +32,8 @@ Mound* DorrikClock::mound(int id) const {
 void DorrikClock::init(const PageContext& context) {
     _asset_swf = context.asset_swf;
     _state._globalVars = context.global_vars;
-    const std::string source = context.page_xml ? context.page_xml->source_name() : std::string("DorrikClock");
+    const std::string source =
+        context.page_xml ? context.page_xml->source_name() : std::string("DorrikClock");
     if (!_asset_swf) {
         log_line(source + ": DorrikClock: no bundle; the page shows nothing");
         return;
@@ -43,7 +44,8 @@ void DorrikClock::init(const PageContext& context) {
         const std::string path = "scene.mound" + std::to_string(k);
         Clip* mc = _asset_swf->find_as<Clip>(path);
         if (!mc) {
-            log_line(source + ": DorrikClock: the bundle has no clip " + path + "; the game goes on without it");
+            log_line(source + ": DorrikClock: the bundle has no clip " + path +
+                     "; the game goes on without it");
             continue;
         }
         auto shared = std::static_pointer_cast<Clip>(mc->shared_from_this());
@@ -51,20 +53,23 @@ void DorrikClock::init(const PageContext& context) {
     }
     for (auto& m : _state.moundArray) {
         m->show_empty();
-        _presses += m->mc().add_event_listener(pointer::DOWN, [this, mc = &m->mc()](Event&) { press_mound(*mc); });
+        _presses +=
+            m->mc().add_event_listener(pointer::DOWN, [this, mc = &m->mc()](Event&) { press_mound(*mc); });
     }
     for (int k = 1; k <= SEEDS; ++k) {
         const std::string path = "scene.seed" + std::to_string(k);
         Clip* seed = _asset_swf->find_as<Clip>(path);
         if (!seed) {
-            log_line(source + ": DorrikClock: the bundle has no clip " + path + "; the game goes on without it");
+            log_line(source + ": DorrikClock: the bundle has no clip " + path +
+                     "; the game goes on without it");
             continue;
         }
         auto shared = std::static_pointer_cast<Clip>(seed->shared_from_this());
         _state.seedArray.push_back(shared);
-        _presses += seed->add_event_listener(pointer::DOWN, [this, weak = std::weak_ptr<Clip>(shared)](Event&) {
-            if (auto s = weak.lock()) press_seed(s);
-        });
+        _presses +=
+            seed->add_event_listener(pointer::DOWN, [this, weak = std::weak_ptr<Clip>(shared)](Event&) {
+                if (auto s = weak.lock()) press_seed(s);
+            });
     }
     _drag_check = _platform.scheduler().on_tick([this] { drag_check(); });
 }

@@ -106,8 +106,9 @@ TEST(DorrikBones, RoomsShowTheStoredBonesAndTheEndDependsOnThemAll) {
                 EXPECT_EQ(room.property(DorrikBones::BONE_FOUND) != nullptr, has);
             }
             EXPECT_EQ(f.title->current_frame(), lang == "en" ? 2 : 1);
-            EXPECT_EQ(f.talking(), (std::vector<std::string>{INTRO + "_" + lang,
-                                                             (c.to_clock ? WELL_DONE : STILL_MORE) + "_" + lang}));
+            EXPECT_EQ(f.talking(),
+                      (std::vector<std::string>{INTRO + "_" + lang,
+                                                (c.to_clock ? WELL_DONE : STILL_MORE) + "_" + lang}));
             if (c.to_clock) {
                 ASSERT_EQ(f.requests.size(), 1u);
                 EXPECT_EQ(f.requests[0].page_path, "swf/story/clock_game");
@@ -131,7 +132,8 @@ TEST(DorrikBones, RoomsAppearWithTheirTweenAndTheEndKeepsItsWaits) {
         std::set<std::string> appeared;
         for (auto& e : f.events("bones_room")) appeared.insert(e["object"]);
         for (int k = 1; k <= 10; ++k)
-            ASSERT_EQ(f.rooms[size_t(k - 1)]->visible(), appeared.count("scene.room_" + std::to_string(k)) == 1)
+            ASSERT_EQ(f.rooms[size_t(k - 1)]->visible(),
+                      appeared.count("scene.room_" + std::to_string(k)) == 1)
                 << "room " << k << " at " << f.platform.scheduler().now();
         if (f.settled()) settled_at = f.platform.scheduler().now();
         ASSERT_LT(f.platform.scheduler().now(), 6) << "every room settles within 4.5 s";
@@ -211,7 +213,10 @@ TEST(DorrikBones, AfterLeavingNothingMoreHappens) {
         {"while the rooms appear", [](BonesFixture& f) { return f.platform.scheduler().now() >= 2; }, 0},
         {"in the 2 s wait", [](BonesFixture& f) { return f.settled(); }, 1},
         {"during the congratulation",
-         [](BonesFixture& f) { return f.bones().bones_state().sound_control->current_talking() == WELL_DONE; }, 0.5},
+         [](BonesFixture& f) {
+             return f.bones().bones_state().sound_control->current_talking() == WELL_DONE;
+         },
+         0.5},
         {"in the 1 s wait",
          [](BonesFixture& f) {
              auto& s = *f.bones().bones_state().sound_control;
@@ -259,10 +264,12 @@ TEST(DorrikBones, BadRoomEntriesAreToldOnceAndCountedRight) {
          },
          8,
          true,
-         {{"bones_cy.xml:5:", "\"scene.cellar\" names nothing"}, {"bones_cy.xml:8:", "\"scene.attic\" names nothing"}}},
+         {{"bones_cy.xml:5:", "\"scene.cellar\" names nothing"},
+          {"bones_cy.xml:8:", "\"scene.attic\" names nothing"}}},
         {"a result that does not read",
          [](int k) {
-             return "<anim object_path=\"scene.room_" + std::to_string(k) + "\" auto_play=\"false\" dorrik_result=\"" +
+             return "<anim object_path=\"scene.room_" + std::to_string(k) +
+                    "\" auto_play=\"false\" dorrik_result=\"" +
                     (k == 2 ? std::string("two") : std::to_string(k - 1)) + "\"/>";
          },
          10,
@@ -300,6 +307,7 @@ TEST(DorrikBones, AShortOrOddBoneListReadsPastItsEndAsNotFound) {
     f.start_bones();
     f.platform.run_for(11);
     const int expected[10] = {2, 2, 1, 1, 2, 1, 1, 1, 1, 1};
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(f.rooms[size_t(k)]->current_frame(), expected[k]) << "room " << k + 1;
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(f.rooms[size_t(k)]->current_frame(), expected[k]) << "room " << k + 1;
     EXPECT_EQ(f.talking().back(), STILL_MORE + "_cy");
 }

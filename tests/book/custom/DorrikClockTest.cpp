@@ -57,9 +57,8 @@ struct ClockFixture : test::CustomPageFixture {
         platform.trace().clear_captured();
         book::PageContext ctx;
         ctx.asset_swf = bundle ? bundle : root;
-        ctx.page_xml = std::make_shared<const book::PageDescription>(
-            book::PageDescription::parse("<settings><page type=\"DorrikClock\"/></settings>",
-                                         "swf/story/clock_game_cy.xml"));
+        ctx.page_xml = std::make_shared<const book::PageDescription>(book::PageDescription::parse(
+            "<settings><page type=\"DorrikClock\"/></settings>", "swf/story/clock_game_cy.xml"));
         ctx.global_vars = &vars;
         ctx.language = "cy";
         clock = std::dynamic_pointer_cast<DorrikClock>(registry.create(DorrikClock::TYPE, platform));
@@ -182,16 +181,19 @@ TEST(DorrikClock, SeedsPlantInTheFirstEmptyMoundTheyCover) {
              EXPECT_EQ(f.seed(2)->y(), ClockFixture::over_mound(6).y);
              f.drag({f.seed(2)->x() + 5, f.seed(2)->y() + 5}, {ClockFixture::over_mound(7)});
          },
-         [](ClockFixture& f) { EXPECT_EQ(f.vars.getMounds(), ClockFixture::list_with({{6, 1, 1}, {7, 1, 2}})); }},
+         [](ClockFixture& f) {
+             EXPECT_EQ(f.vars.getMounds(), ClockFixture::list_with({{6, 1, 1}, {7, 1, 2}}));
+         }},
         {"a drop where no mound lies leaves the seed there",
-         [](ClockFixture& f) { f.drag_seed(5, {{500, 400}, {520, 420}}); },
+         [](ClockFixture& f) {
+             f.drag_seed(5, {{500, 400}, {520, 420}});
+         },
          [](ClockFixture& f) {
              EXPECT_EQ(f.seed(5)->x(), 520);
              EXPECT_EQ(f.seed(5)->y(), 420);
              EXPECT_EQ(f.mound_writes(), 0u);
          }},
-        {"\"seed10\" is kind 10 and \"mound10\" mound 10",
-         [](ClockFixture& f) { f.plant_seed(10, 10); },
+        {"\"seed10\" is kind 10 and \"mound10\" mound 10", [](ClockFixture& f) { f.plant_seed(10, 10); },
          [](ClockFixture& f) {
              EXPECT_EQ(f.clock->mound(10)->seedId(), 10);
              for (const char* kind : Mound::KIND_CLIPS)

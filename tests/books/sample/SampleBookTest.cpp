@@ -47,7 +47,8 @@ std::vector<std::string> story_pages() {
 }
 
 std::vector<std::string> all_pages() {
-    std::vector<std::string> pages = {"swf/intro/intro", "swf/story/title", "swf/story/end"};
+    std::vector<std::string> pages = {"swf/intro/intro", "swf/story/title", "swf/story/end",
+                                      "swf/story/bones", "swf/story/clock_game"};
     for (auto& p : story_pages()) pages.push_back(p);
     return pages;
 }
@@ -111,7 +112,7 @@ TEST_F(Book, TheMenusListOnlyPagesThatExist) {
             EXPECT_TRUE(fs::is_regular_file(BOOK + "/" + page.attribute("img"))) << page.where();
         }
     }
-    EXPECT_EQ(listed, 12);
+    EXPECT_EQ(listed, 14);  // the seed clock game among them, hidden
     for (const char* lang : LANGS) EXPECT_TRUE(fs::is_regular_file(BOOK + "/audio/" + lang + "/title.mp3"));
 }
 
@@ -298,6 +299,9 @@ TEST_F(Book, TheLibraryHasThePartsTheRuntimeCreatesByName) {
     EXPECT_GT(sticker->total_frames(), 20);
     for (const char* sound : {"find_obj_cy", "find_obj_en", "bone_found"})
         EXPECT_TRUE(platform->sounds().find(sound)) << sound;
+    for (const char* clip : {"dorrik_hidden_17_bones_sfx", "well_done_all_bones_sfx", "still_more_bones_sfx"})
+        for (const char* lang : LANGS)
+            EXPECT_TRUE(platform->sounds().find(std::string(clip) + "_" + lang)) << clip << " " << lang;
 }
 
 namespace {
