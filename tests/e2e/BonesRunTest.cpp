@@ -46,14 +46,12 @@ struct BookRun {
     }
     void go(const std::string& start, const std::string& script) {
         dir.write("script.txt", script);
-        ProgramResult r = run_program(LLYFR,
-                                      {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", start,
-                                       "--script", dir / "script.txt", "--shots", dir / "shots", "--trace",
-                                       dir / "trace.jsonl"},
-                                      {{"DISPLAY", std::nullopt},
-                                       {"WAYLAND_DISPLAY", std::nullopt},
-                                       {"XDG_STATE_HOME", dir / "state"}},
-                                      std::chrono::seconds(120));
+        ProgramResult r = run_program(
+            LLYFR,
+            {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", start, "--script",
+             dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
+            {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}},
+            std::chrono::seconds(120));
         ASSERT_EQ(r.exit_code, 0) << r.err;
         std::ifstream in(dir / "trace.jsonl");
         for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
@@ -222,10 +220,11 @@ TEST(BonesRun, EveryBoneFoundThroughTheStoryFillsEveryRoom) {
     ASSERT_EQ(points.size(), 10u);
     std::string script = "wait 1\n";
     for (int k = 1; k <= 10; ++k) {
-        script += "tap " + std::to_string(points[size_t(k - 1)].x) + " " + std::to_string(points[size_t(k - 1)].y) +
-                  "\nwait 2\n";
+        script += "tap " + std::to_string(points[size_t(k - 1)].x) + " " +
+                  std::to_string(points[size_t(k - 1)].y) + "\nwait 2\n";
         // Each Right steps one block on; the one after the last turns the page.
-        for (int b = 0; b <= blocks_of("swf/story/story_" + std::to_string(k)); ++b) script += "key Right\nwait 0.3\n";
+        for (int b = 0; b <= blocks_of("swf/story/story_" + std::to_string(k)); ++b)
+            script += "key Right\nwait 0.3\n";
         script += "wait 1.5\n";
     }
     // The end page: after its one block, the next Right goes on to the bones page.
