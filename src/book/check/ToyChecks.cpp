@@ -18,7 +18,8 @@ std::string pixels(double v) {
 }
 
 bool at_origin_unscaled(const DisplayObject& o) {
-    return o.x() == 0 && o.y() == 0 && o.scale_x() == 1 && o.scale_y() == 1 && std::fmod(o.rotation(), 360.0) == 0;
+    return o.x() == 0 && o.y() == 0 && o.scale_x() == 1 && o.scale_y() == 1 &&
+           std::fmod(o.rotation(), 360.0) == 0;
 }
 
 // The ball page's world, as the page makes it: 30 px to the metre, 15 m/s² downwards, steps of
@@ -35,21 +36,26 @@ void check_ball_page(PageTypeCheck& t) {
     DisplayObject* s = root.child_by_name("scene");
     const Container* scene = s ? s->as_container() : nullptr;
     if (!scene) {
-        t.bundle_error("the bundle has no " + quote("scene") + " (the ball and its boxes); the page has no ball");
+        t.bundle_error("the bundle has no " + quote("scene") +
+                       " (the ball and its boxes); the page has no ball");
         return;
     }
     if (!at_origin_unscaled(*scene))
-        t.bundle_error(quote("scene") + " must lie at the page's origin, unscaled and unturned (the ball follows "
-                                        "the finger in page coordinates)");
+        t.bundle_error(quote("scene") +
+                       " must lie at the page's origin, unscaled and unturned (the ball follows "
+                       "the finger in page coordinates)");
     DisplayObject* l = scene->child_by_name("physics_layer");
     const Container* layer = l ? l->as_container() : nullptr;
     DisplayObject* ball = scene->child_by_name("ball_mc");
-    if (!layer) t.bundle_error(quote("scene") + " has no container " + quote("physics_layer") + "; the page has no ball");
+    if (!layer)
+        t.bundle_error(quote("scene") + " has no container " + quote("physics_layer") +
+                       "; the page has no ball");
     if (!ball) t.bundle_error(quote("scene") + " has no " + quote("ball_mc") + "; the page has no ball");
     if (!layer || !ball) return;
     if (!at_origin_unscaled(*layer))
-        t.bundle_error(quote("scene.physics_layer") + " must lie at the scene's origin, unscaled and unturned "
-                                                      "(its children's places are the boxes')");
+        t.bundle_error(quote("scene.physics_layer") +
+                       " must lie at the scene's origin, unscaled and unturned "
+                       "(its children's places are the boxes')");
 
     PhysicsWorld world({0, 15});
     struct Box {
@@ -60,8 +66,8 @@ void check_ball_page(PageTypeCheck& t) {
     for (auto& child : layer->children()) {
         const double w = child->width(), h = child->height();
         const std::string where = quote("scene.physics_layer." + child->name());
-        if (!std::isfinite(child->x()) || !std::isfinite(child->y()) || !std::isfinite(w) || !std::isfinite(h) ||
-            !(w > 0) || !(h > 0)) {
+        if (!std::isfinite(child->x()) || !std::isfinite(child->y()) || !std::isfinite(w) ||
+            !std::isfinite(h) || !(w > 0) || !(h > 0)) {
             t.bundle_error(where + " has no finite, non-zero size and place; it makes no box");
             continue;
         }
@@ -73,7 +79,8 @@ void check_ball_page(PageTypeCheck& t) {
     }
     const double bw = ball->width();
     if (!std::isfinite(bw) || !(bw > 0) || !std::isfinite(ball->x()) || !std::isfinite(ball->y())) {
-        t.bundle_error(quote("scene.ball_mc") + " has no finite, non-zero width and place; the page has no ball");
+        t.bundle_error(quote("scene.ball_mc") +
+                       " has no finite, non-zero width and place; the page has no ball");
         return;
     }
     const double r = bw / 2;
@@ -81,8 +88,8 @@ void check_ball_page(PageTypeCheck& t) {
         const double nx = std::clamp(ball->x(), b.r.left(), b.r.right());
         const double ny = std::clamp(ball->y(), b.r.top(), b.r.bottom());
         if (std::hypot(ball->x() - nx, ball->y() - ny) < r)
-            t.bundle_warn(quote("scene.ball_mc") + " starts inside the box " + quote("physics_layer." + b.name) +
-                          "; the engine pushes it out at once");
+            t.bundle_warn(quote("scene.ball_mc") + " starts inside the box " +
+                          quote("physics_layer." + b.name) + "; the engine pushes it out at once");
     }
     BodyDef def;
     def.position = {ball->x() / SCALE, ball->y() / SCALE};
@@ -108,27 +115,32 @@ void check_plate_page(PageTypeCheck& t) {
         return;
     }
     if (!at_origin_unscaled(*scene))
-        t.bundle_error(quote("scene") + " must lie at the page's origin, unscaled and unturned (the portions "
-                                        "follow the finger in page coordinates)");
+        t.bundle_error(quote("scene") +
+                       " must lie at the page's origin, unscaled and unturned (the portions "
+                       "follow the finger in page coordinates)");
     static const char* const BOWLS[] = {"pea_bowl", "carrot_bowl", "lettice_bowl", "brocolli_bowl"};
     static const char* const PORTIONS[] = {"peas_mouse", "carrot_mouse", "lettice_mouse", "brocolli_mouse"};
     static const char* const SERVED[] = {"peas", "carrot", "lettice", "brocolli"};
     for (const char* name : BOWLS) {
         auto* bowl = dynamic_cast<Clip*>(scene->child_by_name(name));
         if (!bowl) {
-            t.bundle_error(quote("scene") + " has no bowl " + quote(name) + " (a clip); that vegetable is left out");
+            t.bundle_error(quote("scene") + " has no bowl " + quote(name) +
+                           " (a clip); that vegetable is left out");
         } else if (bowl->total_frames() < 2) {
-            t.bundle_error(quote("scene." + std::string(name)) + " has 1 frame; a bowl needs two or more (full, "
-                                                                 "then one fewer portion a frame)");
+            t.bundle_error(quote("scene." + std::string(name)) +
+                           " has 1 frame; a bowl needs two or more (full, "
+                           "then one fewer portion a frame)");
         } else if (bowl->total_frames() < 5) {
-            t.bundle_warn(quote("scene." + std::string(name)) + " has " + std::to_string(bowl->total_frames()) +
+            t.bundle_warn(quote("scene." + std::string(name)) + " has " +
+                          std::to_string(bowl->total_frames()) +
                           " frames: " + std::to_string(bowl->total_frames() - 1) +
                           " portions, so the four plates cannot all be served");
         }
     }
     for (const char* name : PORTIONS)
         if (!scene->child_by_name(name))
-            t.bundle_error(quote("scene") + " has no carried portion " + quote(name) + "; that vegetable is left out");
+            t.bundle_error(quote("scene") + " has no carried portion " + quote(name) +
+                           "; that vegetable is left out");
     for (int p = 1; p <= 4; ++p) {
         const std::string name = "plate_" + std::to_string(p);
         DisplayObject* o = scene->child_by_name(name);
@@ -139,7 +151,8 @@ void check_plate_page(PageTypeCheck& t) {
         }
         for (const char* child : SERVED)
             if (!plate->child_by_name(child))
-                t.bundle_error(quote("scene." + name) + " has no " + quote(child) + "; it cannot take that vegetable");
+                t.bundle_error(quote("scene." + name) + " has no " + quote(child) +
+                               "; it cannot take that vegetable");
     }
 }
 
