@@ -5,13 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "book/custom/BallBounce.hpp"
 #include "book/custom/PlateVeg.hpp"
 #include "book/description/PageDescription.hpp"
 #include "book/navigation/PageContext.hpp"
 #include "book/settings/GlobalVars.hpp"
-#include <memory>
-
 #include "platform/Platform.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/display/Shape.hpp"
@@ -69,8 +69,8 @@ struct PageBench {
         page = p;
         PageContext ctx;
         ctx.asset_swf = root;
-        ctx.page_xml = std::make_shared<const PageDescription>(
-            PageDescription::parse("<settings><page type=\"" + std::string(type) + "\"/></settings>", "bench.xml"));
+        ctx.page_xml = std::make_shared<const PageDescription>(PageDescription::parse(
+            "<settings><page type=\"" + std::string(type) + "\"/></settings>", "bench.xml"));
         ctx.language = "cy";
         ctx.global_vars = &vars;
         platform.stage().add_child(page);
@@ -143,10 +143,12 @@ BENCHMARK(BM_WorldStep)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond
 
 void BM_PlateCarryTick(benchmark::State& state) {
     PageBench b;
-    for (int v = 0; v < 4; ++v) b.scene->add_child(box(PlateVeg::VEGETABLES[v].bowl, 150 + v * 200, 550, 120, 80, 5));
+    for (int v = 0; v < 4; ++v)
+        b.scene->add_child(box(PlateVeg::VEGETABLES[v].bowl, 150 + v * 200, 550, 120, 80, 5));
     for (int p = 0; p < 4; ++p) {
         auto plate = box(PlateVeg::PLATES[p], 150 + p * 240, 250, 160, 160);
-        for (int v = 0; v < 4; ++v) plate->add_child(box(PlateVeg::VEGETABLES[v].on_plate, v * 20, 0, 20, 20));
+        for (int v = 0; v < 4; ++v)
+            plate->add_child(box(PlateVeg::VEGETABLES[v].on_plate, v * 20, 0, 20, 20));
         b.scene->add_child(plate);
     }
     for (int v = 0; v < 4; ++v) b.scene->add_child(box(PlateVeg::VEGETABLES[v].portion, -200, -200, 50, 50));
