@@ -448,8 +448,14 @@ void PageSwipeControl::release(double x) {
     // and one that rested on the glass first does not.
     follow(x);
     if (swipe_dir == SWIPE_STATIC) return;
-    if (dist_x > STEP_PIXELS || swipe_speed > STEP_SPEED) {
+    const bool forward = dist_x > STEP_PIXELS || swipe_speed > STEP_SPEED;
+    // Forward from the last block of a page with nothing on its right leads nowhere: the text
+    // would slide away into nothing. Such a drag springs back, as the arrow and its key do nothing.
+    if (forward && forward_leads_on()) {
         page_right();
+    } else if (forward) {
+        auto o = moving();
+        tween_x(o, 0, o ? std::abs(o->x()) / 1000 : 0, Ease::QuadOut);
     } else if (dist_x < -STEP_PIXELS || swipe_speed < -STEP_SPEED) {
         page_left();
     } else {

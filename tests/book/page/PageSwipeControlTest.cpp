@@ -409,6 +409,10 @@ TEST(PageSwipeControl, DragsStepWhenFarOrFastAndSpringBackOtherwise) {
         std::vector<Move> moves;
         Seconds release_at;
         int current_after;  // 3: still block 1
+        // The page shown ("swf/story/c" has nothing on its right) and the forward steps
+        // taken before the drag.
+        const char* at = "swf/story/b";
+        int steps_before = 0;
     } cases[] = {
         {"301 px, slowly", every_frame(30, 301 / 30.0), 1.0, 2},
         {"300 px, slowly", every_frame(30, 10), 1.0, 3},
@@ -420,20 +424,30 @@ TEST(PageSwipeControl, DragsStepWhenFarOrFastAndSpringBackOtherwise) {
         {"10 px every 1/60 s, released with the last move", every_frame(10, 10, 1 / 60.0), 10 / 60.0, 2},
         {"20 px every 1/30 s, released 150 ms after the last move", every_frame(5, 20), 5 * frame + 0.15, 3},
         {"3 px: a tap", {{frame, 697}}, frame, 3},
+        {"301 px on the last block of the last page: springs back", every_frame(30, 301 / 30.0), 1.0, 1,
+         "swf/story/c", 2},
+        {"20 px every 1/30 s on the last block of the last page: springs back", every_frame(5, 20), 5 * frame,
+         1, "swf/story/c", 2},
     };
     for (double fps : {30.0, 60.0}) {
         for (auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(int(fps)) + " ticks a second");
-            Fixture f(THREE_BLOCKS, "swf/story/b", "slide_right", fps);
+            Fixture f(THREE_BLOCKS, c.at, "slide_right", fps);
+            for (int i = 0; i < c.steps_before; ++i) f.forward();
+            f.platform.run_for(1.4);
+            const int before = f.control->state().current_text;
+            const size_t steps = f.steps.size();
             f.drag_in_time(700, c.moves, c.release_at);
             EXPECT_EQ(f.control->state().current_text, c.current_after);
-            EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"}) << "drags raise no step events";
+            EXPECT_EQ(f.steps.size(), steps) << "drags raise no step events";
             f.platform.run_for(1.4);
-            if (c.current_after == 2) {
-                EXPECT_EQ(f.control->state().swipe_1->x(), -888);
+            Clip* left = before == 3 ? f.control->state().swipe_1.get() : f.control->state().swipe_3.get();
+            if (c.current_after < before) {
+                EXPECT_EQ(left->x(), -888);
                 EXPECT_EQ(f.narrations().back(), "audio/n1.wav");
             } else {
-                EXPECT_EQ(f.control->state().swipe_1->x(), 0);
+                EXPECT_EQ(left->x(), 0) << "back in view";
+                EXPECT_TRUE(f.page->requests.empty());
             }
         }
     }
