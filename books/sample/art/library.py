@@ -3,6 +3,7 @@ import os
 
 import bones
 import dorrik
+import games
 import props as P
 import toolbar
 from kit import *  # noqa: F401,F403
@@ -94,6 +95,9 @@ def build(sounds):
     bb.layer("label").key(1, leaf={"text": "", "face": "Andika", "size": 28, "color": "#ffffff", "align": "center",
                                    "width": 190, "height": 40, "bold": True}, name="btn_txt", x=-97, y=-20)
     exports.append("BasicButton")
+
+    # The game pages' buttons and window.
+    games.library(b, exports, sounds)
 
     if sounds:
         for lang in ("cy", "en"):

@@ -843,3 +843,4 @@ def intro(ctx):
 
 
 import bones  # noqa: E402,F401  (the bones page and the seed clock game)
+import games  # noqa: E402,F401  (the game pages register themselves)

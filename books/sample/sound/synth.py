@@ -279,13 +279,21 @@ def fx_sprout(o):
     tone(o, 0.18, 0.5, note("G6"), 0.14, 7, ((1, 1.0), (2.01, 0.2)))
 
 
+def fx_jigsaw_win_sfx(o):
+    # A short rising chime for a finished game: a quick arpeggio up to a held bell.
+    for k, n in enumerate(("G4", "C5", "E5", "G5", "C6")):
+        tone(o, k * 0.07, 0.7, note(n), 0.28, 5, ((1, 1.0), (2, 0.3), (3.01, 0.1)))
+    tone(o, 0.38, 1.0, note("E6"), 0.2, 3.5, ((1, 1.0), (2.01, 0.22), (4.02, 0.06)))
+    fx_twinkle_at(o, 0.5)
+
+
 def fx_twinkle_at(o, start):
     for k, n in enumerate(("G6", "C7", "E7")):
         tone(o, start + k * 0.07, 0.6, note(n), 0.12, 6, ((1, 1.0),))
 
 
 EFFECTS = {n[3:]: f for n, f in list(globals().items()) if n.startswith("fx_") and n != "fx_twinkle_at"}
-LENGTHS = {"moo": 1.6, "buzz": 1.5, "whistle": 1.4, "tick": 1.7, "bone_found": 1.4, "creak": 1.0}
+LENGTHS = {"moo": 1.6, "buzz": 1.5, "whistle": 1.4, "tick": 1.7, "bone_found": 1.4, "jigsaw_win_sfx": 1.5, "creak": 1.0}
 
 
 # [SECTION] music
