@@ -66,7 +66,8 @@ struct Started {
     bool settle() {
         for (int i = 0; i < 100; ++i) {
             bool all = true;
-            for (auto& b : toolbar().state().button_array) all = all && b->submenu_sprite()->thumbnails_built();
+            for (auto& b : toolbar().state().button_array)
+                all = all && b->submenu_sprite()->thumbnails_built();
             if (all) return true;
             platform.step();
         }

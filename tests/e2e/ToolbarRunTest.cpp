@@ -59,10 +59,13 @@ struct ToolbarRun {
             store->set("language", language);
         }
         dir.write("script.txt", SCRIPT);
-        result = run_program(LLYFR,
-                             {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", "swf/story/story_1",
-                              "--script", dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
-                             {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}});
+        result = run_program(
+            LLYFR,
+            {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", "swf/story/story_1",
+             "--script", dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
+            {{"DISPLAY", std::nullopt},
+             {"WAYLAND_DISPLAY", std::nullopt},
+             {"XDG_STATE_HOME", dir / "state"}});
         ASSERT_EQ(result.exit_code, 0) << result.err;
         std::ifstream in(dir / "trace.jsonl");
         for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
@@ -73,8 +76,10 @@ struct ToolbarRun {
         bool in = false;
         for (auto& e : trace) {
             if (e["event"] == "script") {
-                if (e["command"] == from) in = true;
-                else if (e["command"] == to && in) break;
+                if (e["command"] == from)
+                    in = true;
+                else if (e["command"] == to && in)
+                    break;
             }
             if (in && e["event"] == kind) out.push_back(e);
         }

@@ -100,6 +100,11 @@ void SubMenu::build_thumbnails() {
             logged = true;
             thumbnail = std::make_shared<MenuObject>();
         }
+        if (!logged && !thumbnail->object_txt()) {
+            log_line(_kind +
+                     ": [init] the symbol MenuObject has no part object_txt; thumbnails show no captions");
+            logged = true;
+        }
         thumbnail->page_path = e.path;
         thumbnail->xml_id = e.name;
         content.add_child(thumbnail);

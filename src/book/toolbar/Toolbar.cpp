@@ -36,6 +36,10 @@ void Toolbar::init(const AppContext& context_) {
     _move.kill();
     set_y(CLOSED_Y);
     _target_y = CLOSED_Y;
+    if (timeline())
+        for (const char* part :
+             {"btn_toolbar", "btn_toolbar.btn_open_sprite", "btn_toolbar.btn_close_sprite"})
+            if (!find(part)) log_line(std::string("Toolbar: the symbol Toolbar has no part ") + part);
     build_buttons();
 
     if (auto* handle = btn_toolbar()) {
@@ -91,6 +95,12 @@ void Toolbar::build_buttons() {
             skip("the library has no symbol \"" + name + "\" for the button");
             continue;
         }
+        // Each button symbol's missing parts are said once; the button works without them.
+        if (_checked_symbols.insert(name).second)
+            for (const char* part : {ToolbarBtn::BTN_NORMAL, ToolbarBtn::BTN_SELECTED, ToolbarBtn::BTN_DOWN,
+                                     ToolbarBtn::BTN_TXT})
+                if (!button->child_by_name(part))
+                    log_line("Toolbar: the symbol " + name + " has no part " + part);
         auto sub = _kinds.create(submenu, _platform);
         if (!sub) {
             skip("the library has no symbol \"" + submenu + "\" for the sub-menu");

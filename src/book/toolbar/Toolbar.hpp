@@ -22,6 +22,7 @@
 //   abandoned, `instance` cleared.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,7 @@ private:
     TweenHandle _move;
     double _target_y = CLOSED_Y;
     ConnectionSet _listeners;  // handle, buttons, keys
+    std::set<std::string> _checked_symbols;
     Connection _submenu_pages;
 };
 

@@ -154,6 +154,8 @@ struct ToolbarFixture : ::testing::Test {
     std::shared_ptr<book::Toolbar> toolbar;
     XmlDocument settings;
     XmlDocument language;
+    // Symbols defined before the usual parts, so they take their names (first definition wins).
+    std::function<void(SymbolSpace&)> own_parts;
 
     ToolbarFixture() { add_test_kinds(kinds); }
 
@@ -176,6 +178,7 @@ struct ToolbarFixture : ::testing::Test {
         c.ticks_per_second = fps;
         platform = std::make_unique<Platform>(c);
         platform->trace().set_capture(true);
+        if (own_parts) own_parts(platform->symbols());
         define_toolbar_parts(platform->symbols());
         settings = XmlDocument::parse(settings_xml, "xml/settings.xml").value_or({});
         if (!language)

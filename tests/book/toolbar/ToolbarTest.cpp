@@ -307,3 +307,27 @@ TEST_F(ToolbarFixture, EachMovementIsTracedAtItsStart) {
     EXPECT_EQ(lines, (std::vector<std::string>{R"("status":"open","submenu":"","y":0.0})",
                                                R"("status":"open","submenu":"PageMenu","y":218.0})"}));
 }
+
+TEST_F(ToolbarFixture, MissingPartsAreSaidOnceEachAndTheRestWorks) {
+    own_parts = [](SymbolSpace& s) {
+        // A bar whose handle has no looks, a button with only its normal look, a card with no caption.
+        s.define("Toolbar", symbol("Toolbar", parts({{"btn_toolbar", rect_symbol(452, 85, 120, 40)}})));
+        s.define("btnPages", symbol("button", parts({{"btn_normal", rect_symbol(0, 8, 150, 70)}})));
+        s.define("MenuObject",
+                 symbol("MenuObject", parts({{"", std::make_shared<RectFactory>(0, 0, 160, 156)}})));
+    };
+    LogCapture log;
+    start_sample(3);
+    for (const char* part : {"btn_toolbar.btn_open_sprite", "btn_toolbar.btn_close_sprite"})
+        EXPECT_EQ(log.count_containing({"the symbol Toolbar has no part ", part}), 1u) << part;
+    for (const char* part : {"btn_selected", "btn_down", "btn_txt"})
+        EXPECT_EQ(log.count_containing({"the symbol btnPages has no part ", part}), 1u) << part;
+    EXPECT_EQ(log.count_containing({"MenuObject has no part object_txt"}), 1u);
+    quick_tap(*platform, HANDLE_CLOSED);
+    run(0.6);
+    quick_tap(*platform, PAGES_OPEN);
+    run(0.6);
+    EXPECT_EQ(submenu_kind(), "PageMenu");
+    EXPECT_EQ(button("btnPages")->look(), "") << "its normal look hidden, no selected look to show";
+    EXPECT_EQ(button("btnPages")->submenu_sprite()->state().button_list.size(), 3u);
+}
