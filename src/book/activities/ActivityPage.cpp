@@ -96,6 +96,7 @@ void ActivityPage::disable_buttons() { _button_listeners.disconnect_all(); }
 
 void ActivityPage::show_congratulation() {
     _sound_control->play_sound_by_name(WIN_SOUND);
+    trace("game_won", {{"type", _type}});
     auto* window = child_by_name(WINDOW);
     if (!window) {
         log_once("show_congratulation", std::string("the symbol has no ") + WINDOW);
@@ -109,7 +110,6 @@ void ActivityPage::show_congratulation() {
     window->set_mouse_enabled(true);
     if (auto* c = window->as_container()) c->set_mouse_children(true);
     _window_open = true;
-    trace("game_won", {{"type", _type}});
 
     if (_yes_btn)
         _window_listeners += _yes_btn->add_event_listener(ButtonClicked::BUTTON_CLICKED,

@@ -71,15 +71,17 @@ struct GameFixture {
         c.ticks_per_second = fps;
         return c;
     }
-    explicit GameFixture(double fps = 30) : platform(config(fps)) {
+    // `library`: whether the library has the pages' symbols and sounds.
+    explicit GameFixture(double fps = 30, bool library = true) : platform(config(fps)) {
         platform.trace().set_capture(true);
+        book::add_book_page_types(registry);
+        if (!library) return;
         for (const char* symbol : {"SpotTheDifPage", "ShapePage"}) define_page_symbol(symbol);
         for (const char* sound : {"spot_cy", "spot_en", "jigsaw_cy", "jigsaw_en", "jigsaw_win_sfx"}) {
             auto wav = silent_wav(3000);
             platform.sounds().add(
                 sound, SoundLoader::decode_bytes(sound, std::vector<uint8_t>(wav.begin(), wav.end())).sound);
         }
-        book::add_book_page_types(registry);
     }
     ~GameFixture() { book::GlobalVars::static_language = book::GlobalVars::LANG_CY; }
 

@@ -17,7 +17,7 @@ namespace {
 struct Spot : test::GameFixture {
     std::shared_ptr<Clip> pictures[2];
 
-    explicit Spot(int n, double fps = 30) : GameFixture(fps) {
+    explicit Spot(int n, double fps = 30, bool library = true) : GameFixture(fps, library) {
         for (int i = 0; i < 2; ++i) {
             pictures[i] = std::make_shared<Clip>();
             pictures[i]->set_name("theImage" + std::to_string(i + 1));
@@ -53,6 +53,12 @@ struct Spot : test::GameFixture {
     std::vector<int> frames(int picture, int n) {
         std::vector<int> out;
         for (int k = 1; k <= n; ++k) out.push_back(difference(picture, k).current_frame());
+        return out;
+    }
+    std::vector<int> markers_but_third() {
+        std::vector<int> out;
+        for (int k : {1, 2, 4, 5})
+            out.push_back(root->find_as<Clip>("found" + std::to_string(k))->current_frame());
         return out;
     }
     void find_all(int n) {
@@ -261,4 +267,24 @@ TEST(SpotTheDifPage, BadArtworkIsLoggedAndThePageStillRuns) {
     bare.tap_on(bare.part("reset_button"));
     bare.tap_on(bare.part("btn_back"));
     EXPECT_EQ(bare.requests.size(), 1u);
+}
+
+// Six differences, a marker missing, no library symbol and no sounds: each logged once, and the
+// game is still played through (past the fifth find, no marker lights).
+TEST(SpotTheDifPage, MissingPartsAreSkipped) {
+    test::LogCapture log;
+    Spot f(6, 30, false);
+    f.root->remove_child(f.root->child_by_name("found3"));
+    f.start(SpotTheDifPage::TYPE);
+    EXPECT_EQ(f.spot().difference_count(), 6);
+    EXPECT_FALSE(f.page->yes_btn());
+    f.find_all(6);
+    EXPECT_EQ(f.markers_but_third(), (std::vector<int>{2, 3, 5, 6}));
+    f.step(30);
+    EXPECT_EQ(f.traced("game_won").size(), 1u);
+    EXPECT_EQ(log.count_containing({"SpotTheDifPage", "the library has no symbol SpotTheDifPage"}), 1u);
+    EXPECT_EQ(log.count_containing({"SpotTheDifPage", "6 differences"}), 1u);
+    EXPECT_EQ(log.count_containing({"SpotTheDifPage", "no marker found3"}), 1u);
+    EXPECT_GE(log.count_containing({"The following error occured: "}), 2u) << "the prompt and the chime";
+    f.page->cleanUp();
 }
