@@ -55,10 +55,11 @@ void BookCheck::run() {
         for (auto& entry : group.children("page"))
             if (auto p = entry.attribute_if("path")) lines.emplace(*p, entry.line());
 
-    std::vector<std::pair<std::string, int>> pages;
+    // Each page once, with where it is named first.
+    std::vector<Asked> pages;
     std::set<std::string> seen;
-    auto add = [&](const std::string& path, int line) {
-        if (!path.empty() && seen.insert(path).second) pages.emplace_back(path, line);
+    auto add = [&](const std::string& path, int line, const std::string& file = SETTINGS) {
+        if (!path.empty() && seen.insert(path).second) pages.push_back({path, file, line});
     };
     auto start = settings.root().child("start_page");
     if (!start || start.attribute("path").empty())
@@ -70,10 +71,26 @@ void BookCheck::run() {
     catalogue.init(settings);
     for (auto& category : catalogue.page_array)
         for (auto& path : category) add(path, lines.count(path) ? lines[path] : 0);
+    // Pages a shown menu hides are pages of the book all the same (the seed clock game is
+    // reached from the bones page).
+    for (auto& button : settings.root().child("menu_buttons").children("button")) {
+        const std::string node = button.attribute("submenu_node");
+        if (button.attribute("visible") != "yes" || node.empty()) continue;
+        for (auto& entry : settings.root().child(node).children("page"))
+            add(entry.attribute("path"), entry.line());
+    }
 
     check_library();
     check_menus(settings);
-    for (auto& [path, line] : pages) check_page(path, SETTINGS, line);
+    // A page type may ask for pages of its own accord (the end page for the bones page): they
+    // join the sweep, named where the description that asked gives its type.
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const Asked page = pages[i];
+        check_page(page.path, page.file, page.line);
+        for (auto& asked : _asked) add(asked.path, asked.line, asked.file);
+        _asked.clear();
+    }
+    check_bones(catalogue);
 }
 
 namespace {
@@ -391,6 +408,12 @@ void BookCheck::check_description(Page& page, const PageDescription& d, const st
 }
 
 void BookCheck::check_entries(Page& page, const PageDescription& d, const std::string& language) {
+    for (auto& path : _page_types.pages_asked(d.page().type))
+        _asked.push_back({path, page.description, d.page().line});
+    BonesSeen bones{page.path, page.description, d.page().line, d.page().type, {}};
+    for (const AnimEntry& a : d.anims())
+        if (a.dorrik_bone) bones.bone_lines.push_back(a.line);
+    _bones_seen.push_back(std::move(bones));
     DescriptionCheck c(_book, _page_types, page.description, page.bundle.root.get(), _messages);
     check_reading(c, d);
     check_page_attributes(c, d);
@@ -400,6 +423,42 @@ void BookCheck::check_entries(Page& page, const PageDescription& d, const std::s
     if (PageTypeCheckFn type_check = page_type_check(d.page().type)) {
         PageTypeCheck t(c, d, language, page.bundle, _library);
         type_check(t);
+    }
+}
+
+// [SECTION] the bones of the story
+
+void BookCheck::check_bones(const PageNodes& catalogue) {
+    // The story is the menu that holds the bones page: its pages at positions 1 to 10 keep the
+    // ten bones the bones page shows (slot = position - 1).
+    std::map<std::string, std::pair<int, int>> place;  // path -> category, position (the last listing wins)
+    for (size_t c = 0; c < catalogue.page_array.size(); ++c)
+        for (size_t p = 0; p < catalogue.page_array[c].size(); ++p)
+            place[catalogue.page_array[c][p]] = {int(c), int(p)};
+    int story = -1;
+    for (auto& seen : _bones_seen)
+        if (seen.type == BONES_PAGE_TYPE && place.count(seen.path)) story = place[seen.path].first;
+    if (story < 0) return;
+    for (auto& seen : _bones_seen) {
+        auto it = place.find(seen.path);
+        const bool keeps = it != place.end() && it->second.first == story && it->second.second >= 1 &&
+                           it->second.second <= STORY_BONES;
+        if (keeps && seen.bone_lines.empty()) {
+            error(seen.file, seen.line,
+                  "page " + quote(seen.path) + " is story page " + std::to_string(it->second.second) +
+                      " but hides no bone (anim dorrik_bone); its room on the bones page stays empty");
+        } else if (keeps) {
+            for (size_t i = 1; i < seen.bone_lines.size(); ++i)
+                error(seen.file, seen.bone_lines[i],
+                      "anim dorrik_bone: a second bone on the page (the first at line " +
+                          std::to_string(seen.bone_lines[0]) +
+                          "); a page hides one, and only the last is its bone");
+        } else {
+            for (int line : seen.bone_lines)
+                warn(seen.file, line,
+                     "anim dorrik_bone: only the story's pages 1 to " + std::to_string(STORY_BONES) +
+                         " hide the bones the bones page shows; a find here is not kept as one of them");
+        }
     }
 }
 

@@ -28,12 +28,17 @@ struct DecodedBundle;
 
 namespace llyfr::book {
 
+class PageNodes;
+
 class BookCheck {
 public:
     static constexpr const char* SETTINGS = "xml/settings.xml";
     static constexpr const char* BUNDLE_EXTENSION = ".llb";
     static constexpr const char* LANGUAGES[2] = {"cy", "en"};
     static constexpr const char* LIBRARY = "library.llb";
+    // The page type that shows the story's bones, and how many it shows.
+    static constexpr const char* BONES_PAGE_TYPE = "DorrikBones";
+    static constexpr int STORY_BONES = 10;
 
     // `page_types`: the types the runtime can show (the app's registry); `submenu_kinds`: the
     // toolbar's menu kinds (null: kinds are not checked). All must outlive the check.
@@ -41,7 +46,10 @@ public:
               const SubMenuRegistry* submenu_kinds = nullptr)
         : _book(book), _page_types(page_types), _submenu_kinds(submenu_kinds) {}
 
-    // The artwork library, then the catalogue's pages and the start page.
+    // The artwork library, then the start page, the catalogue's pages, the pages its shown
+    // menus hide and the pages their page types ask for; then the bones of the story: one on
+    // each story page at positions 1 to 10 of the menu that holds the bones page, and a warning
+    // for a bone anywhere else.
     void run();
     // The drawn parts the runtime creates by name from library.llb.
     void check_library();
@@ -84,6 +92,23 @@ private:
     // checks of its page type (PageTypeChecks.hpp).
     void check_entries(Page& page, const PageDescription& d, const std::string& language);
 
+    // The book-wide rules of the bones (run), over every description checked.
+    void check_bones(const PageNodes& catalogue);
+
+    // A description's page type and its bones, for the book-wide rules.
+    struct BonesSeen {
+        std::string path, file;
+        int line = 0;  // the page element's
+        std::string type;
+        std::vector<int> bone_lines;
+    };
+    // A page to check and where it is named: a line of the settings, or the page element of a
+    // description whose type asks for it.
+    struct Asked {
+        std::string path, file;
+        int line = 0;
+    };
+
     const BookFiles& _book;
     const PageTypeRegistry& _page_types;
     const SubMenuRegistry* _submenu_kinds;
@@ -91,6 +116,9 @@ private:
     // Keeps the library's symbols (in _library.exports) alive.
     std::shared_ptr<DecodedBundle> _library_bundle;
     std::vector<CheckMessage> _messages;
+    std::vector<BonesSeen> _bones_seen;
+    // What the descriptions checked since the last look asked for.
+    std::vector<Asked> _asked;
 };
 
 }  // namespace llyfr::book

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "book/check/ActivityChecks.hpp"
+#include "book/check/BonesChecks.hpp"
 #include "book/check/ToyChecks.hpp"
 #include "platform/bundle/SymbolFactory.hpp"
 #include "platform/display/Clip.hpp"
@@ -18,6 +19,8 @@ const std::pair<std::string_view, PageTypeCheckFn> PAGE_TYPE_CHECKS[] = {
     {"ShapePage", check_shape_page},
     {"BallBounce", check_ball_page},
     {"PlateVeg", check_plate_page},
+    {"DorrikBones", check_bones_page},
+    {"DorrikClock", check_clock_page},
 };
 }  // namespace
 

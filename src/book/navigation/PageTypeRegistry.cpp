@@ -2,8 +2,9 @@
 
 namespace llyfr::book {
 
-void PageTypeRegistry::add(std::string type, Factory factory, ArrivalLook look) {
-    _types[std::move(type)] = Entry{std::move(factory), std::move(look)};
+void PageTypeRegistry::add(std::string type, Factory factory, ArrivalLook look,
+                           std::vector<std::string> asks_for) {
+    _types[std::move(type)] = Entry{std::move(factory), std::move(look), std::move(asks_for)};
 }
 
 std::string PageTypeRegistry::resolve(std::string_view type) const {
@@ -23,6 +24,12 @@ std::shared_ptr<IPageHolder> PageTypeRegistry::create(std::string_view type, Pla
 const PageTypeRegistry::ArrivalLook* PageTypeRegistry::arrival_look(std::string_view type) const {
     auto it = _types.find(resolve(type));
     return it != _types.end() && it->second.look ? &it->second.look : nullptr;
+}
+
+const std::vector<std::string>& PageTypeRegistry::pages_asked(std::string_view type) const {
+    static const std::vector<std::string> none;
+    auto it = _types.find(resolve(type));
+    return it != _types.end() ? it->second.asks_for : none;
 }
 
 }  // namespace llyfr::book

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "book/navigation/IPageHolder.hpp"
 
@@ -28,8 +29,10 @@ public:
     // end pages' language frames. A neighbour's preview takes it on.
     using ArrivalLook = std::function<void(Clip& root, const std::string& language)>;
 
-    // Registers or replaces a type.
-    void add(std::string type, Factory factory, ArrivalLook look = {});
+    // Registers or replaces a type. `asks_for`: the paths of the pages the type requests of its
+    // own accord (not named by its description), so that llyfr-check looks at them too.
+    void add(std::string type, Factory factory, ArrivalLook look = {},
+             std::vector<std::string> asks_for = {});
     // The type used for unknown names while "BasicPage" is not registered.
     void set_fallback(std::string type) { _fallback = std::move(type); }
     bool has(std::string_view type) const { return _types.find(type) != _types.end(); }
@@ -40,11 +43,14 @@ public:
     std::shared_ptr<IPageHolder> create(std::string_view type, Platform& platform) const;
     // The look of the type that `type` is carried out as; null when it has none.
     const ArrivalLook* arrival_look(std::string_view type) const;
+    // The pages the type that `type` is carried out as asks for in its code.
+    const std::vector<std::string>& pages_asked(std::string_view type) const;
 
 private:
     struct Entry {
         Factory factory;
         ArrivalLook look;
+        std::vector<std::string> asks_for;
     };
     std::map<std::string, Entry, std::less<>> _types;
     std::string _fallback;

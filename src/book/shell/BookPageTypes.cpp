@@ -18,21 +18,19 @@ void add_book_page_types(PageTypeRegistry& registry) {
     registry.set_fallback(PlainPage::TYPE);
     // BasicPage also stands in for every type that is not registered.
     registry.add(BasicPage::TYPE, [](Platform& p) { return std::make_shared<BasicPage>(p); });
-    registry.add(
-        DorrikTitle::TYPE, [](Platform& p) { return std::make_shared<DorrikTitle>(p); },
-        &DorrikTitle::show_language);
-    registry.add(
-        DorrikEnd::TYPE, [](Platform& p) { return std::make_shared<DorrikEnd>(p); },
-        &DorrikEnd::show_language);
+    // The last argument: the pages a type asks for of its own accord, which llyfr-check visits.
+    registry.add(DorrikTitle::TYPE, [](Platform& p) { return std::make_shared<DorrikTitle>(p); },
+                 &DorrikTitle::show_language, {DorrikTitle::FIRST_PAGE});
+    registry.add(DorrikEnd::TYPE, [](Platform& p) { return std::make_shared<DorrikEnd>(p); },
+                 &DorrikEnd::show_language, {DorrikEnd::BONES_PAGE, DorrikEnd::FIRST_PAGE});
     registry.add(BallBounce::TYPE, [](Platform& p) { return std::make_shared<BallBounce>(p); });
     registry.add(PlateVeg::TYPE, [](Platform& p) { return std::make_shared<PlateVeg>(p); });
     registry.add(SpotTheDifPage::TYPE,
                  [](Platform& p) { return ActivityPage::create<SpotTheDifPage>(p, SpotTheDifPage::TYPE); });
     registry.add(ShapePage::TYPE,
                  [](Platform& p) { return ActivityPage::create<ShapePage>(p, ShapePage::TYPE); });
-    registry.add(
-        DorrikBones::TYPE, [](Platform& p) { return std::make_shared<DorrikBones>(p); },
-        &DorrikBones::show_language);
+    registry.add(DorrikBones::TYPE, [](Platform& p) { return std::make_shared<DorrikBones>(p); },
+                 &DorrikBones::show_language, {DorrikBones::CLOCK_PAGE});
     registry.add(DorrikClock::TYPE, [](Platform& p) { return std::make_shared<DorrikClock>(p); });
 }
 

@@ -553,3 +553,146 @@ TEST(BookCheck, ToyPagesAreCheckedByTheirType) {
               1);
     EXPECT_EQ(found.size(), 3u + 1 + 4 + 6 + 8);
 }
+
+// The bones page and the seed clock game under swf/bones of the planted book, with faults of
+// their types.
+TEST(BookCheck, TheBonesAndClockPagesAreCheckedByTheirType) {
+    const std::string bones = "swf/bones/bones_faults";
+    const std::string clock = "swf/bones/clock_faults.llb/bundle.json: ";
+    std::vector<std::string> want = {
+        bones + ".llb/bundle.json: \"scene.dorrik_title\" has 1 frame; it needs two (Welsh, then English)",
+        bones +
+            "_cy.xml:2: page type \"DorrikBones\": 9 rooms (anim entries with dorrik_result); a bones page "
+            "has ten, one for each bone of the story",
+        bones + "_cy.xml:2: page type \"DorrikBones\": no room shows bone 4, 9 (dorrik_result)",
+        bones +
+            "_cy.xml:7: anim object_path: the room \"scene.room_4\" has 1 frame; a room needs two (without "
+            "its bone, then with it)",
+        bones + "_cy.xml:8: anim dorrik_result: bone 3 has a room already (line 7); each bone 0 to 9 has one",
+        bones +
+            "_en.xml:7: anim object_path: the room \"scene.room_4\" has 1 frame; a room needs two (without "
+            "its bone, then with it)",
+        bones +
+            "_en.xml:13: anim object_path: \"scene.room_10\" names nothing in the bundle; this entry and "
+            "the later anims entries are not bound",
+        clock +
+            "\"scene\" must lie at the page's origin, unscaled and unturned (a dragged seed follows the "
+            "finger in page coordinates)",
+        clock + "\"scene.mound2\" has 2 frames; it needs 3",
+        clock + "\"scene.mound3.seed\" has 30 frames; it needs 37",
+        clock + "\"scene\" has no \"mound4.seed.flowerHead\"",
+        clock + "\"scene.mound5.water\" has 10 frames; it needs 14",
+        clock + "\"scene\" has no \"mound7\"",
+        clock + "\"scene\" has no \"seed9\"",
+    };
+    // The planted book's library has none of the three clips, in either language.
+    for (const char* lang : {"cy", "en"})
+        for (const char* id :
+             {"dorrik_hidden_17_bones_sfx", "well_done_all_bones_sfx", "still_more_bones_sfx"})
+            want.push_back(bones + "_" + lang + ".xml:2: page type \"DorrikBones\": no sound \"" + id + "_" +
+                           lang);
+    auto found = check_pages(PLANTED, {"swf/bones/bones_faults", "swf/bones/clock_faults"});
+    for (auto& w : want)
+        EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                                [&](const std::string& f) { return f.rfind(w, 0) == 0; }),
+                  1)
+            << w;
+    EXPECT_EQ(found.size(), want.size());
+    // Room entries carry auto_play "false" as their form: no warning of it.
+    for (auto& f : found) EXPECT_EQ(f.find("auto_play"), std::string::npos) << f;
+}
+
+namespace {
+
+const char* BONE_PAGE =
+    "<settings>\n<page type=\"BasicPage\"/>\n<anims>\n"
+    "<anim object_path=\"scene.seed_btn\" stop=\"1\" onClick=\"play\" dorrik_bone=\"scene.seed_btn.seed\"/>\n"
+    "</anims>\n</settings>\n";
+
+}  // namespace
+
+// The story is the menu that holds the bones page: its pages 1 to 10 hide one bone each, and a
+// bone anywhere else is warned of.
+TEST(BookCheck, EachStoryPageHidesOneBone) {
+    auto check = [](bool with_bones_page) {
+        BookCopy book;
+        std::string entries;
+        for (int k = 1; k <= 10; ++k) {
+            const std::string page = "swf/story/story_" + std::to_string(k);
+            if (k > 1)
+                fs::copy(book.tmp / "swf/story/story_1.llb", book.tmp / (page + ".llb"),
+                         fs::copy_options::recursive);
+            for (const char* lang : {"cy", "en"}) book.write(page + "_" + lang + ".xml", BONE_PAGE);
+            entries += "<page img=\"img/story_1.png\" path=\"" + page + "\" name=\"page1\"/>\n";
+        }
+        book.write("swf/story/story_2_cy.xml", "<settings>\n<page type=\"BasicPage\"/>\n</settings>\n");
+        book.write(
+            "swf/story/story_3_cy.xml",
+            "<settings>\n<page type=\"BasicPage\"/>\n<anims>\n"
+            "<anim object_path=\"scene.seed_btn\" onClick=\"play\" dorrik_bone=\"scene.seed_btn.seed\"/>\n"
+            "<anim object_path=\"scene.seed_btn\" onClick=\"play\" dorrik_bone=\"scene.seed_btn\"/>\n"
+            "</anims>\n</settings>\n");
+        book.write("swf/story/title_en.xml",
+                   "<settings>\n<page type=\"BasicPage\"/>\n<anims>\n<anim object_path=\"scene\" "
+                   "dorrik_bone=\"scene\"/>\n"
+                   "</anims>\n</settings>\n");
+        if (with_bones_page)
+            entries += "<page img=\"img/story_1.png\" path=\"swf/bones/bones_faults\" name=\"page1\"/>\n";
+        std::string settings = llyfr::test::read_file(book.tmp / "xml/settings.xml");
+        settings.replace(settings.find("<page img=\"img/story_1.png\""),
+                         settings.find("</pages_pages>") - settings.find("<page img=\"img/story_1.png\""),
+                         entries);
+        book.write("xml/settings.xml", settings);
+        std::vector<std::string> about_bones;
+        for (auto& m : book.check())
+            if (m.find("bone") != std::string::npos && m.find("swf/story/") == 0) about_bones.push_back(m);
+        std::sort(about_bones.begin(), about_bones.end());
+        return about_bones;
+    };
+    EXPECT_EQ(
+        check(true),
+        (std::vector<std::string>{
+            "swf/story/story_2_cy.xml:2: page \"swf/story/story_2\" is story page 2 but hides no bone "
+            "(anim dorrik_bone); its room on the bones page stays empty",
+            "swf/story/story_3_cy.xml:5: anim dorrik_bone: a second bone on the page (the first at line "
+            "4); a page hides one, and only the last is its bone",
+            "swf/story/title_en.xml:4: warning: anim dorrik_bone: only the story's pages 1 to 10 hide the "
+            "bones the bones page shows; a find here is not kept as one of them",
+        }));
+    EXPECT_TRUE(check(false).empty()) << "without a bones page no menu is the story";
+}
+
+// Beyond the catalogue: the pages a shown menu hides, and the pages a page type asks for in
+// its code (the end page's bones page, the bones page's clock game), each checked once.
+TEST(BookCheck, TheSweepVisitsHiddenPagesAndThePagesTypesAskFor) {
+    BookCopy book;
+    book.story_1("");
+    fs::copy(book.tmp / "swf/story/title.llb", book.tmp / "swf/story/end.llb", fs::copy_options::recursive);
+    for (const char* lang : {"cy", "en"})
+        book.write(std::string("swf/story/end_") + lang + ".xml",
+                   "<settings>\n<page type=\"DorrikEnd\"/>\n</settings>\n");
+    fs::copy(book.tmp / "swf/bones/bones_faults.llb", book.tmp / "swf/story/bones.llb",
+             fs::copy_options::recursive);
+    for (const char* lang : {"cy", "en"})
+        fs::copy(book.tmp / (std::string("swf/bones/bones_faults_") + lang + ".xml"),
+                 book.tmp / (std::string("swf/story/bones_") + lang + ".xml"));
+    std::string settings = llyfr::test::read_file(book.tmp / "xml/settings.xml");
+    settings.insert(
+        settings.find("</pages_pages>"),
+        "<page img=\"img/story_1.png\" path=\"swf/story/end\" name=\"page1\"/>\n"
+        "<page img=\"img/story_1.png\" path=\"swf/bones/clock_faults\" name=\"page1\" visible=\"false\"/>\n");
+    book.write("xml/settings.xml", settings);
+    auto found = book.check();
+    auto count = [&](const std::string& piece) {
+        return std::count_if(found.begin(), found.end(),
+                             [&](const std::string& f) { return f.find(piece) != std::string::npos; });
+    };
+    EXPECT_EQ(count("swf/bones/clock_faults.llb/bundle.json: \"scene\" has no \"mound7\""), 1)
+        << "the hidden page";
+    EXPECT_EQ(count("swf/story/bones.llb/bundle.json: \"scene.dorrik_title\" has 1 frame"), 1) << "the end's";
+    // The clock game the bones page asks for is missing, said where the bones page gives its type.
+    EXPECT_GE(count("swf/story/bones_cy.xml:2: page \"swf/story/clock_game\""), 1);
+    EXPECT_EQ(count("swf/story/bones_en.xml:2: page \"swf/story/clock_game\""), 0) << "once";
+    EXPECT_EQ(count("swf/story/story_1_cy.xml"), 0)
+        << "story_1, in the menu and asked for, is clean and seen once";
+}
