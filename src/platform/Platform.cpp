@@ -10,6 +10,7 @@
 #include "platform/files/DataFiles.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/net/Http.hpp"
+#include "platform/system/PhotoLibrary.hpp"
 
 namespace llyfr {
 
@@ -72,6 +73,13 @@ Tracker& Platform::tracker() {
         _tracker = std::make_unique<Tracker>(*_scheduler, *_trace, s.endpoint.empty() ? nullptr : &http(), s);
     }
     return *_tracker;
+}
+
+PhotoLibrary& Platform::photos() {
+    if (!_photos)
+        _photos =
+            std::make_unique<PhotoLibrary>(*_scheduler, _trace.get(), _config.pictures_dir, _config.book_id);
+    return *_photos;
 }
 
 std::unique_ptr<KeyValueStore> Platform::open_store(const std::string& name) {

@@ -23,6 +23,7 @@ namespace llyfr {
 
 class Http;
 class BookFiles;
+class PhotoLibrary;
 class DataFiles;
 class SymbolSpace;
 
@@ -36,8 +37,11 @@ struct PlatformConfig {
     // The installed book (read-only) and the private data folder that lasts between runs.
     std::string book_dir;
     std::string data_dir;
-    // Where saved pictures go (the photo library).
+    // Where saved pictures go (the photo library); empty: there is none.
     std::string pictures_dir;
+    // The book's id (the name of its folder), which starts the names of its saved pictures;
+    // empty: "picture".
+    std::string book_id;
     // Where page views are sent (Matomo); empty: they stay in the data folder's outbox.
     std::string analytics_endpoint = analytics_build_endpoint();
     std::string analytics_site_id = analytics_build_site_id();
@@ -88,6 +92,8 @@ public:
     Tracker& tracker();
 
     // [SECTION] system services
+    // The photo library on config().pictures_dir; made on first use.
+    PhotoLibrary& photos();
 
     // Runs one tick. With a virtual clock, time first moves on by one tick interval (computed
     // from the tick count, so long runs do not drift).
@@ -110,6 +116,7 @@ private:
     std::unique_ptr<SoundLibrary> _sounds;
     std::unique_ptr<Http> _http;
     std::unique_ptr<Tracker> _tracker;
+    std::unique_ptr<PhotoLibrary> _photos;
     std::unique_ptr<BookFiles> _book_files;
     std::unique_ptr<DataFiles> _data_files;
     std::unique_ptr<SymbolSpace> _symbols;

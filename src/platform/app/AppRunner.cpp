@@ -153,6 +153,7 @@ int AppRunner::prepare() {
     pc.data_dir =
         _options.data_dir.empty() ? DataFiles::default_root(book_id(_options.book_dir)) : _options.data_dir;
     pc.pictures_dir = _options.pictures_dir.empty() ? default_pictures_dir() : _options.pictures_dir;
+    pc.book_id = book_id(_options.book_dir);
     _platform = std::make_unique<Platform>(pc);
 
     if (!_options.trace_file.empty() && !_platform->trace().open(_options.trace_file)) {

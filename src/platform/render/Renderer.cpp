@@ -177,13 +177,44 @@ void Renderer::draw_into(Image& target, const DisplayObject& root, const Matrix&
     target.touch();
 }
 
-std::shared_ptr<Image> Renderer::snapshot(const DisplayObject& root, int width, int height, Color fill) {
+namespace {
+std::shared_ptr<Image> new_capture(const DisplayObject& root, int width, int height, Color fill) {
     int w = std::clamp(width, 0, Image::MAX_SIDE), h = std::clamp(height, 0, Image::MAX_SIDE);
     if (w != width || h != height)
         log_line("Renderer: a picture of " + root.describe() + " asked for " + std::to_string(width) + " x " +
                  std::to_string(height) + " px; made " + std::to_string(w) + " x " + std::to_string(h));
-    auto image = std::make_shared<Image>(w, h, fill);
+    return std::make_shared<Image>(w, h, fill);
+}
+}  // namespace
+
+std::shared_ptr<Image> Renderer::snapshot(const DisplayObject& root, int width, int height, Color fill) {
+    auto image = new_capture(root, width, height, fill);
     draw_into(*image, root);
+    return image;
+}
+
+std::shared_ptr<Image> Renderer::cut_out(const DisplayObject& content, const Matrix& content_at,
+                                         const DisplayObject& shape, const Matrix& shape_at, int width,
+                                         int height) {
+    auto image = new_capture(content, width, height, Color::transparent());
+    if (image->empty()) return image;
+    {
+        ImageSurface s(*image);
+        cairo_t* cr = s.cr.get();
+        Walker(cr, image->width(), image->height(), content, content_at).draw_root();
+        // The shape's coverage, drawn alone, then kept as the alpha of what is there. The group
+        // pattern keeps the matrix of its push, so both happen in device space.
+        cairo_identity_matrix(cr);
+        cairo_push_group(cr);
+        Walker(cr, image->width(), image->height(), shape, shape_at).draw_root();
+        CairoPattern coverage(cairo_pop_group(cr));
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source(cr, coverage.get());
+        cairo_paint(cr);
+        cairo_surface_flush(s.surface.get());
+    }
+    image->touch();
     return image;
 }
 

@@ -25,6 +25,15 @@ public:
     static std::shared_ptr<Image> snapshot(const DisplayObject& root, int width, int height,
                                            Color fill = Color::white());
 
+    // A new clear image of `width` x `height` holding `content` (drawn by `content_at`, as
+    // draw_into draws a root) only where `shape` (drawn by `shape_at`, taken in itself the same
+    // way, so a hidden outline still cuts) draws, by its alpha: Cairo's DEST_IN. Pixels outside
+    // the shape are fully clear; an edge the shape half covers keeps half the content. Sides
+    // are clamped as snapshot clamps them.
+    static std::shared_ptr<Image> cut_out(const DisplayObject& content, const Matrix& content_at,
+                                          const DisplayObject& shape, const Matrix& shape_at, int width,
+                                          int height);
+
     // The screen: `target` filled with `background`, then `root` drawn as placed (its own
     // transform, alpha and visibility apply), its coordinates mapped by `at`.
     static void render_screen(const DisplayObject& root, Image& target, Color background,

@@ -268,3 +268,40 @@ TEST(Renderer, ScreenUsesTheRootTransformAndBackground) {
     Renderer::render_screen(root, screen, Color::white());
     expect_near(screen, 12, 5, WHITE, 0);
 }
+
+// A cut-out keeps the content under the shape, placed by its matrix, and nothing elsewhere.
+TEST(Renderer, CutOutKeepsTheContentWhereTheShapeDraws) {
+    // Four coloured quarters of a 100 x 100 picture.
+    auto picture = std::make_shared<Container>();
+    const uint32_t quarters[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+    for (int i = 0; i < 4; ++i)
+        picture->add_child(rect(50.0 * (i % 2), 50.0 * (i / 2), 50, 50, Color::rgb(quarters[i])));
+    Image whole(100, 100);
+    Renderer::draw_into(whole, *picture);
+
+    // A disc of radius 20 round (25, 25), hidden: an outline cuts whether it shows or not.
+    auto disc = std::make_shared<Shape>();
+    disc->begin_fill(Color::black());
+    disc->draw_circle(25, 25, 20);
+    disc->end_fill();
+    disc->set_visible(false);
+    // The piece whose corner lies at (30, 20) of the picture.
+    auto piece = Renderer::cut_out(*picture, Matrix::translation(-30, -20), *disc, {}, 50, 50);
+    ASSERT_EQ(piece->width(), 50);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            double d = std::hypot(x + 0.5 - 25, y + 0.5 - 25);
+            if (d < 19) {
+                Rgba want = at(whole, x + 30, y + 20);
+                expect_near(*piece, x, y, want);
+            } else if (d > 21) {
+                expect_near(*piece, x, y, CLEAR, 0);
+            }
+        }
+    }
+
+    // A half-transparent shape keeps half the content.
+    auto veil = rect(0, 0, 10, 10, Color::rgb(0x000000, 0.5));
+    auto half = Renderer::cut_out(*picture, {}, *veil, {}, 10, 10);
+    expect_near(*half, 5, 5, {128, 0, 0, 128});
+}
