@@ -2,7 +2,8 @@
 // load and the new page's creation, on the small test book, headless. An instant turn leaves
 // out the tween's duration; a slide adds the snapshot's 30 ticks of motion (virtual time, so
 // only their work counts). The memory check turns 1,000 pages and reports the growth of the
-// resident set.
+// resident set. The sample book's story pages, its bones page and seed clock game are turned to
+// too (goal under 40 ms a turn).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -97,6 +98,29 @@ static void BM_PageTurnSampleStory(benchmark::State& state) {
     for (auto _ : state) b.turn("slide_right");
 }
 BENCHMARK(BM_PageTurnSampleStory)->Unit(benchmark::kMillisecond);
+
+// Turns to the bones page (its rooms and its three talking clips) and to the seed clock game
+// (its 21 per-tick checks), from the end page and the bones page, as a reader reaches them.
+static void BM_PageTurnToTheBonesAndClockPages(benchmark::State& state) {
+    Log::set_stderr_enabled(false);
+    if (!std::ifstream(SAMPLE + "/xml/settings.xml")) {
+        state.SkipWithError("the sample book is not built");
+        return;
+    }
+    const bool clock = state.range(0) == 1;
+    // The page turned to first, then the page the reader comes from.
+    Book b(SAMPLE, clock ? std::vector<std::string>{"swf/story/clock_game", "swf/story/bones"}
+                         : std::vector<std::string>{"swf/story/bones", "swf/story/end"});
+    for (auto _ : state) {
+        // Back to where the reader comes from (not timed), then the turn itself.
+        state.PauseTiming();
+        b.turn("instant");
+        state.ResumeTiming();
+        b.turn(clock ? "fade_in" : "slide_right");
+    }
+    state.SetLabel(clock ? "to clock_game" : "to bones");
+}
+BENCHMARK(BM_PageTurnToTheBonesAndClockPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 static void BM_ThousandTurnsResidentGrowth(benchmark::State& state) {
     Log::set_stderr_enabled(false);

@@ -47,7 +47,8 @@ void check_bones_page(PageTypeCheck& t) {
     }
     if (rooms != ROOMS)
         c.error(d.page().line, "page type " + quote(t.type()) + ": " + std::to_string(rooms) +
-                                   " rooms (anim entries with dorrik_result); a bones page has ten, one for each bone of the story");
+                                   " rooms (anim entries with dorrik_result); a bones page has ten, one for "
+                                   "each bone of the story");
     std::string missing;
     for (int bone = 0; bone < ROOMS; ++bone)
         if (!shown.count(bone)) missing += (missing.empty() ? "" : ", ") + std::to_string(bone);
@@ -58,7 +59,8 @@ void check_bones_page(PageTypeCheck& t) {
     if (!t.first_on_page() || !t.root()) return;
     auto* title = dynamic_cast<Clip*>(t.root()->find("scene.dorrik_title"));
     if (!title)
-        t.bundle_error("the bundle has no clip " + quote("scene.dorrik_title") + " (the title in both languages)");
+        t.bundle_error("the bundle has no clip " + quote("scene.dorrik_title") +
+                       " (the title in both languages)");
     else if (title->total_frames() < 2)
         t.bundle_error(quote("scene.dorrik_title") + " has " + frames(title->total_frames()) +
                        "; it needs two (Welsh, then English)");
@@ -69,12 +71,15 @@ void check_clock_page(PageTypeCheck& t) {
     DisplayObject* s = t.root()->child_by_name("scene");
     const Container* scene = s ? s->as_container() : nullptr;
     if (!scene) {
-        t.bundle_error("the bundle has no " + quote("scene") + " (the mounds and the seeds); the game is empty");
+        t.bundle_error("the bundle has no " + quote("scene") +
+                       " (the mounds and the seeds); the game is empty");
         return;
     }
-    if (s->x() != 0 || s->y() != 0 || s->scale_x() != 1 || s->scale_y() != 1 || std::fmod(s->rotation(), 360.0) != 0)
-        t.bundle_error(quote("scene") + " must lie at the page's origin, unscaled and unturned (a dragged seed "
-                                        "follows the finger in page coordinates)");
+    if (s->x() != 0 || s->y() != 0 || s->scale_x() != 1 || s->scale_y() != 1 ||
+        std::fmod(s->rotation(), 360.0) != 0)
+        t.bundle_error(quote("scene") +
+                       " must lie at the page's origin, unscaled and unturned (a dragged seed "
+                       "follows the finger in page coordinates)");
     auto report = [&](std::string m) { t.bundle_error(std::move(m)); };
     for (int k = 1; k <= 10; ++k) {
         const std::string mound = "mound" + std::to_string(k);
