@@ -1,5 +1,7 @@
 #include "book/toolbar/MenuObject.hpp"
 
+#include <algorithm>
+
 namespace llyfr::book {
 
 MenuObject::MenuObject(std::shared_ptr<const Timeline> timeline) : Clip(std::move(timeline)) {
@@ -24,7 +26,17 @@ void MenuObject::fit_caption(double thumbnail_width) {
 }
 
 void MenuObject::set_caption(const std::string& text) {
-    if (auto* caption = object_txt()) caption->set_text(text);
+    auto* caption = object_txt();
+    if (!caption) return;
+    if (_caption_size <= 0) _caption_size = caption->font_size();
+    caption->set_font_size(_caption_size);
+    caption->set_text(text);
+    // A caption wider than its card is set smaller rather than cut at both ends.
+    const double room = caption->box_width() - 2 * TextField::GUTTER;
+    for (double size = _caption_size; caption->text_width() > room && size > MIN_CAPTION_SIZE;) {
+        size = std::max(MIN_CAPTION_SIZE, size - 1);
+        caption->set_font_size(size);
+    }
 }
 
 }  // namespace llyfr::book

@@ -15,6 +15,8 @@ namespace llyfr::book {
 class MenuObject : public Clip {
 public:
     static constexpr const char* OBJECT_TXT = "object_txt";
+    // Pixels: the smallest size a long caption is set in to fit its card.
+    static constexpr double MIN_CAPTION_SIZE = 12;
 
     explicit MenuObject(std::shared_ptr<const Timeline> timeline = nullptr);
     const char* kind() const override { return "MenuObject"; }
@@ -29,10 +31,13 @@ public:
     const std::shared_ptr<Bitmap>& picture() const { return _picture; }
     // The caption field spans the thumbnail: from x 0, `thumbnail_width` wide.
     void fit_caption(double thumbnail_width);
+    // The caption's text, in the artwork's size, or smaller (down to MIN_CAPTION_SIZE) when it
+    // is wider than the field.
     void set_caption(const std::string& text);
 
 private:
     std::shared_ptr<Bitmap> _picture;
+    double _caption_size = 0;  // the artwork's
 };
 
 }  // namespace llyfr::book

@@ -158,3 +158,20 @@ TEST_F(MenuFixture, CaptionsFollowALanguageReloadWithAMenuOpen) {
     quick_tap(*platform, {85, 43 + 218});
     EXPECT_EQ(caption(games, 0), "Teitl");
 }
+
+TEST_F(MenuFixture, ACaptionWiderThanItsCardIsSetSmaller) {
+    pictures(2);
+    language_file("<a>Title</a><b>Chwilio'r gwahaniaethau</b>");
+    start(pages_book(page("img/p0.png", "a") + page("img/p1.png", "b")));
+    auto& row = pages().state().button_list;
+    TextField* short_caption = row[0]->object_txt();
+    TextField* long_caption = row[1]->object_txt();
+    const double artwork_size = short_caption->font_size();
+    EXPECT_LT(long_caption->font_size(), artwork_size);
+    EXPECT_GE(long_caption->font_size(), MenuObject::MIN_CAPTION_SIZE);
+    EXPECT_LE(long_caption->text_width(), long_caption->box_width() - 2 * TextField::GUTTER);
+    language_file("<a>Title</a><b>Page 1</b>");
+    toolbar->setup_text(language, "en");
+    pages().setup_text(language, "en");
+    EXPECT_EQ(long_caption->font_size(), artwork_size) << "a short caption is back at the artwork's size";
+}

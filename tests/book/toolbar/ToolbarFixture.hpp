@@ -48,6 +48,7 @@ public:
     DisplayObjectPtr create() const override {
         auto f = std::make_shared<TextField>();
         f->set_size(_w, _h);
+        f->set_font_size(20);
         return f;
     }
 
