@@ -43,14 +43,16 @@ std::shared_ptr<Clip> clock_bundle() {
     root->add_child(scene);
     for (int k = 1; k <= 10; ++k) {
         const double a = (-90 + (k - 1) * 36) * 3.14159265358979 / 180;
-        auto m = clip("mound" + std::to_string(k), 3, 512 + 330 * std::cos(a), 372 + 205 * std::sin(a), 150, 50);
+        auto m =
+            clip("mound" + std::to_string(k), 3, 512 + 330 * std::cos(a), 372 + 205 * std::sin(a), 150, 50);
         auto plant = clip("seed", 37, 0, -28, 0, 0);
         for (const char* kind : Mound::KIND_CLIPS) plant->add_child(clip(kind, 10, 0, 0, 30, 30));
         m->add_child(plant);
         m->add_child(clip("water", 14, -70, -80, 0, 0));
         scene->add_child(m);
     }
-    for (int k = 1; k <= 10; ++k) scene->add_child(clip("seed" + std::to_string(k), 1, 130 + (k - 1) * 84, 704, 56, 60));
+    for (int k = 1; k <= 10; ++k)
+        scene->add_child(clip("seed" + std::to_string(k), 1, 130 + (k - 1) * 84, 704, 56, 60));
     return root;
 }
 

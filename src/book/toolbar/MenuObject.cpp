@@ -28,6 +28,8 @@ void MenuObject::fit_caption(double thumbnail_width) {
 void MenuObject::set_caption(const std::string& text) {
     auto* caption = object_txt();
     if (!caption) return;
+    // The same text again (a menu opened once more) keeps its fitted size: nothing to lay out.
+    if (_caption_size > 0 && caption->text() == text) return;
     if (_caption_size <= 0) _caption_size = caption->font_size();
     caption->set_font_size(_caption_size);
     caption->set_text(text);

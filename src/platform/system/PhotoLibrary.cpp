@@ -107,8 +107,8 @@ Result<std::string> PhotoLibrary::write_new_file(const std::string& folder, cons
         return R::failure(std::move(why));
     };
 
-    const std::string temp = "." + prefix + ".tmp-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(g_temp_counter++);
+    const std::string temp =
+        "." + prefix + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_temp_counter++);
     int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return fail(folder + "/" + temp + " cannot be created: " + std::strerror(errno));
     bool ok = write_all(fd, png.data(), png.size()) && ::fsync(fd) == 0;
@@ -128,8 +128,8 @@ Result<std::string> PhotoLibrary::write_new_file(const std::string& folder, cons
     // After a link the temporary is a second name of the picture; after a rename it is gone.
     ::unlinkat(dir, temp.c_str(), 0);
     if (e != 0) {
-        return fail(e == EEXIST ? folder + " holds " + std::to_string(MAX_NUMBER) + " pictures named " + prefix +
-                                      "-<n>.png already"
+        return fail(e == EEXIST ? folder + " holds " + std::to_string(MAX_NUMBER) + " pictures named " +
+                                      prefix + "-<n>.png already"
                                 : folder + "/" + name + " cannot be made: " + std::strerror(e));
     }
     ::fsync(dir);

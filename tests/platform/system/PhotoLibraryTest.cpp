@@ -1,5 +1,3 @@
-#include "platform/system/PhotoLibrary.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 
 #include "platform/Platform.hpp"
 #include "platform/render/Png.hpp"
+#include "platform/system/PhotoLibrary.hpp"
 #include "support/TempFolder.hpp"
 
 using namespace llyfr;
@@ -31,7 +30,8 @@ struct Library {
     // Saves and ticks until the answer comes; the answer never comes in the call itself.
     Result<std::string> save(const Image& image) {
         std::optional<Result<std::string>> got;
-        Connection c = photos().save(std::make_shared<Image>(image), [&](const Result<std::string>& r) { got = r; });
+        Connection c =
+            photos().save(std::make_shared<Image>(image), [&](const Result<std::string>& r) { got = r; });
         EXPECT_FALSE(got);
         for (int i = 0; i < 10 && !got; ++i) platform.step();
         EXPECT_TRUE(got);
@@ -129,7 +129,8 @@ TEST(PhotoLibrary, AFailureIsReportedAndLeavesNoTemporary) {
     // A folder that cannot take the file: the temporary goes again.
     Library full;
     fs::create_directories(full.tmp / "pictures");
-    for (int n = 1; n <= 3; ++n) fs::create_directories(full.tmp / ("pictures/sample-" + std::to_string(n) + ".png"));
+    for (int n = 1; n <= 3; ++n)
+        fs::create_directories(full.tmp / ("pictures/sample-" + std::to_string(n) + ".png"));
     EXPECT_EQ(*full.save(picture(0xFF0000)), "sample-4.png");
     EXPECT_EQ(full.files().size(), 4u) << "no temporary is left beside the pictures";
 }
