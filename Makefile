@@ -39,6 +39,11 @@ test: build
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
+# The player in a real window on Xvfb: story_1 for 10 s, CPU-seconds, peak PSS and frames shown,
+# through a texture (--gpu) and straight into the window, five runs of each (ARGS for more).
+bench-window: build
+	@python3 bench/window_bench.py --bin $(BUILD)/bin $(ARGS)
+
 # Word times of stand-in recordings against their truth, and the time an alignment takes.
 bench-align: build
 	./$(BUILD)/bin/align_accuracy books/sample $(BUILD)/books/sample/audio/music/title_loop.mp3 $(BUILD)/bench-align

@@ -1,19 +1,32 @@
 // The cost of drawing one frame of a busy page: a full-screen picture, 30 vector clips on the
 // move and three text fields of 40 words, into the 1024 x 768 design space on one core. The
 // floor is one full-frame paint of a 1024 x 768 picture; the busy frame reports its ratio to it.
+// Then the screen renderer: the busy page through it, and a sample-book page at rest painted
+// from its damage.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
+#include "book/navigation/PageLoader.hpp"
+#include "book/navigation/PageTypeRegistry.hpp"
+#include "book/settings/AppContext.hpp"
+#include "book/settings/GlobalVars.hpp"
+#include "book/shell/BookPageTypes.hpp"
+#include "platform/Platform.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/display/Stage.hpp"
+#include "platform/files/BookFiles.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/render/Renderer.hpp"
+#include "platform/render/ScreenRenderer.hpp"
 #include "platform/render/SvgLeaf.hpp"
 #include "platform/text/TextField.hpp"
 
@@ -158,3 +171,83 @@ static void BM_BusyPageFrame(benchmark::State& state) {
     state.counters["ratio"] = ms / floor_ms;
 }
 BENCHMARK(BM_BusyPageFrame)->Unit(benchmark::kMillisecond);
+
+// [SECTION] the screen renderer
+
+namespace {
+
+const std::string SAMPLE = std::string(LLYFR_BIN_DIR) + "/../books/sample";
+
+// A page of the sample book shown headless, as the player shows it.
+struct ShownPage {
+    Platform platform;
+    book::PageTypeRegistry types;
+    std::unique_ptr<book::GlobalVars> vars;
+    std::shared_ptr<book::PageLoader> loader;
+
+    static PlatformConfig config() {
+        PlatformConfig c;
+        c.book_dir = SAMPLE;
+        return c;
+    }
+    XmlDocument xml(const std::string& path) {
+        auto bytes = platform.book_files().read(path);
+        return XmlDocument::parse(as_text(*bytes), path).value_or({});
+    }
+    explicit ShownPage(const std::string& path) : platform(config()) {
+        book::add_book_page_types(types);
+        vars = std::make_unique<book::GlobalVars>(platform);
+        vars->init();
+        loader = std::make_shared<book::PageLoader>(platform, types);
+        platform.stage().add_child(loader);
+        loader->setup_text(xml("xml/language_cy.xml"), "cy");
+        loader->init(book::AppContext{xml("xml/settings.xml"), vars.get(), &platform.tracker()});
+        loader->loadPage(path, "instant");
+        while (loader->busy()) platform.step();
+    }
+};
+
+}  // namespace
+
+// One frame of story_1 at rest (its narration over, its creatures looping), painted from its
+// damage alone; and, beside it, the same frames painted whole. Medians of single frames.
+static void BM_Story1IdleDamageFrame(benchmark::State& state) {
+    Log::set_stderr_enabled(false);
+    if (!std::ifstream(SAMPLE + "/xml/settings.xml")) {
+        state.SkipWithError("the sample book is not built");
+        return;
+    }
+    ShownPage page("swf/story/story_1");
+    page.platform.run_for(20);  // past the first block's narration and its marks
+    Image screen(W, H), whole(W, H);
+    ScreenRenderer renderer(page.platform.stage());
+    renderer.render(PixelTarget::of(screen), Matrix{});
+    std::vector<double> damage_ms, whole_ms;
+    long long pixels = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.platform.step();
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        auto f = renderer.render(PixelTarget::of(screen), Matrix{});
+        auto t1 = std::chrono::steady_clock::now();
+        pixels += f.pixels;
+        damage_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        state.PauseTiming();
+        Renderer::ScreenOptions o;
+        o.screen = true;
+        auto t2 = std::chrono::steady_clock::now();
+        Renderer::render_screen(page.platform.stage(), PixelTarget::of(whole), Color::white(), Matrix{}, o);
+        whole_ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t2).count());
+        state.ResumeTiming();
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["median_ms"] = median(damage_ms);
+    state.counters["whole_median_ms"] = median(whole_ms);
+    state.counters["pixels_a_frame"] = double(pixels) / double(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_Story1IdleDamageFrame)->Unit(benchmark::kMillisecond)->Iterations(300);

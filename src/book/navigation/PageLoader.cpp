@@ -102,14 +102,10 @@ void PageLoader::start_transition() {
     remove_snapshot();
     const int W = _platform.stage().stage_width();
     const int H = _platform.stage().stage_height();
-    // One block of pixels serves every snapshot of the run: a fresh 2W x H block per turn
-    // leaves the allocator's heap with holes the next one may not fit.
-    if (!_snapshot_pixels || _snapshot_pixels.use_count() > 1 || _snapshot_pixels->width() != 2 * W ||
-        _snapshot_pixels->height() != H)
-        _snapshot_pixels = std::make_shared<Image>(2 * W, H, Color::white());
-    else
-        _snapshot_pixels->fill(Color::white());
-    page_bitmap = std::make_shared<Bitmap>(_snapshot_pixels);
+    // The snapshot's pixels (2W x H, 6 MB at the design size) live while the transition shows
+    // them; a page that is not there needs none.
+    page_bitmap =
+        std::make_shared<Bitmap>(current_page ? std::make_shared<Image>(2 * W, H, Color::white()) : nullptr);
     page_bitmap->set_name("page_bitmap");
     if (current_page) {
         double draw_x = 0;

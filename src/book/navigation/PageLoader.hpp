@@ -168,7 +168,6 @@ private:
     TweenHandle _slide;
     TweenHandle _fade;
     std::shared_ptr<DisplayObject> _message;
-    std::shared_ptr<Image> _snapshot_pixels;
     // The page and bundle reader just replaced stay alive until the next tick, so that a
     // request raised from inside them returns into live objects.
     std::vector<std::shared_ptr<DisplayObject>> _retired_pages;

@@ -19,6 +19,7 @@
 #include "platform/log/Log.hpp"
 #include "platform/render/Png.hpp"
 #include "platform/render/Renderer.hpp"
+#include "platform/render/ScreenRenderer.hpp"
 #include "platform/render/Window.hpp"
 
 namespace llyfr {
@@ -56,6 +57,16 @@ bool has_display() {
 }
 
 const Color SCREEN_BACKGROUND = Color::white();
+
+std::string json_list(std::initializer_list<int> values) {
+    std::string out = "[";
+    for (int v : values) {
+        if (out.size() > 1) out += ',';
+        out += std::to_string(v);
+    }
+    out += ']';
+    return out;
+}
 
 // The signal that asked the run to end, or 0. A handler may only set a flag of this type.
 volatile std::sig_atomic_t stop_signal = 0;
@@ -103,6 +114,7 @@ AppRunner::AppRunner(RunOptions options, ContentFactory factory)
 AppRunner::~AppRunner() {
     // The content goes while the platform is whole; the platform before the window.
     _content.reset();
+    _screen.reset();
     _platform.reset();
     _window.reset();
 }
@@ -138,6 +150,8 @@ int AppRunner::prepare() {
     _headless = _options.headless || !has_display();
     if (!_headless) {
         WindowConfig wc;
+        const char* gpu = std::getenv("LLYFR_GPU");
+        wc.gpu = _options.gpu || (gpu && std::string(gpu) == "1");
         _window = Window::open(wc);
         if (!_window) {
             log_line("llyfr: no window could be opened; running headless");
@@ -155,6 +169,7 @@ int AppRunner::prepare() {
     pc.pictures_dir = _options.pictures_dir.empty() ? default_pictures_dir() : _options.pictures_dir;
     pc.book_id = book_id(_options.book_dir);
     _platform = std::make_unique<Platform>(pc);
+    if (_window) _screen = std::make_unique<ScreenRenderer>(_platform->stage(), SCREEN_BACKGROUND);
 
     if (!_options.trace_file.empty() && !_platform->trace().open(_options.trace_file)) {
         error("llyfr: cannot write the trace to " + _options.trace_file);
@@ -192,6 +207,12 @@ void AppRunner::loop() {
             p.trace().emit("script", {{"line", c.line}, {"command", c.source}});
         };
         hooks.shot = [this](const ScriptCommand& c) { write_shot(c.text); };
+        // With a window, F11 is the window's, as at the keyboard.
+        hooks.key = [this](const ScriptCommand& c) {
+            if (!_window || c.text != "F11") return false;
+            _window->set_fullscreen(!_window->fullscreen());
+            return true;
+        };
         player = std::make_unique<ScriptPlayer>(*_script, p.scheduler().ticks_per_second(), std::move(hooks));
     }
     const long headless_ticks = std::lround(HEADLESS_SECONDS * p.scheduler().ticks_per_second());
@@ -201,7 +222,6 @@ void AppRunner::loop() {
     auto interval =
         std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / _options.fps));
     auto next = clock::now();
-    Image frame;
 
     while (!_quit && !(_failed && _headless) && !stop_signal) {
         if (_window) {
@@ -220,20 +240,37 @@ void AppRunner::loop() {
         ++ticks;
         if (_window) {
             _window->set_hand_cursor(p.input().hand_cursor());
-            const Letterbox& box = _window->letterbox();
-            if (frame.width() != box.width || frame.height() != box.height)
-                frame = Image(box.width, box.height);
-            Renderer::render_screen(p.stage(), frame, SCREEN_BACKGROUND,
-                                    Matrix::scaling(box.scale_x(), box.scale_y()));
-            _window->present(frame);
+            show_frame();
             next += interval;
             auto now = clock::now();
-            if (next > now)
-                std::this_thread::sleep_until(next);
-            else if (now - next > 4 * interval)
-                next = now;  // far behind: do not rush to catch up
+            // A tick that ran late starts the next one at once, but never more than one: far
+            // behind, the lost time is dropped rather than ticked through without a pause.
+            if (next + interval < now) next = now;
+            if (next > now) std::this_thread::sleep_until(next);
         }
     }
+}
+
+// Paints what changed since the last frame and shows it; a frame where nothing changed is
+// neither drawn nor shown.
+void AppRunner::show_frame() {
+    Trace& trace = _platform->trace();
+    const Letterbox& box = _window->letterbox();
+    if (!(box == _layout) || _window->fullscreen() != _layout_fullscreen) {
+        _layout = box;
+        _layout_fullscreen = _window->fullscreen();
+        trace.emit("window", {{"width", _window->width()},
+                              {"height", _window->height()},
+                              {"fullscreen", _layout_fullscreen},
+                              {"direct", _window->direct()},
+                              {"letterbox", RawJson{json_list({box.x, box.y, box.width, box.height})}}});
+    }
+    Window::Frame target = _window->frame();
+    if (target.target.empty()) return;
+    auto f = _screen->render(target.target, Matrix::scaling(box.scale_x(), box.scale_y()), target.whole);
+    if (!f.painted()) return;
+    _window->present(f.rects, f.full);
+    trace.emit("present", {{"rects", f.rects.size()}, {"pixels", f.pixels}, {"whole", f.full}});
 }
 
 Image AppRunner::screen() const {

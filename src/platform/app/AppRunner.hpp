@@ -10,12 +10,14 @@
 #include "platform/app/AppContent.hpp"
 #include "platform/app/AppHost.hpp"
 #include "platform/app/RunOptions.hpp"
+#include "platform/render/Letterbox.hpp"
 
 namespace llyfr {
 
 class Image;
 class Platform;
 class Script;
+class ScreenRenderer;
 class Window;
 
 class AppRunner final : public AppHost {
@@ -48,6 +50,7 @@ private:
     int prepare();
     void loop();
     void write_shot(const std::string& file_name);
+    void show_frame();
     void error(const std::string& message);
 
     RunOptions _options;
@@ -55,6 +58,11 @@ private:
     std::unique_ptr<Script> _script;
     std::unique_ptr<Window> _window;
     std::unique_ptr<Platform> _platform;
+    // Draws the stage into the window, where it changed; with a window only.
+    std::unique_ptr<ScreenRenderer> _screen;
+    // The layout last traced.
+    Letterbox _layout;
+    bool _layout_fullscreen = false;
     std::unique_ptr<AppContent> _content;
     bool _headless = true;
     bool _failed = false;

@@ -56,9 +56,9 @@ RunOptions::Parsed RunOptions::parse(const std::vector<std::string>& args) {
             p.outcome = Parsed::Help;
             return p;
         }
-        if (arg == "--headless" || arg == "--verbose") {
+        if (arg == "--headless" || arg == "--verbose" || arg == "--gpu") {
             if (inline_value) return fail(arg + " takes no value");
-            (arg == "--headless" ? o.headless : o.verbose) = true;
+            (arg == "--headless" ? o.headless : arg == "--verbose" ? o.verbose : o.gpu) = true;
             continue;
         }
         bool known = texts.count(arg) || arg == "--fps" || arg == "--seed";
@@ -85,7 +85,7 @@ std::string RunOptions::usage(const std::string& program) {
     return "usage: " + program +
            " [--book DIR] [--headless] [--script FILE] [--shots DIR] [--trace FILE]\n"
            "       [--start PATH] [--fps N] [--seed N] [--data-dir DIR] [--verbose]\n"
-           "       [--applist-server URL] [--store-probe URL] [--pictures-dir DIR]\n"
+           "       [--applist-server URL] [--store-probe URL] [--pictures-dir DIR] [--gpu]\n"
            "\n"
            "  --book DIR            the book to open (default: the built sample book)\n"
            "  --headless            no window: virtual clock, null audio\n"
@@ -99,7 +99,9 @@ std::string RunOptions::usage(const std::string& program) {
            "  --verbose             more log lines\n"
            "  --applist-server URL  address of the other-apps list server\n"
            "  --store-probe URL     address probed before a store link is opened\n"
-           "  --pictures-dir DIR    where saved pictures go\n";
+           "  --pictures-dir DIR    where saved pictures go\n"
+           "  --gpu                 show frames through a texture (GL where there is one)\n"
+           "                        rather than straight in the window (also LLYFR_GPU=1)\n";
 }
 
 }  // namespace llyfr

@@ -20,6 +20,9 @@ struct RunOptions {
     uint64_t seed = 1;
     std::string data_dir;
     bool verbose = false;
+    // Frames through a texture (a GL renderer where there is one) rather than straight into
+    // the window's own surface; also LLYFR_GPU=1.
+    bool gpu = false;
     std::string applist_server;
     std::string store_probe;
     std::string pictures_dir;

@@ -78,6 +78,7 @@ ScriptPlayer::Step ScriptPlayer::before_tick(InputRouter& input) {
                 break;
             }
             case ScriptCommand::Key:
+                if (_hooks.key && _hooks.key(c)) break;
                 input.key_down(c.text);
                 input.key_up(c.text);
                 break;

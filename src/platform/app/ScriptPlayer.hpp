@@ -19,6 +19,8 @@ public:
         std::function<void(const ScriptCommand&)> started;
         // `shot NAME`: a picture of the screen as it is now.
         std::function<void(const ScriptCommand&)> shot;
+        // `key NAME`: true when the runner took the key itself (it then goes to no input).
+        std::function<bool(const ScriptCommand&)> key;
     };
 
     ScriptPlayer(const Script& script, double ticks_per_second, Hooks hooks);

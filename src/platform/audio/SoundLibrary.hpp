@@ -1,9 +1,12 @@
 #pragma once
 // The sound symbols of the artwork library and of loaded bundles, by name. As with every
-// symbol, the first definition of a name wins and stays for the rest of the run, also after the
-// bundle that brought it is unloaded. Main thread only.
+// symbol, the first definition of a name wins. A bundle's sounds go when it is unloaded, but
+// for those that the definitions it leaves in the symbol space start (they stay as long as the
+// definitions), so a page turned away from does not keep its decoded sounds for the run.
+// Main thread only.
 
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,8 +17,11 @@ namespace llyfr {
 
 class SoundLibrary {
 public:
-    // False (and the library unchanged) when the name is taken already.
-    bool add(const std::string& name, SoundPtr sound);
+    // False (and the library unchanged) when the name is taken already. `owner` (a bundle) can
+    // take its sounds back with release(); null: they stay for the run.
+    bool add(const std::string& name, SoundPtr sound, const void* owner = nullptr);
+    // Forgets the sounds that `owner` added, but for those named in `keep`. How many went.
+    size_t release(const void* owner, const std::set<std::string>& keep = {});
     // Null when there is no such symbol.
     SoundPtr find(std::string_view name) const;
     size_t size() const { return _sounds.size(); }
@@ -29,7 +35,11 @@ public:
     Lookup find_first(std::initializer_list<std::string> names) const;
 
 private:
-    std::unordered_map<std::string, SoundPtr> _sounds;
+    struct Entry {
+        SoundPtr sound;
+        const void* owner = nullptr;
+    };
+    std::unordered_map<std::string, Entry> _sounds;
 };
 
 }  // namespace llyfr

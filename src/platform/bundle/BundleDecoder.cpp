@@ -75,6 +75,7 @@ Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, c
                                                 name + "/" + leaf.file)))
                 note(name + "/" + leaf.file + " cannot be drawn");
             svgs[leaf.file] = doc;
+            if (doc) out->documents.push_back(doc);
         }
     }
     for (auto& [sound, file] : m.sounds) {

@@ -14,6 +14,8 @@
 
 namespace llyfr {
 
+class SvgDocument;
+
 class BundleInstances;
 class BundleSoundSink;
 class SymbolFactory;
@@ -27,6 +29,8 @@ struct DecodedBundle {
     std::shared_ptr<BundleSoundSink> sound_sink;
     // The bundle's sound symbols, decoded, in the manifest's order.
     std::vector<std::pair<std::string, SoundPtr>> sounds;
+    // Its vector pictures, each parsed once (their cached pictures go when it is unloaded).
+    std::vector<std::shared_ptr<const SvgDocument>> documents;
     // Files that could not be used; the bundle still loads (their leaves show nothing).
     std::vector<std::string> notes;
 

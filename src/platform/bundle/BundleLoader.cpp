@@ -106,7 +106,7 @@ void BundleLoader::finish(Result<std::shared_ptr<DecodedBundle>> result, const s
     std::map<std::string, SoundPtr> own;
     for (auto& [sound_name, sound] : decoded->sounds) {
         own.emplace(sound_name, sound);
-        if (!library.add(sound_name, sound))
+        if (!library.add(sound_name, sound, decoded.get()))
             log_verbose("bundle " + name + ": sound \"" + sound_name +
                         "\" is defined already; the first definition stays");
     }
@@ -130,6 +130,8 @@ void BundleLoader::unload() {
     _job.disconnect();
     _loading = false;
     if (_bundle) {
+        const DecodedBundle& d = _bundle->decoded();
+        _platform.sounds().release(&d, d.sound_sink->kept_for_definitions());
         _bundle->unload();
         // Freeing parsed SVGs and pictures takes a while; let a worker do it rather than the
         // page turn that unloads.

@@ -34,6 +34,7 @@ public:
     void set_player(std::string name, std::map<std::string, SoundPtr> own, Find find, Play play, Stop stop);
     // The sound symbols that the definitions kept in the symbol space may start.
     void keep_for_definitions(std::set<std::string> symbols) { _kept = std::move(symbols); }
+    const std::set<std::string>& kept_for_definitions() const { return _kept; }
 
     void play_frame_sound(Clip& clip, const std::string& symbol) override;
     // Stops every sound started so far. With no definition kept, it starts nothing more.

@@ -4,6 +4,7 @@
 #include "platform/bundle/BundleInstances.hpp"
 #include "platform/bundle/BundleSoundSink.hpp"
 #include "platform/bundle/SymbolFactory.hpp"
+#include "platform/render/SvgDocument.hpp"
 
 namespace llyfr {
 
@@ -27,6 +28,8 @@ void LoadedBundle::unload() {
     _decoded->sound_sink->unload();
     if (_root) _root->remove_from_parent();
     _decoded->instances->unload();
+    // Raster caches serve what is shown; definitions kept in the symbol space make theirs again.
+    for (auto& doc : _decoded->documents) doc->drop_caches();
     _root.reset();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A bundle that finished loading: its root clip and what it brought into the application's
-// symbol space. Unloading stops every clip made from it and every sound it started, and frees
-// its instances; its symbol definitions stay in the symbol space until the run ends,
-// with the sounds their frames start.
+// symbol space. Unloading stops every clip made from it and every sound it started, frees its
+// instances and lets its vector pictures' cached rasters go; its symbol definitions stay in the
+// symbol space until the run ends, with the sounds their frames start.
 
 #include <memory>
 #include <string>

@@ -2,8 +2,35 @@
 
 #include "platform/render/CairoHandles.hpp"
 #include "platform/render/RenderContext.hpp"
+#include "platform/render/Renderer.hpp"
 
 namespace llyfr {
+
+Bitmap::Bitmap(std::shared_ptr<Image> image, bool smoothing) : _smoothing(smoothing) {
+    set_image(std::move(image));
+}
+
+Bitmap::~Bitmap() {
+    if (_image) _image->remove_viewer(this);
+}
+
+void Bitmap::set_image(std::shared_ptr<Image> image) {
+    if (image == _image) return;
+    if (_image) _image->remove_viewer(this);
+    _image = std::move(image);
+    if (_image) _image->add_viewer(this);
+    mark_changed();
+}
+
+bool Bitmap::exact_when_cut(const Matrix& to_device, int, int) const {
+    return Renderer::upright(to_device, true);
+}
+
+void Bitmap::set_smoothing(bool v) {
+    if (v == _smoothing) return;
+    _smoothing = v;
+    mark_changed();
+}
 
 void Bitmap::draw_content(RenderContext& ctx) const {
     if (!_image || _image->empty()) return;

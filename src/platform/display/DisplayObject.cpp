@@ -11,8 +11,15 @@ namespace llyfr {
 
 DisplayObject::DisplayObject() = default;
 
+namespace {
+void forget_user(std::vector<DisplayObject*>& users, const DisplayObject* user) {
+    auto it = std::find(users.begin(), users.end(), user);
+    if (it != users.end()) users.erase(it);
+}
+}  // namespace
+
 DisplayObject::~DisplayObject() {
-    if (_mask) _mask->_mask_users--;
+    if (_mask) forget_user(_mask->_mask_users, this);
 }
 
 Stage* DisplayObject::stage() const {
@@ -54,12 +61,12 @@ std::optional<Point> DisplayObject::global_to_local(Point p) const {
 
 namespace {
 
-Rect subtree_bounds(const DisplayObject& o, const Matrix& m) {
+Rect bounds_under(const DisplayObject& o, const Matrix& m) {
     Rect r = m.apply(o.content_bounds());
     if (auto* c = dynamic_cast<const Container*>(&o)) {
         for (auto& k : c->children()) {
             if (k->is_mask()) continue;
-            r = r.united(subtree_bounds(*k, m * k->local_matrix()));
+            r = r.united(bounds_under(*k, m * k->local_matrix()));
         }
     }
     return r;
@@ -101,6 +108,8 @@ bool hit_global(const DisplayObject& o, Point g, const Matrix& m, bool shape, bo
 
 }  // namespace
 
+Rect DisplayObject::subtree_bounds() const { return bounds_under(*this, Matrix{}); }
+
 Rect DisplayObject::bounds(const DisplayObject* space) const {
     Matrix m = local_matrix();
     if (space) {
@@ -108,13 +117,45 @@ Rect DisplayObject::bounds(const DisplayObject* space) const {
         if (!inv) return {};
         m = *inv * global_matrix();
     }
-    return subtree_bounds(*this, m);
+    return bounds_under(*this, m);
 }
 
 void DisplayObject::set_mask(std::shared_ptr<DisplayObject> mask) {
-    if (_mask) _mask->_mask_users--;
+    if (mask == _mask) return;
+    if (_mask) {
+        forget_user(_mask->_mask_users, this);
+        // A mask no longer in use is drawn again where it is in the tree.
+        if (_mask->_mask_users.empty()) _mask->mark_changed();
+    }
     _mask = std::move(mask);
-    if (_mask) _mask->_mask_users++;
+    if (_mask) {
+        if (_mask->_mask_users.empty()) _mask->mark_changed();  // no longer drawn itself
+        _mask->_mask_users.push_back(this);
+    }
+    mark_changed();
+}
+
+// [SECTION] damage
+
+void DisplayObject::mark_changed() {
+    if (_damage & DAMAGE_SELF) return;
+    _damage |= DAMAGE_SELF;
+    notify_mask_users();
+    if (_parent) _parent->mark_inside_changed();
+}
+
+void DisplayObject::mark_inside_changed() {
+    for (DisplayObject* o = this; o; o = o->_parent) {
+        // Flags set here before mean the containers above are flagged already.
+        if (o->_damage & DAMAGE_INSIDE) return;
+        o->_damage |= DAMAGE_INSIDE;
+        o->notify_mask_users();
+    }
+}
+
+// What a mask shows through changes with the mask's own drawing.
+void DisplayObject::notify_mask_users() {
+    for (DisplayObject* user : _mask_users) user->mark_changed();
 }
 
 Matrix DisplayObject::mask_global_matrix() const {
@@ -165,6 +206,7 @@ bool DisplayObject::dispatch_event(Event& event) {
 }
 
 void DisplayObject::apply_timeline_state(const ChildState& s) {
+    if (state() == s) return;
     _x = s.x;
     _y = s.y;
     _scale_x = s.scale_x;
@@ -173,6 +215,7 @@ void DisplayObject::apply_timeline_state(const ChildState& s) {
     _alpha = s.alpha;
     _visible = s.visible;
     _dirty = true;
+    mark_changed();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -202,6 +245,10 @@ DisplayObject* Container::add_child_at(DisplayObjectPtr child, size_t index) {
     child->_parent = this;
     DisplayObject* raw = child.get();
     _children.insert(_children.begin() + static_cast<long>(index), std::move(child));
+    // Flags the child may carry from before belong to no container chain: set them anew.
+    raw->_damage |= DAMAGE_SELF;
+    raw->notify_mask_users();
+    mark_inside_changed();
     return raw;
 }
 
@@ -216,7 +263,14 @@ DisplayObjectPtr Container::remove_child_at(size_t index) {
     DisplayObjectPtr c = std::move(_children[index]);
     _children.erase(_children.begin() + static_cast<long>(index));
     c->_parent = nullptr;
-    if (auto* st = stage()) st->object_removed(c.get());
+    if (auto* st = stage()) {
+        st->object_removed(c.get());
+        // Where it drew is uncovered.
+        st->add_damage(c->_drawn);
+    }
+    c->_drawn = {};
+    c->notify_mask_users();  // a mask out of the tree is placed beside its user instead
+    mark_inside_changed();
     return c;
 }
 
@@ -261,10 +315,13 @@ int Container::child_index(const DisplayObject* child) const {
 void Container::set_child_index(DisplayObject* child, size_t index) {
     int i = child_index(child);
     if (i < 0) return;
+    if (index > _children.size() - 1) index = _children.size() - 1;
+    if (static_cast<size_t>(i) == index) return;
     DisplayObjectPtr c = std::move(_children[static_cast<size_t>(i)]);
     _children.erase(_children.begin() + i);
-    if (index > _children.size()) index = _children.size();
-    _children.insert(_children.begin() + static_cast<long>(index), std::move(c));
+    _children.insert(_children.begin() + static_cast<long>(index), c);
+    // What it overlaps is now drawn in another order.
+    c->mark_changed();
 }
 
 bool Container::contains(const DisplayObject* o) const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Event.hpp"
 #include "platform/core/Geometry.hpp"
@@ -55,50 +56,33 @@ public:
     double rotation() const { return _rotation; }
     double alpha() const { return _alpha; }
     bool visible() const { return _visible; }
-    void set_x(double v) {
-        _x = v;
-        _dirty = true;
-        _scripted = true;
-    }
-    void set_y(double v) {
-        _y = v;
-        _dirty = true;
-        _scripted = true;
-    }
+    // Setting a value equal to the present one changes nothing on screen (but still takes the
+    // state over from the timeline).
+    void set_x(double v) { set_transform(_x, v); }
+    void set_y(double v) { set_transform(_y, v); }
     void set_position(double x, double y) {
-        _x = x;
-        _y = y;
-        _dirty = true;
-        _scripted = true;
+        set_transform(_x, x);
+        set_transform(_y, y);
     }
-    void set_scale_x(double v) {
-        _scale_x = v;
-        _dirty = true;
-        _scripted = true;
-    }
-    void set_scale_y(double v) {
-        _scale_y = v;
-        _dirty = true;
-        _scripted = true;
-    }
+    void set_scale_x(double v) { set_transform(_scale_x, v); }
+    void set_scale_y(double v) { set_transform(_scale_y, v); }
     void set_scale(double v) {
-        _scale_x = _scale_y = v;
-        _dirty = true;
-        _scripted = true;
+        set_transform(_scale_x, v);
+        set_transform(_scale_y, v);
     }
     // Any angle is kept as given; the matrix uses it modulo 360.
-    void set_rotation(double degrees) {
-        _rotation = degrees;
-        _dirty = true;
-        _scripted = true;
-    }
+    void set_rotation(double degrees) { set_transform(_rotation, degrees); }
     void set_alpha(double v) {
-        _alpha = v;
         _scripted = true;
+        if (v == _alpha) return;
+        _alpha = v;
+        mark_changed();
     }
     void set_visible(bool v) {
-        _visible = v;
         _scripted = true;
+        if (v == _visible) return;
+        _visible = v;
+        mark_changed();
     }
 
     // Width and height of the object's bounds in its container's coordinates.
@@ -125,6 +109,8 @@ public:
     // Own drawing only, in local coordinates. draw_content must stay inside it: the renderer
     // clips faded and masked objects to their bounds.
     virtual Rect content_bounds() const { return {}; }
+    // Own drawing and everything inside, in local coordinates, leaving out masks (not drawn).
+    Rect subtree_bounds() const;
 
     // [SECTION] mask
     // The mask limits drawing and hits to where the mask draws (by its alpha). It keeps its own
@@ -132,7 +118,7 @@ public:
     // sibling of this object. A mask is not drawn itself.
     const std::shared_ptr<DisplayObject>& mask() const { return _mask; }
     void set_mask(std::shared_ptr<DisplayObject> mask);
-    bool is_mask() const { return _mask_users > 0; }
+    bool is_mask() const { return !_mask_users.empty(); }
     // The matrix that draws the mask of this object in its root's coordinates.
     Matrix mask_global_matrix() const;
 
@@ -168,6 +154,27 @@ public:
     // [SECTION] drawing
     // Draws own content in local coordinates; the renderer has set the transform.
     virtual void draw_content(RenderContext& /*ctx*/) const {}
+    // The screen renderer places this object with `to_device` (local coordinates to screen
+    // pixels). True asks it to draw the object again at the next frame although nothing
+    // changed: the object draws differently once it has stayed put (a cached picture).
+    virtual bool place_on_screen(const Matrix& /*to_device*/) const { return false; }
+    // Does the own drawing come out the same whatever part of it a whole-pixel clip keeps,
+    // placed by `to_device` on a target of `target_w` x `target_h` pixels? (Antialiased shapes
+    // do not: Cairo rasterises a cut shape a little differently, so the screen renderer never
+    // cuts them.) Screen drawing only.
+    virtual bool exact_when_cut(const Matrix& /*to_device*/, int /*target_w*/, int /*target_h*/) const {
+        return false;
+    }
+
+    // [SECTION] damage
+    // Says that what this object shows may have changed: its own drawing, or its transform,
+    // alpha, visibility or mask. The screen repaints where the object was and where it is now.
+    // The setters here, the containers and every kind that draws call it; a kind with drawing
+    // of its own calls it whenever that drawing changes. Cheap when repeated before a frame.
+    void mark_changed();
+    // Where this object and all it holds drew at the last frame of the screen renderer (screen
+    // space, design units; empty when it drew nothing, or when there is no screen renderer).
+    const Rect& drawn_on_screen() const { return _drawn; }
 
     // [SECTION] events
     // Delivers to this object, then, when the event bubbles, to each container above it up to
@@ -184,6 +191,28 @@ public:
 
 private:
     friend class Container;
+    friend class ScreenRenderer;
+    void set_transform(double& field, double v) {
+        _scripted = true;
+        if (v == field) return;
+        field = v;
+        _dirty = true;
+        mark_changed();
+    }
+    // Something inside this object changed: it and its containers are walked at the next frame.
+    void mark_inside_changed();
+    void notify_mask_users();
+
+    // Where this object's mask let it draw at the last screen frame (screen space).
+    Rect _mask_area;
+    // Damage flags, cleared by the screen renderer when it has taken them into account.
+    static constexpr uint8_t DAMAGE_SELF = 1;    // this object and all it holds
+    static constexpr uint8_t DAMAGE_INSIDE = 2;  // something inside it
+    uint8_t _damage = 0;
+    // Where this object and everything in it drew at the last screen frame (screen space, in
+    // design units; empty when it drew nothing). Kept by the screen renderer.
+    Rect _drawn;
+
     std::string _name;
     Container* _parent = nullptr;
     double _x = 0, _y = 0, _scale_x = 1, _scale_y = 1, _rotation = 0, _alpha = 1;
@@ -193,7 +222,8 @@ private:
     bool _scripted = false;
     mutable bool _dirty = true;
     mutable Matrix _local;
-    int _mask_users = 0;
+    // Objects whose mask this is (they hold it, so the pointers stay valid while listed).
+    std::vector<DisplayObject*> _mask_users;
     std::shared_ptr<DisplayObject> _mask;
     std::map<std::string, std::string, std::less<>> _props;
 };

@@ -1,13 +1,82 @@
 #include "platform/display/Image.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "platform/display/DisplayObject.hpp"
 
 namespace llyfr {
+
+template <class T>
+T* PixelAllocator<T>::allocate(size_t n) {
+    size_t bytes = n * sizeof(T);
+    if (bytes < DIRECT_BYTES) return std::allocator<T>().allocate(n);
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<T*>(p);
+}
+
+template <class T>
+void PixelAllocator<T>::deallocate(T* p, size_t n) {
+    size_t bytes = n * sizeof(T);
+    if (bytes < DIRECT_BYTES)
+        std::allocator<T>().deallocate(p, n);
+    else
+        munmap(p, bytes);
+}
+
+template struct PixelAllocator<uint32_t>;
 
 Image::Image(int width, int height, Color fill_color)
     : _width(std::max(0, width)),
       _height(std::max(0, height)),
       _pixels(static_cast<size_t>(_width) * _height, premultiplied(fill_color)) {}
+
+Image::Image(const Image& o)
+    : _width(o._width), _height(o._height), _pixels(o._pixels), _revision(o._revision) {}
+
+Image::Image(Image&& o) noexcept
+    : _width(std::exchange(o._width, 0)),
+      _height(std::exchange(o._height, 0)),
+      _pixels(std::move(o._pixels)),
+      _revision(o._revision) {
+    o._pixels.clear();
+    o.touch();
+}
+
+Image& Image::operator=(const Image& o) {
+    if (this == &o) return *this;
+    _width = o._width;
+    _height = o._height;
+    _pixels = o._pixels;
+    touch();
+    return *this;
+}
+
+Image& Image::operator=(Image&& o) noexcept {
+    if (this == &o) return *this;
+    _width = std::exchange(o._width, 0);
+    _height = std::exchange(o._height, 0);
+    _pixels = std::move(o._pixels);
+    o._pixels.clear();
+    o.touch();
+    touch();
+    return *this;
+}
+
+void Image::touch() {
+    ++_revision;
+    for (DisplayObject* v : _viewers) v->mark_changed();
+}
+
+void Image::remove_viewer(DisplayObject* o) {
+    auto it = std::find(_viewers.begin(), _viewers.end(), o);
+    if (it != _viewers.end()) _viewers.erase(it);
+}
 
 uint32_t Image::premultiplied(Color c) {
     double a = std::clamp(c.a, 0.0, 1.0);

@@ -1,6 +1,7 @@
 #pragma once
 // A block of pixels: premultiplied ARGB in native 32-bit words (the layout Cairo draws into),
-// rows packed without padding. A value type: copying copies the pixels.
+// rows packed without padding. A value type: copying copies the pixels (not the list of
+// objects showing them).
 
 #include <cstdint>
 #include <vector>
@@ -8,6 +9,26 @@
 #include "platform/core/Geometry.hpp"
 
 namespace llyfr {
+
+class DisplayObject;
+
+// Pixel storage: blocks of a mebibyte and more (a screen, a snapshot, a preview) come straight
+// from the system and go back to it when freed, so big pictures made and dropped page after
+// page neither fragment the heap nor stay held by it.
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    static constexpr size_t DIRECT_BYTES = size_t(1) << 20;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) {}
+    T* allocate(size_t n);
+    void deallocate(T* p, size_t n);
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const {
+        return true;
+    }
+};
 
 class Image {
 public:
@@ -17,6 +38,12 @@ public:
 
     Image() = default;
     Image(int width, int height, Color fill = Color::transparent());
+    Image(const Image& o);
+    Image(Image&& o) noexcept;
+    // The pixels change; whoever shows this image keeps showing it.
+    Image& operator=(const Image& o);
+    Image& operator=(Image&& o) noexcept;
+    ~Image() = default;
 
     int width() const { return _width; }
     int height() const { return _height; }
@@ -31,8 +58,14 @@ public:
     Color color_at(int x, int y) const;
     void fill(Color c);
     // Bumped whenever the pixels change through this class; renderers use it to refresh caches.
+    // Whoever writes pixels through data() or set_pixel() calls touch() afterwards, so that
+    // the objects showing the image are drawn again.
     uint64_t revision() const { return _revision; }
-    void touch() { ++_revision; }
+    void touch();
+
+    // The display objects showing this image (bitmaps register themselves). Main thread only.
+    void add_viewer(DisplayObject* o) { _viewers.push_back(o); }
+    void remove_viewer(DisplayObject* o);
 
     static uint32_t premultiplied(Color c);
 
@@ -43,8 +76,9 @@ public:
 private:
     int _width = 0;
     int _height = 0;
-    std::vector<uint32_t> _pixels;
+    std::vector<uint32_t, PixelAllocator<uint32_t>> _pixels;
     uint64_t _revision = 0;
+    std::vector<DisplayObject*> _viewers;
 };
 
 }  // namespace llyfr

@@ -4,6 +4,7 @@
 
 #include "platform/render/CairoHandles.hpp"
 #include "platform/render/RenderContext.hpp"
+#include "platform/render/Renderer.hpp"
 
 namespace llyfr {
 
@@ -60,6 +61,7 @@ void Shape::clear() {
     _pen = {};
     ++_revision;
     _bounds.reset();
+    mark_changed();
 }
 
 void Shape::start_item() {
@@ -74,6 +76,7 @@ Shape::Item& Shape::current() {
     }
     ++_revision;
     _bounds.reset();
+    mark_changed();
     return _items.back();
 }
 
@@ -221,6 +224,45 @@ bool Shape::hit_content(Point local) const {
         }
     }
     return false;
+}
+
+bool Shape::exact_when_cut(const Matrix& to_device, int target_w, int target_h) const {
+    if (!Renderer::upright(to_device)) return false;
+    const double w = target_w, h = target_h;
+    // An edge that matters: inside the target, it runs along an axis on whole pixels.
+    auto edge_ok = [&](Point a, Point b) {
+        if ((a.x <= 0 && b.x <= 0) || (a.y <= 0 && b.y <= 0) || (a.x >= w && b.x >= w) ||
+            (a.y >= h && b.y >= h))
+            return true;
+        if (std::abs(a.x - b.x) < 1e-9) return Renderer::whole(a.x);
+        if (std::abs(a.y - b.y) < 1e-9) return Renderer::whole(a.y);
+        return false;
+    };
+    for (auto& it : _items) {
+        if (it.path.empty()) continue;
+        if (it.line) return false;
+        // Every edge, the closing ones too (a fill closes each figure).
+        std::optional<Point> start, last;
+        auto close = [&] { return !start || edge_ok(*last, *start); };
+        for (auto& c : it.path) {
+            if (c.kind == PathCommand::Cubic) return false;
+            if (c.kind == PathCommand::Close) {
+                if (!close()) return false;
+                last = start;
+                continue;
+            }
+            Point p = to_device.apply(c.p[0]);
+            if (c.kind == PathCommand::Move) {
+                if (!close()) return false;
+                start = p;
+            } else if (!last || !edge_ok(*last, p)) {
+                return false;
+            }
+            last = p;
+        }
+        if (!close()) return false;
+    }
+    return true;
 }
 
 void Shape::draw_content(RenderContext& ctx) const {

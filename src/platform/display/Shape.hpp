@@ -67,6 +67,9 @@ public:
     Rect content_bounds() const override;
     bool hit_content(Point local) const override;
     void draw_content(RenderContext& ctx) const override;
+    // Only fills whose edges inside the target run along the axes on whole pixels (Cairo fills
+    // them as boxes); edges beyond the target's sides cover no pixel of it partly.
+    bool exact_when_cut(const Matrix& to_device, int target_w, int target_h) const override;
 
 private:
     Item& current();

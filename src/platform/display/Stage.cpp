@@ -15,6 +15,9 @@ DisplayObject* Stage::focus() const {
 }
 
 void Stage::set_focus(DisplayObject* o) {
+    // The focused field draws its caret.
+    if (auto old = _focus.lock(); old && old.get() != o) old->mark_changed();
+    if (o) o->mark_changed();
     _focus_raw = o;
     _focus = o ? o->weak_from_this() : std::weak_ptr<DisplayObject>{};
 }
@@ -39,6 +42,17 @@ void Stage::advance_clips() {
     });
     for (auto& c : clips)
         if (c->stage() == this) c->advance();
+}
+
+void Stage::add_damage(const Rect& r) {
+    if (r.empty()) return;
+    if (_damage_left.size() >= MAX_LEFT) {
+        Rect all = r;
+        for (auto& d : _damage_left) all = all.united(d);
+        _damage_left.assign(1, all);
+        return;
+    }
+    _damage_left.push_back(r);
 }
 
 }  // namespace llyfr

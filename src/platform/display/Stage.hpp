@@ -3,6 +3,8 @@
 // the app says otherwise). Pointer and key events that nothing stops end here.
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/display/Container.hpp"
 
@@ -33,7 +35,14 @@ public:
     // clip that left the stage meanwhile does not advance.
     void advance_clips();
 
+    // Screen areas (design units) that objects left; the screen renderer takes them each frame.
+    // Without a renderer they merge into one, so they never pile up.
+    void add_damage(const Rect& r);
+    std::vector<Rect> take_damage() { return std::exchange(_damage_left, {}); }
+
 private:
+    static constexpr size_t MAX_LEFT = 64;
+    std::vector<Rect> _damage_left;
     int _width;
     int _height;
     std::weak_ptr<DisplayObject> _focus;

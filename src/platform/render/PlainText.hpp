@@ -14,7 +14,10 @@ public:
     const char* kind() const override { return "PlainText"; }
 
     const std::string& text() const { return _text; }
-    void set_text(std::string text) { _text = std::move(text); }
+    void set_text(std::string text) {
+        _text = std::move(text);
+        mark_changed();
+    }
 
     // Reading faces first: Andika, then DejaVu Sans.
     static constexpr const char* FACES = "Andika, DejaVu Sans";

@@ -13,10 +13,15 @@ public:
     // Output pixels per design-space unit at the object being drawn (for caches of vector art).
     double device_scale() const { return _device_scale; }
     void set_device_scale(double s) { _device_scale = s; }
+    // Drawing the screen for the screen renderer: vector pictures draw as it placed them
+    // (DisplayObject::place_on_screen) rather than by how often they were drawn.
+    bool screen() const { return _screen; }
+    void set_screen(bool v) { _screen = v; }
 
 private:
     cairo_t* _cr;
     double _device_scale;
+    bool _screen = false;
 };
 
 }  // namespace llyfr

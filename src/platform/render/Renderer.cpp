@@ -16,26 +16,11 @@ namespace {
 // Masks nested deeper than this (a mask inside a mask's drawing ...) draw nothing.
 constexpr int MAX_MASK_DEPTH = 16;
 
-bool usable(const Matrix& m) {
-    double det = m.determinant();
-    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
-           std::isfinite(m.tx) && std::isfinite(m.ty) && det != 0 && std::isfinite(det);
-}
+bool usable(const Matrix& m) { return Renderer::drawable_matrix(m); }
 
 cairo_matrix_t to_cairo(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
 
-// Bounds of the object's own drawing and its subtree in its own coordinates. Masks inside are
-// left out, as they are not drawn.
-Rect local_bounds(const DisplayObject& o) {
-    Rect r = o.content_bounds();
-    if (auto* c = dynamic_cast<const Container*>(&o)) {
-        for (auto& k : c->children()) {
-            if (k->is_mask()) continue;
-            r = r.united(k->local_matrix().apply(local_bounds(*k)));
-        }
-    }
-    return r;
-}
+Rect local_bounds(const DisplayObject& o) { return o.subtree_bounds(); }
 
 // Matrix of `node` relative to `ancestor`'s coordinates, when `ancestor` is above it.
 std::optional<Matrix> path_matrix(const DisplayObject& ancestor, const DisplayObject& node) {
@@ -56,6 +41,14 @@ public:
           _root(root),
           _root_space(root_space) {}
 
+    // Screen drawing: `screen` as in Renderer::ScreenOptions (screen records mapped by
+    // `records_at`); with `cull`, objects are skipped unless where they drew meets it.
+    void set_screen(bool screen, const PixelRect* cull, const Matrix& records_at) {
+        _screen = screen;
+        _cull = cull;
+        _records_at = records_at;
+    }
+
     // Draws the root as it is in itself.
     void draw_root() {
         if (!usable(_root_space)) return;
@@ -67,6 +60,13 @@ public:
         if (!o.visible() || o.is_mask()) return;
         double alpha = std::clamp(o.alpha(), 0.0, 1.0);
         if (!(alpha > 0)) return;
+        // A mask's drawing is not on the screen, so it has no records to go by.
+        // Inside a group every child draws: Cairo composites onto a group it knows to be still
+        // empty in another way (to the last bit), so skipping one would change the others.
+        if (_cull && _mask_depth == 0 && _group_depth == 0 &&
+            !_cull->intersects(
+                PixelRect::covering(_records_at.apply(o.drawn_on_screen()), Renderer::SCREEN_MARGIN)))
+            return;
         Matrix m = parent * o.local_matrix();
         if (!usable(m)) return;
         const auto& mask = o.mask();
@@ -75,25 +75,67 @@ public:
             return;
         }
 
-        Rect area = m.apply(local_bounds(o)).intersected(_target);
         std::optional<Matrix> mask_m;
         if (mask) {
             mask_m = mask_matrix(*mask, parent);
             if (!mask_m || _mask_depth >= MAX_MASK_DEPTH || drawing_mask(*mask)) return;  // nothing shows
-            area = area.intersected(mask_m->apply(local_bounds(*mask)));
+        }
+        // From the geometry alone, never from a clip, so that a group comes out the same in
+        // every repaint that holds it whole.
+        Rect area;
+        if (_screen) {
+            // Sized by where the group drew at the screen renderer's last frame: whenever that
+            // changes it repaints the group whole, so every repaint samples it alike.
+            PixelRect r =
+                PixelRect::covering(_records_at.apply(o.drawn_on_screen()), Renderer::SCREEN_MARGIN);
+            area = Rect{double(r.x), double(r.y), double(r.width), double(r.height)}.intersected(_target);
+        } else {
+            area = m.apply(local_bounds(o)).intersected(_target);
+            if (mask) area = area.intersected(mask_m->apply(local_bounds(*mask)));
         }
         if (area.empty()) return;
 
         cairo_t* cr = _cr;
         cairo_save(cr);
         cairo_identity_matrix(cr);
+        // On screen a group is made whole whatever part of the screen is repainted: a group
+        // that starts elsewhere would sample turned pictures at other fractions of a pixel.
+        if (_screen) cairo_reset_clip(cr);
         // Groups are as large as the clip: keep them to what the object can cover.
         double l = std::floor(area.x) - 1, t = std::floor(area.y) - 1;
         cairo_rectangle(cr, l, t, std::ceil(area.right()) + 1 - l, std::ceil(area.bottom()) + 1 - t);
         cairo_clip(cr);
         cairo_push_group(cr);
+        ++_group_depth;
         draw_body(o, m);
-        if (mask) {
+        --_group_depth;
+        if (_screen) {
+            // Composited under the clip of the repaint, whole pixels onto whole pixels.
+            CairoPattern content(cairo_pop_group(cr));
+            CairoPattern coverage;
+            if (mask) {
+                cairo_push_group(cr);
+                _masks.push_back(mask.get());
+                ++_mask_depth;
+                draw_body(*mask, *mask_m);
+                --_mask_depth;
+                _masks.pop_back();
+                coverage = CairoPattern(cairo_pop_group(cr));
+            }
+            cairo_restore(cr);
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            if (mask && alpha < 1) cairo_push_group(cr);
+            cairo_set_source(cr, content.get());
+            if (mask)
+                cairo_mask(cr, coverage.get());
+            else
+                cairo_paint_with_alpha(cr, alpha);
+            if (mask && alpha < 1) {
+                cairo_pop_group_to_source(cr);
+                cairo_paint_with_alpha(cr, alpha);
+            }
+        } else if (mask) {
             CairoPattern content(cairo_pop_group(cr));
             cairo_push_group(cr);
             _masks.push_back(mask.get());
@@ -124,6 +166,7 @@ private:
         cairo_matrix_t cm = to_cairo(m);
         cairo_set_matrix(_cr, &cm);
         RenderContext ctx(_cr, std::sqrt(std::abs(m.determinant())));
+        ctx.set_screen(_screen);
         o.draw_content(ctx);
         if (auto* c = dynamic_cast<const Container*>(&o)) {
             for (auto& k : c->children()) draw_child(*k, m);
@@ -153,24 +196,41 @@ private:
     Matrix _root_space;
     std::vector<const DisplayObject*> _masks;
     int _mask_depth = 0;
+    int _group_depth = 0;
+    bool _screen = false;
+    const PixelRect* _cull = nullptr;
+    Matrix _records_at;
 };
 
-struct ImageSurface {
-    explicit ImageSurface(Image& image)
-        : surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.data()),
-                                                      CAIRO_FORMAT_ARGB32, image.width(), image.height(),
-                                                      image.stride())),
+struct TargetSurface {
+    explicit TargetSurface(PixelTarget t)
+        : surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(t.pixels),
+                                                      t.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                                      t.width, t.height, t.stride)),
           cr(cairo_create(surface.get())) {}
+    explicit TargetSurface(Image& image) : TargetSurface(PixelTarget::of(image)) {}
     CairoSurface surface;
     CairoContext cr;
 };
 
 }  // namespace
 
+bool Renderer::drawable_matrix(const Matrix& m) {
+    double det = m.determinant();
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty) && det != 0 && std::isfinite(det);
+}
+
+bool Renderer::upright(const Matrix& m, bool unit_scale) {
+    if (!(std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9 && m.a > 0 && m.d > 0)) return false;
+    if (!unit_scale) return true;
+    return std::abs(m.a - 1) < 1e-9 && std::abs(m.d - 1) < 1e-9 && whole(m.tx) && whole(m.ty);
+}
+
 void Renderer::draw_into(Image& target, const DisplayObject& root, const Matrix& at) {
     if (target.empty()) return;
     {
-        ImageSurface s(target);
+        TargetSurface s(target);
         Walker(s.cr.get(), target.width(), target.height(), root, at).draw_root();
         cairo_surface_flush(s.surface.get());
     }
@@ -199,7 +259,7 @@ std::shared_ptr<Image> Renderer::cut_out(const DisplayObject& content, const Mat
     auto image = new_capture(content, width, height, Color::transparent());
     if (image->empty()) return image;
     {
-        ImageSurface s(*image);
+        TargetSurface s(*image);
         cairo_t* cr = s.cr.get();
         Walker(cr, image->width(), image->height(), content, content_at).draw_root();
         // The shape's coverage, drawn alone, then kept as the alpha of what is there. The group
@@ -222,7 +282,7 @@ void Renderer::render_screen(const DisplayObject& root, Image& target, Color bac
     if (target.empty()) return;
     target.fill(background);
     {
-        ImageSurface s(target);
+        TargetSurface s(target);
         // The root's own coordinates are those of the screen; its transform applies on top.
         Walker w(s.cr.get(), target.width(), target.height(), root, at * root.local_matrix());
         Matrix parent = at;
@@ -230,6 +290,46 @@ void Renderer::render_screen(const DisplayObject& root, Image& target, Color bac
         cairo_surface_flush(s.surface.get());
     }
     target.touch();
+}
+
+void Renderer::render_screen(const DisplayObject& root, PixelTarget target, Color background,
+                             const Matrix& at, const ScreenOptions& options) {
+    if (target.empty()) return;
+    const PixelRect frame{0, 0, target.width, target.height};
+    // The background as Image::fill writes it, so that every way of drawing the screen agrees.
+    const uint32_t bg = Image::premultiplied(background);
+    auto fill = [&](const PixelRect& r) {
+        for (int y = r.y; y < r.bottom(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(target.pixels) +
+                                                    static_cast<size_t>(y) * target.stride);
+            std::fill(row + r.x, row + r.right(), bg);
+        }
+    };
+    TargetSurface s(target);
+    cairo_t* cr = s.cr.get();
+    auto paint = [&](const PixelRect* clip) {
+        Walker w(cr, target.width, target.height, root, at * root.local_matrix());
+        w.set_screen(options.screen, options.cull_by_records ? clip : nullptr, at);
+        w.draw_child(root, at);
+    };
+    if (options.clip.empty()) {
+        fill(frame);
+        paint(options.cull_by_records ? &frame : nullptr);
+    } else {
+        // One rectangle at a time: a clip of one whole-pixel box keeps what is wholly inside it
+        // exactly as an unclipped paint draws it (a clip of several boxes may cut between them).
+        for (const PixelRect& r : options.clip) {
+            PixelRect c = r.intersected(frame);
+            if (c.empty()) continue;
+            fill(c);
+            cairo_save(cr);
+            cairo_rectangle(cr, c.x, c.y, c.width, c.height);
+            cairo_clip(cr);
+            paint(&c);
+            cairo_restore(cr);
+        }
+    }
+    cairo_surface_flush(s.surface.get());
 }
 
 }  // namespace llyfr

@@ -11,6 +11,7 @@
 #include "platform/log/Log.hpp"
 #include "platform/render/CairoHandles.hpp"
 #include "platform/render/RenderContext.hpp"
+#include "platform/render/Renderer.hpp"
 
 // [SECTION] index
 //   safety scan: element count after <use> expansion, embedded image sizes
@@ -315,7 +316,46 @@ std::shared_ptr<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes, 
 
 // [SECTION] drawing
 
-void SvgDocument::draw(RenderContext& ctx, const Rect& frame) const {
+namespace {
+constexpr int VIA_COUNTED = -1;
+
+// The nearest of the fixed scales that a picture for a changing scale is made at.
+double nearby_scale(double s) {
+    if (!(s > 0) || !std::isfinite(s)) return s;
+    return std::exp2(std::round(std::log2(s) * 16) / 16);
+}
+}  // namespace
+
+void SvgDocument::draw(RenderContext& ctx, const Rect& frame) const { draw_as(ctx, frame, VIA_COUNTED); }
+
+void SvgDocument::draw(RenderContext& ctx, const Rect& frame, Via via) const {
+    draw_as(ctx, frame, static_cast<int>(via));
+}
+
+SvgDocument::ScaleKey SvgDocument::scale_key(const Matrix& to_device, const Rect& frame) const {
+    if (!(_width > 0) || !(_height > 0)) return {};
+    Matrix m = to_device * Matrix::translation(frame.x, frame.y) *
+               Matrix::scaling(frame.width / _width, frame.height / _height);
+    double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    if (!std::isfinite(sx) || !std::isfinite(sy) || sx > 1e6 || sy > 1e6) return {-1, -1};
+    return {std::llround(sx * 1e6), std::llround(sy * 1e6)};
+}
+
+bool SvgDocument::picture_fits(const ScaleKey& key) const {
+    if (key.kx <= 0 || key.ky <= 0) return false;
+    long pw = static_cast<long>(std::ceil(_width * (key.kx / 1e6))) + 2 * PAD;
+    long ph = static_cast<long>(std::ceil(_height * (key.ky / 1e6))) + 2 * PAD;
+    return pw <= Image::MAX_SIDE && ph <= Image::MAX_SIDE && pw * ph <= MAX_PICTURE;
+}
+
+void SvgDocument::drop_caches() const {
+    std::lock_guard lock(_impl->mutex);
+    _impl->entries.clear();
+    _impl->mask.reset();
+    _impl->mask_made = false;
+}
+
+void SvgDocument::draw_as(RenderContext& ctx, const Rect& frame, int via) const {
     if (frame.empty()) return;
     std::lock_guard lock(_impl->mutex);
     if (_impl->broken) return;
@@ -328,16 +368,34 @@ void SvgDocument::draw(RenderContext& ctx, const Rect& frame) const {
     Matrix m = from_cairo(cm);
     double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
 
-    auto& e = _impl->entry_for(sx, sy);
-    // A scale seen once goes as vectors (it may be one frame of a zoom); seen again, it is kept.
-    if (++e.requests >= 2 && !e.picture && !e.tried) _impl->make_picture(e, _width, _height, _source);
+    Impl::Entry* picked = nullptr;
+    if (via == VIA_COUNTED) {
+        auto& e = _impl->entry_for(sx, sy);
+        // A scale seen once goes as vectors (it may be one frame of a zoom); seen again, it is kept.
+        if (++e.requests >= 2 && !e.picture && !e.tried) _impl->make_picture(e, _width, _height, _source);
+        picked = &e;
+    } else if (via != static_cast<int>(Via::Vectors)) {
+        double px = sx, py = sy;
+        if (via == static_cast<int>(Via::Nearby)) {
+            px = nearby_scale(sx);
+            py = nearby_scale(sy);
+        }
+        auto& e = _impl->entry_for(px, py);
+        if (!e.picture && !e.tried) _impl->make_picture(e, _width, _height, _source);
+        picked = &e;
+    }
 
-    if (e.picture) {
+    if (picked && picked->picture) {
+        auto& e = *picked;
         ++_impl->stats.cached_draws;
         // Picture pixels to device: undo the picture's scale and padding.
         Matrix r = m * Matrix::scaling(1 / e.sx, 1 / e.sy);
-        bool upright = std::abs(r.a - 1) < 1e-6 && std::abs(r.d - 1) < 1e-6 && std::abs(r.b) < 1e-6 &&
-                       std::abs(r.c) < 1e-6;
+        // Chosen by the caller, a picture at the drawn scale counts as upright as the screen
+        // renderer judges it (Renderer::upright), so that both agree on what comes out exact
+        // when cut; one at a nearby scale is always stretched.
+        bool upright = via == VIA_COUNTED ? std::abs(r.a - 1) < 1e-6 && std::abs(r.d - 1) < 1e-6 &&
+                                                std::abs(r.b) < 1e-6 && std::abs(r.c) < 1e-6
+                                          : via == static_cast<int>(Via::Picture) && Renderer::upright(m);
         if (upright) {
             // Whole device pixels keep the picture as crisp as the vectors.
             cairo_identity_matrix(cr);

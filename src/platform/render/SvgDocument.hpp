@@ -44,6 +44,24 @@ public:
     // current transform). Uses a cached picture at the drawn scale when the same scale comes
     // back (a still or moving clip), vectors otherwise.
     void draw(RenderContext& ctx, const Rect& frame) const;
+    // The same with the choice made by the caller: vectors; the cached picture at the drawn
+    // scale; or, for a scale that changes from frame to frame, the cached picture at the
+    // nearest of a few fixed scales (steps of 1/16 of a doubling), stretched the rest of the
+    // way. A missing picture is made; one that would be too large draws as vectors. None of
+    // these counts as a request of the scale for the choice above.
+    enum class Via { Vectors, Picture, Nearby };
+    void draw(RenderContext& ctx, const Rect& frame, Via via) const;
+    // The scale a draw into `frame` under `to_device` uses, as the cache keys it (millionths).
+    struct ScaleKey {
+        long long kx = 0, ky = 0;
+        bool operator==(const ScaleKey&) const = default;
+    };
+    ScaleKey scale_key(const Matrix& to_device, const Rect& frame) const;
+    // Would a picture at this scale be cached (not too large)?
+    bool picture_fits(const ScaleKey& key) const;
+
+    // Lets go of the cached pictures and the hit mask (they are made again when needed).
+    void drop_caches() const;
     // Does the drawing cover the point (frame coordinates), at any alpha?
     bool covers(Point p, const Rect& frame) const;
 
@@ -58,6 +76,7 @@ public:
 private:
     struct Impl;
     SvgDocument();
+    void draw_as(RenderContext& ctx, const Rect& frame, int via) const;
     std::string _source;
     double _width = 0, _height = 0;
     std::optional<Rect> _view_box;

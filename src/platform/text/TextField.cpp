@@ -131,9 +131,11 @@ void TextField::set_word_wrap(bool v) {
 void TextField::set_size(double w, double h) {
     w = std::isfinite(w) ? std::max(0.0, w) : 0;
     h = std::isfinite(h) ? std::max(0.0, h) : 0;
+    if (w == _box_w && h == _box_h) return;
     if (w != _box_w && _word_wrap) changed_layout();
     _box_w = w;
     _box_h = h;
+    mark_changed();
 }
 
 // [SECTION] layout
@@ -190,7 +192,12 @@ int TextField::max_scroll_v() const {
 
 int TextField::clamped_scroll() const { return std::clamp(_scroll_v, 1, max_scroll_v()); }
 int TextField::scroll_v() const { return clamped_scroll(); }
-void TextField::set_scroll_v(int line) { _scroll_v = std::clamp(line, 1, std::max(1, num_lines())); }
+void TextField::set_scroll_v(int line) {
+    int v = std::clamp(line, 1, std::max(1, num_lines()));
+    if (v == _scroll_v) return;
+    _scroll_v = v;
+    mark_changed();
+}
 
 int TextField::bottom_scroll_v() const {
     int first = clamped_scroll();
@@ -264,13 +271,17 @@ size_t TextField::next_stop(size_t index) const {
 }
 
 void TextField::reveal_caret() {
+    // The caret moved (drawn while the field has the focus), and the view may scroll with it.
+    if (has_focus()) mark_changed();
     const TextLayout& l = ensure_layout();
     int line = l.line_of(_caret);
     int first = clamped_scroll();
+    int was = _scroll_v;
     if (line + 1 < first)
         _scroll_v = line + 1;
     else
         while (!line_visible_from(line, first) && first < l.num_lines()) _scroll_v = ++first;
+    if (_scroll_v != was) mark_changed();
 }
 
 void TextField::replace(size_t from, size_t to, std::string_view text) {

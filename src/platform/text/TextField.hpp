@@ -60,7 +60,11 @@ public:
 
     // [SECTION] format of the whole field (HTML may override parts)
     Color text_color() const { return _color; }
-    void set_text_color(Color c) { _color = c; }
+    void set_text_color(Color c) {
+        if (c == _color) return;
+        _color = c;
+        mark_changed();
+    }
     const TextFormat& format() const { return _format; }
     void set_format(const TextFormat& f);
     const std::string& font_face() const { return _format.face; }
@@ -82,9 +86,17 @@ public:
     void set_multiline(bool v) { _multiline = v; }
     // Filled behind the text / stroked round the box; none by default.
     const std::optional<Color>& background() const { return _background; }
-    void set_background(std::optional<Color> c) { _background = c; }
+    void set_background(std::optional<Color> c) {
+        if (c == _background) return;
+        _background = c;
+        mark_changed();
+    }
     const std::optional<Color>& border() const { return _border; }
-    void set_border(std::optional<Color> c) { _border = c; }
+    void set_border(std::optional<Color> c) {
+        if (c == _border) return;
+        _border = c;
+        mark_changed();
+    }
 
     // [SECTION] box
     double box_width() const { return _box_w; }
@@ -140,7 +152,10 @@ private:
     template <class F>
     void change_format(F&& change);
     TextLayout& ensure_layout() const;
-    void changed_layout() { _dirty = true; }
+    void changed_layout() {
+        _dirty = true;
+        mark_changed();
+    }
     void set_runs(std::vector<TextRun> runs, std::string_view where);
     Point origin() const;
     double inner_height() const { return std::max(0.0, _box_h - 2 * GUTTER); }

@@ -285,14 +285,13 @@ TEST(SoundControl, LibrarySoundsComeFromALoadedBundle) {
     dir.write("library.llb/audio/find_obj.ogg", file("tone.ogg"));
 
     Fixture f;
-    {
-        BundleLoader library(f.p);
-        bool complete = false;
-        library.add_event_listener(BundleLoader::COMPLETE, [&](Event&) { complete = true; });
-        library.load_source(std::make_shared<FolderSource>(dir / "library.llb"), "library.llb");
-        for (int i = 0; i < 5 && !complete; ++i) f.p.step();
-        ASSERT_TRUE(complete);
-    }  // unloaded: its sound symbols stay for the run
+    // Loaded for the run, as Main keeps the artwork library.
+    BundleLoader library(f.p);
+    bool complete = false;
+    library.add_event_listener(BundleLoader::COMPLETE, [&](Event&) { complete = true; });
+    library.load_source(std::make_shared<FolderSource>(dir / "library.llb"), "library.llb");
+    for (int i = 0; i < 5 && !complete; ++i) f.p.step();
+    ASSERT_TRUE(complete);
 
     GlobalVars::static_language = "cy";
     f.sc.play_talking_by_name("find_obj");

@@ -13,6 +13,8 @@
 #include "platform/bundle/SymbolSpace.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/files/FolderSource.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/render/SvgDocument.hpp"
 #include "platform/render/SvgLeaf.hpp"
 #include "platform/text/TextField.hpp"
 #include "support/LogCapture.hpp"
@@ -218,6 +220,8 @@ TEST(BundleLoader, AnExportedSymbolKeepsItsFrameSoundsAfterItsBundleIsUnloaded) 
     loader.unload();
     EXPECT_EQ(audio.playing_count(), 0u) << "the bundle's instances stop their sounds";
     EXPECT_EQ(sink->own_sound_count(), 1u) << "only what the kept definition starts stays";
+    EXPECT_EQ(platform.sounds().find("hum"), nullptr) << "the page's own sound leaves the library";
+    EXPECT_NE(platform.sounds().find("ding"), nullptr) << "the kept definition's stays, by name too";
     made_before->goto_and_play(1);
     for (int i = 0; i < 3; ++i) platform.step();
     EXPECT_EQ(audio.playing_count(), 0u) << "and start nothing more";
@@ -226,4 +230,25 @@ TEST(BundleLoader, AnExportedSymbolKeepsItsFrameSoundsAfterItsBundleIsUnloaded) 
     platform.stage().add_child(made_after);
     for (int i = 0; i < 3; ++i) platform.step();
     EXPECT_EQ(audio.playing_count(), 1u) << "a chime made from the kept definition plays its ding";
+}
+
+TEST(BundleLoader, UnloadLetsTheCachedPicturesOfItsVectorArtGo) {
+    test::TempFolder tmp;
+    tmp.write("page.llb/bundle.json", R"({"format": 1, "root": "Page", "symbols": {
+        "Page": {"layers": [{"keys": [{"frame": 1, "leaf": {"svg": "dot.svg"}}]}]}}})");
+    tmp.write(
+        "page.llb/dot.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><circle cx="10" cy="10" r="8"/></svg>)");
+    Platform platform;
+    BundleLoader loader(platform);
+    loader.load_source(std::make_shared<FolderSource>(tmp / "page.llb"), "page.llb");
+    ASSERT_TRUE(wait_for(platform, loader).complete);
+    auto root = loader.bundle()->root();
+    ASSERT_EQ(loader.bundle()->decoded().documents.size(), 1u);
+    auto doc = loader.bundle()->decoded().documents.front();
+    for (int i = 0; i < 2; ++i) Renderer::snapshot(*root, 40, 40);  // the scale comes back: cached
+    ASSERT_EQ(doc->cache_stats().pictures, 1u);
+
+    loader.unload();
+    EXPECT_EQ(doc->cache_stats().pictures, 0u);
 }
