@@ -14,13 +14,14 @@ namespace {
 const char* const WINDOW = "congratulation_window";
 }
 
-ActivityPage::ActivityPage(Platform& platform, std::shared_ptr<const Timeline> timeline, std::string type)
+ActivityPage::ActivityPage(Platform& platform, std::shared_ptr<const Timeline> timeline, std::string type,
+                           Window window)
     : IPageHolder(std::move(timeline)),
       _platform(platform),
       _type(std::move(type)),
       _sound_control(std::make_unique<SoundControl>(platform)) {
     set_name(_type);
-    if (!this->timeline()) return;
+    if (!this->timeline() || window == Window::None) return;
     // The window's answers are plain clips of the artwork; they become buttons where they lie.
     _yes_btn = convert_child_as<BasicButton>(*this, std::string(WINDOW) + ".yes_btn", _type);
     _no_btn = convert_child_as<BasicButton>(*this, std::string(WINDOW) + ".no_btn", _type);

@@ -32,9 +32,14 @@ class ActivityPage : public IPageHolder {
 public:
     static constexpr const char* WIN_SOUND = "jigsaw_win_sfx";
 
+    // Does the page's symbol hold the congratulation window (the games do, the jigsaw and the
+    // drawing page do not)?
+    enum class Window { Congratulation, None };
+
     // `type`: the page type, which names the page in log lines and traces. `timeline`: the
     // library symbol's; null makes a page without drawn parts.
-    ActivityPage(Platform& platform, std::shared_ptr<const Timeline> timeline, std::string type);
+    ActivityPage(Platform& platform, std::shared_ptr<const Timeline> timeline, std::string type,
+                 Window window = Window::Congratulation);
     ~ActivityPage() override;
 
     // A page of class T (constructed as T(platform, timeline)) on the library symbol `symbol`;

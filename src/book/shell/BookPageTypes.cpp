@@ -1,5 +1,6 @@
 #include "book/shell/BookPageTypes.hpp"
 
+#include "book/activities/JigsawPage.hpp"
 #include "book/activities/ShapePage.hpp"
 #include "book/activities/SpotTheDifPage.hpp"
 #include "book/custom/BallBounce.hpp"
@@ -29,6 +30,8 @@ void add_book_page_types(PageTypeRegistry& registry) {
                  [](Platform& p) { return ActivityPage::create<SpotTheDifPage>(p, SpotTheDifPage::TYPE); });
     registry.add(ShapePage::TYPE,
                  [](Platform& p) { return ActivityPage::create<ShapePage>(p, ShapePage::TYPE); });
+    registry.add(JigsawPage::TYPE,
+                 [](Platform& p) { return ActivityPage::create<JigsawPage>(p, JigsawPage::TYPE); });
     registry.add(DorrikBones::TYPE, [](Platform& p) { return std::make_shared<DorrikBones>(p); },
                  &DorrikBones::show_language, {DorrikBones::CLOCK_PAGE});
     registry.add(DorrikClock::TYPE, [](Platform& p) { return std::make_shared<DorrikClock>(p); });
