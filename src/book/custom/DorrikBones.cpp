@@ -14,7 +14,10 @@ DorrikBones::DorrikBones(Platform& platform) : BasicPage(platform) {
     _state.sound_control = std::make_unique<SoundControl>(platform);
 }
 
-DorrikBones::~DorrikBones() = default;
+DorrikBones::~DorrikBones() {
+    // The tweens call back into the page; they must not outlive it, cleaned up or not.
+    for (auto& tween : _room_tweens) tween.kill();
+}
 
 void DorrikBones::show_language(Clip& root, const std::string& language) {
     show_language_frames(root, LANGUAGE_OBJECTS, language);

@@ -80,8 +80,8 @@ private:
     DorrikBonesState _state;
     std::vector<Room> _rooms;
     std::vector<TweenHandle> _room_tweens;
-    Connection _settled_wait;
-    Connection _leave_wait;
+    ScopedConnection _settled_wait;
+    ScopedConnection _leave_wait;
     ScopedConnection _well_done_end;
 };
 

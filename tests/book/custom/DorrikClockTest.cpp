@@ -368,18 +368,24 @@ TEST(DorrikClock, MissingPartsAreLeftOutWithOneLineEach) {
     bundle->add_child(scene);
     ClockFixture::build(*scene, {1, 2, 4, 5, 6, 7, 8, 9, 10}, false);
     scene->find_as<Clip>("mound2.seed")->remove_child(scene->find("mound2.seed.flowerHead"));
+    scene->find_as<Clip>("mound8")->remove_child(scene->find("mound8.seed"));
     scene->remove_child(scene->find("seed6"));
     f.start_clock(bundle);
     EXPECT_EQ(log.count_containing({"clock_game_cy.xml", "scene.mound3"}), 1u);
     EXPECT_EQ(log.count_containing({"clock_game_cy.xml", "scene.seed6"}), 1u);
     EXPECT_EQ(log.count_containing({"clock_game_cy.xml", "mound5", "water"}), 1u);
     EXPECT_EQ(log.count_containing({"clock_game_cy.xml", "mound2.seed", "flowerHead"}), 1u);
-    EXPECT_EQ(f.platform.scheduler().tick_listener_count(), 1u + 9u) << "plant checks only";
+    EXPECT_EQ(log.count_containing({"clock_game_cy.xml", "mound8"}), 2u) << "its plant and its can";
+    EXPECT_EQ(f.platform.scheduler().tick_listener_count(), 1u + 8u) << "the drag and the plants' checks";
     f.step();
     f.drag({ClockFixture::seed_at(2).x + 5, ClockFixture::seed_at(2).y + 5}, {ClockFixture::over_mound(2)});
     f.tap_mound(2);
     EXPECT_EQ(f.plant(2).current_frame(), 3);
-    EXPECT_EQ(f.vars.getMounds(), ClockFixture::list_with({{2, 2, 2}}, {1, 2, 4, 5, 6, 7, 8, 9, 10}));
+    // A mound without its plant still takes a seed and its waterings.
+    f.drag({ClockFixture::seed_at(3).x + 5, ClockFixture::seed_at(3).y + 5}, {ClockFixture::over_mound(8)});
+    f.tap_mound(8);
+    EXPECT_EQ(f.vars.getMounds(),
+              ClockFixture::list_with({{2, 2, 2}, {8, 2, 3}}, {1, 2, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 TEST(DorrikClock, ABundleWithoutMoundsIsInert) {
