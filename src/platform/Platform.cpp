@@ -48,6 +48,10 @@ Platform::Platform(PlatformConfig config) : _config(config), _random(config.seed
                                            : std::make_unique<BookFiles>(_config.book_dir);
     _data_files = std::make_unique<DataFiles>(_config.data_dir);
     _symbols = std::make_unique<SymbolSpace>();
+    System::Options system;
+    system.launch = !_config.headless;
+    system.os_name = _config.os_name;
+    _system = std::make_unique<System>(*_scheduler, _trace.get(), system);
     _frames = _scheduler->add_phase_hook(TickPhase::Frames, [this] { _stage->advance_clips(); });
 }
 

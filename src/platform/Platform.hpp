@@ -14,6 +14,7 @@
 #include "platform/display/Stage.hpp"
 #include "platform/input/InputRouter.hpp"
 #include "platform/store/KeyValueStore.hpp"
+#include "platform/system/System.hpp"
 #include "platform/time/Clock.hpp"
 #include "platform/time/Scheduler.hpp"
 #include "platform/trace/Trace.hpp"
@@ -45,6 +46,13 @@ struct PlatformConfig {
     // Where page views are sent (Matomo); empty: they stay in the data folder's outbox.
     std::string analytics_endpoint = analytics_build_endpoint();
     std::string analytics_site_id = analytics_build_site_id();
+    // The app-list server (scheme and host; the lists are under /xml/) and the address probed
+    // before a store link is opened; empty: no list is fetched, and the link itself is probed.
+    // The build's (LLYFR_APPLIST_SERVER, LLYFR_STORE_PROBE) unless the run names others.
+    std::string applist_server = applist_build_server();
+    std::string store_probe = store_build_probe();
+    // The operating system's name as the book sees it; empty: uname's (tests set others).
+    std::string os_name;
 };
 
 class Platform {
@@ -94,6 +102,8 @@ public:
     // [SECTION] system services
     // The photo library on config().pictures_dir; made on first use.
     PhotoLibrary& photos();
+    // Links and the OS name. Opens links only when the run has a window (not headless).
+    System& system() { return *_system; }
 
     // Runs one tick. With a virtual clock, time first moves on by one tick interval (computed
     // from the tick count, so long runs do not drift).
@@ -117,6 +127,7 @@ private:
     std::unique_ptr<Http> _http;
     std::unique_ptr<Tracker> _tracker;
     std::unique_ptr<PhotoLibrary> _photos;
+    std::unique_ptr<System> _system;
     std::unique_ptr<BookFiles> _book_files;
     std::unique_ptr<DataFiles> _data_files;
     std::unique_ptr<SymbolSpace> _symbols;

@@ -168,6 +168,8 @@ int AppRunner::prepare() {
         _options.data_dir.empty() ? DataFiles::default_root(book_id(_options.book_dir)) : _options.data_dir;
     pc.pictures_dir = _options.pictures_dir.empty() ? default_pictures_dir() : _options.pictures_dir;
     pc.book_id = book_id(_options.book_dir);
+    if (!_options.applist_server.empty()) pc.applist_server = _options.applist_server;
+    if (!_options.store_probe.empty()) pc.store_probe = _options.store_probe;
     _platform = std::make_unique<Platform>(pc);
     if (_window) _screen = std::make_unique<ScreenRenderer>(_platform->stage(), SCREEN_BACKGROUND);
 

@@ -137,6 +137,10 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, to_ms(r.connect_timeout));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, to_ms(r.timeout));
+        if (r.low_speed_bytes > 0 && r.low_speed_time > 0) {
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, r.low_speed_bytes);
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.low_speed_time);
+        }
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_bytes));
         curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
         curl_easy_setopt(e, CURLOPT_USERAGENT, "llyfr/0.1");

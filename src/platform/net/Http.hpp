@@ -31,6 +31,11 @@ struct HttpRequest {
     Seconds timeout = 30;
     // Bodies larger than this fail the transfer.
     size_t max_bytes = 16u << 20;
+    // A transfer slower than `low_speed_bytes` a second for `low_speed_time` seconds in a row is
+    // given up: a server that trickles a byte now and then would otherwise hold it until its
+    // whole timeout. 0 in either turns the check off. Whole seconds (curl's unit).
+    long low_speed_bytes = 1024;
+    long low_speed_time = 5;
     bool holds_clock = true;
     // Off: a redirect is the answer (it is not followed).
     bool follow_redirects = true;

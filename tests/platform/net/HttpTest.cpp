@@ -202,3 +202,27 @@ TEST_F(HttpFixture, TransfersThatDoNotHoldTheClockNeverMakeATickWait) {
     EXPECT_EQ(answer->body, "application/json|{\"a\":1}");
     EXPECT_FALSE(got) << "the hanging transfer is still waiting";
 }
+
+TEST_F(HttpFixture, ATrickleBelowTheLowSpeedIsGivenUpLongBeforeTheTimeout) {
+    server.server().Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+            if (offset >= 100) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return sink.write("x", 1);
+        });
+    });
+    server.start();
+    HttpRequest r;
+    r.url = server.url("/trickle");
+    r.timeout = 20;
+    r.low_speed_time = 1;
+    auto t0 = std::chrono::steady_clock::now();
+    auto got = fetch(r, 1);
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->ok);
+    EXPECT_NE(got->error.find("too slow"), std::string::npos) << got->error;
+    EXPECT_LT(seconds_since(t0), 5.0);
+}
