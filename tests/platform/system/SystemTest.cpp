@@ -1,5 +1,3 @@
-#include "platform/system/System.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,7 @@
 #include <thread>
 
 #include "platform/Platform.hpp"
+#include "platform/system/System.hpp"
 #include "support/LogCapture.hpp"
 #include "support/TempFolder.hpp"
 
