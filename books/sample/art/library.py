@@ -5,6 +5,7 @@ import bones
 import dorrik
 import games
 import props as P
+import settings
 import toolbar
 from kit import *  # noqa: F401,F403
 
@@ -98,6 +99,9 @@ def build(sounds):
 
     # The game pages' buttons and window.
     games.library(b, exports, sounds)
+
+    # The settings screen, its switches, the grown-ups gate and the other-apps panel.
+    settings.build(b, exports)
 
     if sounds:
         for lang in ("cy", "en"):

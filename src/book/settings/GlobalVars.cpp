@@ -83,6 +83,8 @@ void GlobalVars::init() {
     _swipe_control = values["swipe_control"].to_text() == "true";
     _text_voiceover = values["text_voiceover"].to_text() == "true";
     _text_hightlight = values["text_hightlight"].to_text() == "true";
+    auto read_to_me = stored("auto_read");
+    _auto_read = read_to_me && read_to_me->is_bool() && read_to_me->as_bool();
     _bone_array.clear();
     for (auto& b : values["bone_array"].as_list()) _bone_array.push_back(b.truthy());
     _mound_array = values["mound_array"].as_list();
@@ -128,6 +130,11 @@ void GlobalVars::set_text_voiceover(bool on) {
 void GlobalVars::set_text_hightlight(bool on) {
     _text_hightlight = on;
     write("text_hightlight", on);
+}
+
+void GlobalVars::set_auto_read(bool on) {
+    _auto_read = on;
+    write("auto_read", on);
 }
 
 void GlobalVars::set_bone_array(int index) {

@@ -67,6 +67,10 @@ public:
     void set_text_voiceover(bool on);
     bool text_hightlight() const { return _text_hightlight; }
     void set_text_hightlight(bool on);
+    // "Read to me": the book reads each page's blocks on its own. Off unless the store holds
+    // the boolean true; a missing key is not given a default (books before it have none).
+    bool auto_read() const { return _auto_read; }
+    void set_auto_read(bool on);
 
     // Marks the bone of slot `index` found and stores the whole list. A slot past the end of
     // the list (a store from a book with fewer pages) makes the list grow; a negative one is
@@ -95,6 +99,7 @@ private:
     bool _swipe_control = true;
     bool _text_voiceover = true;
     bool _text_hightlight = true;
+    bool _auto_read = false;
     std::vector<bool> _bone_array;
     StoreValue::List _mound_array;
     mutable LogOnce _log_once;

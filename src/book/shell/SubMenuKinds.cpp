@@ -5,6 +5,7 @@
 #include "book/toolbar/GameMenu.hpp"
 #include "book/toolbar/PageMenu.hpp"
 #include "book/toolbar/WatchMenu.hpp"
+#include "book/ui/AboutScreen.hpp"
 
 namespace llyfr::book {
 
@@ -14,6 +15,7 @@ void add_submenu_kinds(SubMenuRegistry& registry) {
     registry.add_symbol_kind<PageMenu>(PageMenu::KIND);
     registry.add_symbol_kind<WatchMenu>(WatchMenu::KIND);
     registry.add_symbol_kind<AccountScreen>(AccountScreen::KIND, false);
+    registry.add_symbol_kind<AboutScreen>(AboutScreen::KIND, false);
 }
 
 }  // namespace llyfr::book

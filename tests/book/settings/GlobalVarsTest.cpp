@@ -247,6 +247,49 @@ TEST(GlobalVars, ChangesAreStoredAtOnceAndReadBackNextRun) {
     EXPECT_EQ(g.mound_array(), mounds);
 }
 
+// "Read to me" came after the other switches: stores without it are not given one, and only
+// the boolean true turns it on.
+TEST(GlobalVars, ReadToMeIsOnOnlyForAStoredTrue) {
+    struct Case {
+        const char* what;
+        std::optional<StoreValue> stored;
+        bool on;
+    } cases[] = {
+        {"missing", std::nullopt, false},    {"true", StoreValue(true), true},
+        {"false", StoreValue(false), false}, {"the text", StoreValue("true"), false},
+        {"a number", StoreValue(1), false},  {"null", StoreValue(), false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        {
+            auto s = KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME);
+            s->set("language", "en");
+            if (c.stored) s->set("auto_read", *c.stored);
+        }
+        {
+            Platform p(config_for(dir));
+            GlobalVars g(p);
+            g.init();
+            EXPECT_EQ(g.auto_read(), c.on);
+        }
+        auto s = KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME);
+        EXPECT_EQ(s->get("auto_read").has_value(), c.stored.has_value()) << "a missing key stays missing";
+    }
+    TempFolder dir;
+    {
+        Platform p(config_for(dir));
+        GlobalVars g(p);
+        g.init();
+        EXPECT_FALSE(g.auto_read());
+        g.set_auto_read(true);
+    }
+    Platform p(config_for(dir));
+    GlobalVars g(p);
+    g.init();
+    EXPECT_TRUE(g.auto_read());
+}
+
 TEST(GlobalVars, ResetBonesGivesElevenSlotsWhateverWasStored) {
     TempFolder dir;
     KeyValueStore::open(dir.path(), GlobalVars::STORE_NAME)->set("language", "cy");

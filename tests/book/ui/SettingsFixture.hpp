@@ -1,0 +1,300 @@
+#pragma once
+// The settings screen in a real toolbar, on library symbols made in code with the sample
+// book's geometry: open, the toolbar rests at y 598, so a part at screen point (x, y) lies at
+// (x, y - 598) in the screen. Switches are SWITCH_W x 44 round their middle at x 860: language
+// at y 120, narration 190, marking 260, "read to me" 330; the reset button 200 x 56 round
+// (860, 400). The gate: a cover over the whole panel, its answer field round (600, 300),
+// accept round (612, 400) and cancel round (412, 400). The settings store is real (a temp data
+// folder) and the texts are the sample book's language files.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "book/buttons/BasicButton.hpp"
+#include "book/gate/ParentalGate.hpp"
+#include "book/navigation/HighlightEvent.hpp"
+#include "book/navigation/RefreshPageEvent.hpp"
+#include "book/navigation/VoiceoverEvent.hpp"
+#include "book/settings/GlobalVars.hpp"
+#include "book/toolbar/Toolbar.hpp"
+#include "book/toolbar/ToolbarFixture.hpp"
+#include "book/ui/AboutScreen.hpp"
+#include "book/ui/LanguageBtn.hpp"
+#include "book/ui/onOffBtn.hpp"
+#include "platform/Platform.hpp"
+#include "platform/bundle/SymbolSpace.hpp"
+#include "platform/display/Shape.hpp"
+#include "platform/text/TextField.hpp"
+#include "support/TempFolder.hpp"
+#include "support/Touch.hpp"
+
+namespace llyfr::test {
+
+class Made : public ChildFactory {
+public:
+    explicit Made(std::function<DisplayObjectPtr()> make) : _make(std::move(make)) {}
+    DisplayObjectPtr create() const override { return _make(); }
+
+private:
+    std::function<DisplayObjectPtr()> _make;
+};
+
+struct SettingsFixture : ::testing::Test {
+    static constexpr double OPEN_Y = 598;
+    static constexpr double SWITCH_W = 180;
+    static constexpr double MIDDLE = 860;
+    static constexpr double LANGUAGE_Y = 120, VOICEOVER_Y = 190, HIGHLIGHT_Y = 260, AUTOREAD_Y = 330;
+    static constexpr Point RESET{860, 400};
+    static constexpr Point ANSWER{600, 300};
+    static constexpr Point ACCEPT{612, 400};
+    static constexpr Point CANCEL{412, 400};
+
+    // Parts the artwork leaves out, by dotted path in the screen ("settings_gate.gate_window.
+    // accept_btn" and the like).
+    std::set<std::string> left_out;
+    // The answer field is a plain text field.
+    bool answer_not_input = false;
+
+    TempFolder dir;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<book::GlobalVars> store;
+    book::SubMenuRegistry kinds;
+    std::shared_ptr<book::Toolbar> toolbar;
+    XmlDocument language_cy, language_en;
+    // What reached the toolbar from the screen: "refresh_page", "voiceover_on", "hightlight_off"...
+    std::vector<std::string> events;
+    ConnectionSet listening;
+    int runs = 0;
+
+    ~SettingsFixture() override {
+        listening.disconnect_all();
+        if (toolbar) toolbar->cleanUp();
+        book::GlobalVars::static_language = book::GlobalVars::LANG_CY;
+    }
+
+    // [SECTION] the artwork
+
+    static std::shared_ptr<Timeline> timeline(int frames = 1) {
+        auto t = std::make_shared<Timeline>();
+        t->total_frames = frames;
+        return t;
+    }
+    bool wanted(const std::string& path) const { return !left_out.count(path); }
+    void place(Timeline& t, const std::string& path, std::shared_ptr<const ChildFactory> child, double x = 0,
+               double y = 0, bool visible = true) {
+        if (!wanted(path)) return;
+        TimelineLayer layer;
+        Keyframe k;
+        k.child = std::move(child);
+        k.name = path.substr(path.rfind('.') + 1);
+        k.state.x = x;
+        k.state.y = y;
+        k.state.visible = visible;
+        layer.keys.push_back(k);
+        t.layers.push_back(layer);
+    }
+    static std::shared_ptr<const ChildFactory> rect(double x, double y, double w, double h) {
+        return std::make_shared<Made>([=] {
+            auto s = std::make_shared<Shape>();
+            s->begin_fill(Color{0.5, 0.5, 0.5, 0.5});
+            s->draw_rect(x, y, w, h);
+            s->end_fill();
+            return s;
+        });
+    }
+    static std::shared_ptr<const ChildFactory> field(double w, double h, bool input = false) {
+        return std::make_shared<Made>([=] {
+            auto f = std::make_shared<TextField>();
+            f->set_size(w, h);
+            if (input) {
+                f->set_input(true);
+                f->set_restrict_digits(true);
+                f->set_max_chars(3);
+            }
+            return f;
+        });
+    }
+    static std::shared_ptr<SymbolFactory> make_symbol(const std::string& name, std::shared_ptr<Timeline> t) {
+        return std::make_shared<SymbolFactory>(name, std::move(t), nullptr);
+    }
+
+    std::shared_ptr<SymbolFactory> switch_symbol(const std::string& name) {
+        auto t = timeline(2);
+        place(*t, "face", rect(-SWITCH_W / 2, -22, SWITCH_W, 44));
+        place(*t, "btn_txt_left", field(SWITCH_W / 2, 44), -SWITCH_W / 2, -22);
+        place(*t, "btn_txt_right", field(SWITCH_W / 2, 44), 0, -22);
+        return make_symbol(name, t);
+    }
+    std::shared_ptr<SymbolFactory> button_symbol(double w, double h) {
+        auto t = timeline(2);
+        place(*t, "face", rect(-w / 2, -h / 2, w, h));
+        place(*t, "btn_txt", field(w - 10, 40), -w / 2 + 5, -20);
+        return make_symbol("Button", t);
+    }
+    std::shared_ptr<SymbolFactory> gate_symbol() {
+        auto window = timeline();
+        const std::string w = "settings_gate.gate_window.";
+        place(*window, w + "bg", rect(-240, -150, 480, 300));
+        place(*window, w + "gate_title", field(440, 40), -220, -140);
+        place(*window, w + "gate_msg", field(440, 30), -220, -96);
+        place(*window, w + "gate_equation", field(200, 44), -150, -22);
+        place(*window, w + "gate_answer", field(90, 44, !answer_not_input), ANSWER.x - 512 - 45, -22);
+        place(*window, w + "accept_btn", button_symbol(80, 60), ACCEPT.x - 512, ACCEPT.y - 300);
+        place(*window, w + "cancel_btn", button_symbol(80, 60), CANCEL.x - 512, CANCEL.y - 300);
+        auto gate = timeline();
+        place(*gate, "settings_gate.cover", rect(0, -600, 1024, 600));
+        place(*gate, "settings_gate.gate_window", make_symbol("GateWindow", window), 512, 300 - OPEN_Y);
+        return make_symbol("ParentalGate", gate);
+    }
+    std::shared_ptr<SymbolFactory> screen_symbol(bool with_autoread) {
+        auto t = timeline();
+        auto at = [](double screen_y) { return screen_y - OPEN_Y; };
+        place(*t, "panel", rect(0, -600, 1024, 600));
+        struct Text {
+            const char* path;
+            double x, y, w, h;
+        } texts[] = {
+            {"settings_title", 40, 14, 944, 44},  {"about_title", 40, 70, 480, 30},
+            {"about_heading", 40, 102, 480, 30},  {"about_txt", 40, 134, 480, 120},
+            {"created_by_txt", 40, 262, 480, 26}, {"support_txt", 40, 290, 480, 60},
+            {"other_apps_txt", 40, 394, 480, 30}, {"itunes_txt", 40, 540, 700, 26},
+            {"lang_lbl", 560, 106, 200, 30},      {"voiceover_lbl", 560, 176, 200, 30},
+            {"highlight_lbl", 560, 246, 200, 30}, {"reset_lbl", 560, 386, 200, 30},
+        };
+        for (auto& x : texts) place(*t, x.path, field(x.w, x.h), x.x, at(x.y));
+        place(*t, "language_btn", switch_symbol("LanguageBtn"), MIDDLE, at(LANGUAGE_Y));
+        place(*t, "voiceover_btn", switch_symbol("onOffBtn"), MIDDLE, at(VOICEOVER_Y));
+        place(*t, "highlight_btn", switch_symbol("onOffBtn"), MIDDLE, at(HIGHLIGHT_Y));
+        if (with_autoread) {
+            place(*t, "autoread_lbl", field(200, 30), 560, at(AUTOREAD_Y - 14));
+            place(*t, "autoread_btn", switch_symbol("onOffBtn"), MIDDLE, at(AUTOREAD_Y));
+        }
+        auto reset = button_symbol(200, 56);
+        place(*t, "reset_btn", reset, RESET.x, at(RESET.y));
+        place(*t, "app_holder_mc", make_symbol("AppLoader", timeline()), 60, at(430));
+        auto sure = timeline();
+        place(*sure, "sure_window.warning_bg", rect(0, -600, 1024, 600));
+        place(*sure, "sure_window.warning_title", field(400, 40), 312, at(240));
+        place(*sure, "sure_window.warning_text", field(400, 40), 312, at(290));
+        place(*sure, "sure_window.yes_btn", button_symbol(160, 60), 412, at(400));
+        place(*sure, "sure_window.no_btn", button_symbol(160, 60), 612, at(400));
+        place(*t, "sure_window", make_symbol("SureWindow", sure));
+        place(*t, "settings_gate", gate_symbol());
+        return make_symbol("AboutScreen", t);
+    }
+
+    // [SECTION] the run
+
+    static XmlDocument sample_language(const std::string& language) {
+        return *XmlDocument::parse(
+            read_file(std::string(LLYFR_SOURCE_DIR) + "/books/sample/xml/language_" + language + ".xml"),
+            "xml/language_" + language + ".xml");
+    }
+
+    // A toolbar with the Settings button, the store as `prepare` leaves it after a first start,
+    // the screen built (not open).
+    void start(bool with_autoread = true, const std::function<void(book::GlobalVars&)>& prepare = {},
+               uint64_t seed = 1) {
+        PlatformConfig c;
+        c.book_dir = dir.path();
+        c.data_dir = dir / ("data" + std::to_string(++runs));
+        c.seed = seed;
+        platform = std::make_unique<Platform>(c);
+        store = std::make_unique<book::GlobalVars>(*platform);
+        store->init();
+        if (prepare) prepare(*store);
+        platform->trace().set_capture(true);
+        define_toolbar_parts(platform->symbols());
+        platform->symbols().define("AboutScreen", screen_symbol(with_autoread));
+        add_test_kinds(kinds);
+        kinds.add_symbol_kind<book::AboutScreen>(book::AboutScreen::KIND, false);
+        const std::string settings_xml =
+            "<settings><menu_buttons><button btn_name=\"btnAbout\" visible=\"yes\" submenu=\"AboutScreen\" "
+            "submenu_node=\"about_screen\" align=\"right\"/></menu_buttons></settings>";
+        auto settings = XmlDocument::parse(settings_xml, "xml/settings.xml").value_or({});
+        language_cy = sample_language("cy");
+        language_en = sample_language("en");
+        toolbar = platform->symbols().create_as<book::Toolbar>("Toolbar", *platform, kinds);
+        platform->stage().add_child(toolbar);
+        toolbar->setup_text(language(), store->language());
+        toolbar->init(book::AppContext{settings, store.get(), &platform->tracker()});
+        using namespace book;
+        listening += toolbar->add_event_listener(RefreshPageEvent::REFRESH_PAGE, [this](Event& e) {
+            events.push_back(e.type());
+            // Main's answer: the language file of the store's language, re-texted.
+            toolbar->setup_text(language(), store->language());
+        });
+        listening += toolbar->add_event_listener(VoiceoverEvent::VOICEOVER_CHANGE, [this](Event& e) {
+            events.push_back(e.as<VoiceoverEvent>()->voiceover_status);
+        });
+        listening += toolbar->add_event_listener(HighlightEvent::HIGHTLIGHT_CHANGE, [this](Event& e) {
+            events.push_back(e.as<HighlightEvent>()->highlight_status);
+        });
+        run(0.1);
+    }
+    // Ends this run's toolbar; the next `start` begins with a fresh store.
+    void finish() {
+        listening.disconnect_all();
+        events.clear();
+        if (toolbar) toolbar->cleanUp();
+        toolbar.reset();
+        store.reset();
+        platform.reset();
+    }
+    const XmlDocument& language() const { return store->language() == "en" ? language_en : language_cy; }
+    void run(Seconds s) { platform->run_for(s); }
+    void tap(Point p) { test::tap(*platform, p); }
+    void type(const std::string& text) {
+        platform->input().text(text);
+        platform->step();
+    }
+    void key(const std::string& name) {
+        platform->input().key_down(name);
+        platform->input().key_up(name);
+        platform->step();
+    }
+
+    book::AboutScreen* screen() const {
+        for (auto& b : toolbar->state().button_array)
+            if (auto s = std::dynamic_pointer_cast<book::AboutScreen>(b->submenu_sprite())) return s.get();
+        return nullptr;
+    }
+    book::ParentalGate* gate() const { return screen() ? screen()->settings_gate() : nullptr; }
+    TextField* answer_field() const { return gate() ? gate()->gate_answer() : nullptr; }
+    // Opens the screen as the Settings button does and waits for the toolbar to come down.
+    void open() {
+        toolbar->openSubMenu(std::static_pointer_cast<book::SubMenu>(screen()->shared_from_this()));
+        run(0.6);
+    }
+    void close() {
+        toolbar->closeToolbar();
+        run(0.6);
+    }
+    // Answers the gate's sum as a grown-up does.
+    void pass_gate() {
+        type(std::to_string(gate()->answer()));
+        key("Return");
+    }
+    // Taps on the left or right half of the switch at screen height y.
+    void tap_switch(double y, bool left) { tap({MIDDLE + (left ? -1 : 1) * SWITCH_W / 4, y}); }
+
+    // The trace since `from` (a count of captured lines), parsed, of the given kinds.
+    std::vector<nlohmann::json> traced(size_t from, std::set<std::string> kinds_wanted) const {
+        std::vector<nlohmann::json> out;
+        auto& lines = platform->trace().captured();
+        for (size_t i = from; i < lines.size(); ++i) {
+            auto j = nlohmann::json::parse(lines[i]);
+            if (kinds_wanted.count(j["event"].get<std::string>())) out.push_back(j);
+        }
+        return out;
+    }
+    size_t mark() const { return platform->trace().captured().size(); }
+};
+
+}  // namespace llyfr::test
