@@ -15,10 +15,11 @@ const char* const WINDOW = "congratulation_window";
 }
 
 ActivityPage::ActivityPage(Platform& platform, std::shared_ptr<const Timeline> timeline, std::string type,
-                           Window window)
+                           Window window, PageMode mode)
     : IPageHolder(std::move(timeline)),
       _platform(platform),
       _type(std::move(type)),
+      _mode(mode),
       _sound_control(std::make_unique<SoundControl>(platform)) {
     set_name(_type);
     if (!this->timeline() || window == Window::None) return;

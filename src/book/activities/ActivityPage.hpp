@@ -18,6 +18,7 @@
 #include <string>
 
 #include "book/navigation/IPageHolder.hpp"
+#include "book/navigation/PageMode.hpp"
 #include "platform/Platform.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
 #include "platform/core/Connection.hpp"
@@ -37,15 +38,18 @@ public:
     enum class Window { Congratulation, None };
 
     // `type`: the page type, which names the page in log lines and traces. `timeline`: the
-    // library symbol's; null makes a page without drawn parts.
+    // library symbol's; null makes a page without drawn parts. `mode`: in the tester, the pages
+    // speak prompts of their own at their start.
     ActivityPage(Platform& platform, std::shared_ptr<const Timeline> timeline, std::string type,
-                 Window window = Window::Congratulation);
+                 Window window = Window::Congratulation, PageMode mode = PageMode::App);
     ~ActivityPage() override;
 
-    // A page of class T (constructed as T(platform, timeline)) on the library symbol `symbol`;
-    // when the library lacks it, one log line and a page without drawn parts, which still runs.
+    // A page of class T (constructed as T(platform, mode, timeline)) on the library symbol
+    // `symbol`; when the library lacks it, one log line and a page without drawn parts, which
+    // still runs.
     template <class T>
-    static std::shared_ptr<IPageHolder> create(Platform& platform, const char* symbol);
+    static std::shared_ptr<IPageHolder> create(Platform& platform, const char* symbol,
+                                               PageMode mode = PageMode::App);
 
     // Raises a travelling "new_page_event" for `path` (seconds: the transition's default).
     void change_page(const std::string& path, const std::string& transition, bool hide_toolbar = true);
@@ -88,6 +92,7 @@ protected:
 
     Platform& _platform;
     const std::string _type;
+    const PageMode _mode;
     std::shared_ptr<Clip> _asset_swf;
     std::shared_ptr<const PageDescription> _page_xml;
     std::string _language;
@@ -103,11 +108,11 @@ private:
 };
 
 template <class T>
-std::shared_ptr<IPageHolder> ActivityPage::create(Platform& platform, const char* symbol) {
-    if (auto made = platform.symbols().create_as<T>(symbol, platform)) return made;
+std::shared_ptr<IPageHolder> ActivityPage::create(Platform& platform, const char* symbol, PageMode mode) {
+    if (auto made = platform.symbols().create_as<T>(symbol, platform, mode)) return made;
     log_line(std::string(symbol) + ": the library has no symbol " + symbol +
              "; the page has no back or restart button and no window");
-    return std::make_shared<T>(platform, nullptr);
+    return std::make_shared<T>(platform, mode, nullptr);
 }
 
 }  // namespace llyfr::book

@@ -26,8 +26,8 @@ std::optional<int> outline_number(std::string_view name) {
 
 }  // namespace
 
-JigsawPage::JigsawPage(Platform& platform, std::shared_ptr<const Timeline> timeline)
-    : ActivityPage(platform, std::move(timeline), TYPE, Window::None) {}
+JigsawPage::JigsawPage(Platform& platform, PageMode mode, std::shared_ptr<const Timeline> timeline)
+    : ActivityPage(platform, std::move(timeline), TYPE, Window::None, mode) {}
 
 JigsawPage::~JigsawPage() = default;
 
@@ -37,7 +37,8 @@ void JigsawPage::init(const PageContext& context) {
     screen_height = _platform.stage().stage_height();
     create_jigsaw();
     enable_buttons();
-    sound_control().play_talking_by_name(PROMPT);
+    // The tester's jigsaw starts silent.
+    if (_mode == PageMode::App) sound_control().play_talking_by_name(PROMPT);
 }
 
 // [SECTION] building

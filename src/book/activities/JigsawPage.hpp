@@ -62,7 +62,7 @@ public:
     static constexpr double RETURN_SPEED = 1000;
     static constexpr Seconds WIN_FADE = 2;
 
-    JigsawPage(Platform& platform, std::shared_ptr<const Timeline> timeline);
+    JigsawPage(Platform& platform, PageMode mode, std::shared_ptr<const Timeline> timeline);
     ~JigsawPage() override;
     const char* kind() const override { return TYPE; }
 

@@ -7,8 +7,8 @@
 
 namespace llyfr::book {
 
-ShapePage::ShapePage(Platform& platform, std::shared_ptr<const Timeline> timeline)
-    : ActivityPage(platform, std::move(timeline), TYPE) {}
+ShapePage::ShapePage(Platform& platform, PageMode mode, std::shared_ptr<const Timeline> timeline)
+    : ActivityPage(platform, std::move(timeline), TYPE, Window::Congratulation, mode) {}
 
 ShapePage::~ShapePage() = default;
 
@@ -17,7 +17,10 @@ void ShapePage::init(const PageContext& context) {
     fill_window_texts();
     create_game();
     enable_buttons();
-    sound_control().play_talking_by_name(PROMPT);
+    if (_mode == PageMode::App)
+        sound_control().play_talking_by_name(PROMPT);
+    else if (context.page_link == TESTER_PROMPT_PAGE)
+        sound_control().play_talking_by_name(TESTER_PROMPT);
 }
 
 // [SECTION] building and restarting

@@ -67,8 +67,12 @@ public:
     static constexpr double SNAP_SPEED = 100;
     static constexpr double RETURN_SPEED = 1000;
     static constexpr const char* PROMPT = "jigsaw";
+    // The tester's prompt, spoken only on the page of this link; the tester passes no link, so
+    // its shape puzzles start silent.
+    static constexpr const char* TESTER_PROMPT = "numbers_in_place_sfx";
+    static constexpr const char* TESTER_PROMPT_PAGE = "swf/games/puzzle_2";
 
-    ShapePage(Platform& platform, std::shared_ptr<const Timeline> timeline);
+    ShapePage(Platform& platform, PageMode mode, std::shared_ptr<const Timeline> timeline);
     ~ShapePage() override;
     const char* kind() const override { return TYPE; }
 

@@ -7,8 +7,8 @@
 
 namespace llyfr::book {
 
-SpotTheDifPage::SpotTheDifPage(Platform& platform, std::shared_ptr<const Timeline> timeline)
-    : ActivityPage(platform, std::move(timeline), TYPE) {}
+SpotTheDifPage::SpotTheDifPage(Platform& platform, PageMode mode, std::shared_ptr<const Timeline> timeline)
+    : ActivityPage(platform, std::move(timeline), TYPE, Window::Congratulation, mode) {}
 
 SpotTheDifPage::~SpotTheDifPage() = default;
 
@@ -20,7 +20,7 @@ void SpotTheDifPage::init(const PageContext& context) {
     close_congratulation();
     create_game();
     enable_buttons();
-    sound_control().play_talking_by_name(PROMPT);
+    sound_control().play_talking_by_name(_mode == PageMode::Tester ? TESTER_PROMPT : PROMPT);
 }
 
 void SpotTheDifPage::create_game() {

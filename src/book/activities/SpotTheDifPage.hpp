@@ -38,8 +38,10 @@ public:
     // Seconds from the last find to the window.
     static constexpr Seconds WIN_DELAY = 1;
     static constexpr const char* PROMPT = "spot";
+    // The tester's prompt at the start.
+    static constexpr const char* TESTER_PROMPT = "find_5_dif_sfx";
 
-    SpotTheDifPage(Platform& platform, std::shared_ptr<const Timeline> timeline);
+    SpotTheDifPage(Platform& platform, PageMode mode, std::shared_ptr<const Timeline> timeline);
     ~SpotTheDifPage() override;
     const char* kind() const override { return TYPE; }
 

@@ -24,7 +24,7 @@ void set_size(DisplayObject& o, double w, double h) {
 
 }  // namespace
 
-BallBounce::BallBounce(Platform& platform) : BasicPage(platform) {}
+BallBounce::BallBounce(Platform& platform, PageMode mode) : BasicPage(platform, mode) {}
 
 BallBounce::~BallBounce() = default;
 

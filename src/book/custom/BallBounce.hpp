@@ -72,7 +72,7 @@ public:
     // in one tick and lets the rest go.
     static constexpr int MAX_STEPS_PER_TICK = 4;
 
-    explicit BallBounce(Platform& platform);
+    explicit BallBounce(Platform& platform, PageMode mode = PageMode::App);
     ~BallBounce() override;
     const char* kind() const override { return "BallBounce"; }
 

@@ -10,7 +10,7 @@
 
 namespace llyfr::book {
 
-DorrikBones::DorrikBones(Platform& platform) : BasicPage(platform) {
+DorrikBones::DorrikBones(Platform& platform, PageMode mode) : BasicPage(platform, mode) {
     _state.sound_control = std::make_unique<SoundControl>(platform);
 }
 

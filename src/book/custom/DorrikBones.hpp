@@ -57,7 +57,7 @@ public:
     // before its picture is taken.
     static void show_language(Clip& root, const std::string& language);
 
-    explicit DorrikBones(Platform& platform);
+    explicit DorrikBones(Platform& platform, PageMode mode = PageMode::App);
     ~DorrikBones() override;
     const char* kind() const override { return "DorrikBones"; }
 

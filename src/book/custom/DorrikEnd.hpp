@@ -18,7 +18,7 @@ public:
     // does so at its start, a neighbour's preview of it before the picture is taken.
     static void show_language(Clip& root, const std::string& language);
 
-    explicit DorrikEnd(Platform& platform) : BasicPage(platform) {}
+    explicit DorrikEnd(Platform& platform, PageMode mode = PageMode::App) : BasicPage(platform, mode) {}
     const char* kind() const override { return "DorrikEnd"; }
 
     void init(const PageContext& context) override;

@@ -22,8 +22,8 @@ Clip* scene_clip(const std::shared_ptr<Clip>& root, const char* path, const char
 
 }  // namespace
 
-DorrikTitle::DorrikTitle(Platform& platform)
-    : BasicPage(platform), sound_control(std::make_unique<SoundControl>(platform)) {}
+DorrikTitle::DorrikTitle(Platform& platform, PageMode mode)
+    : BasicPage(platform, mode), sound_control(std::make_unique<SoundControl>(platform)) {}
 
 DorrikTitle::~DorrikTitle() = default;
 
@@ -32,11 +32,16 @@ void DorrikTitle::init(const PageContext& context) {
     lang_path = context.language;
     std::transform(lang_path.begin(), lang_path.end(), lang_path.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    _title_end = sound_control->add_event_listener(SoundControl::MUSIC_COMPLETE, [this](Event&) {
+    if (_mode == PageMode::App) {
+        _title_end = sound_control->add_event_listener(SoundControl::MUSIC_COMPLETE, [this](Event&) {
+            _title_ended = true;
+            if (_waiting) change_page(FIRST_PAGE, NewPageObject::SLIDE_RIGHT, true, 1);
+        });
+        sound_control->import_music("audio/" + lang_path + "/title.mp3", 0, 1, false);
+    } else {
+        // No title is spoken, so listen has nothing to wait for.
         _title_ended = true;
-        if (_waiting) change_page(FIRST_PAGE, NewPageObject::SLIDE_RIGHT, true, 1);
-    });
-    sound_control->import_music("audio/" + lang_path + "/title.mp3", 0, 1, false);
+    }
 
     struct Wiring {
         const char* path;
@@ -49,6 +54,7 @@ void DorrikTitle::init(const PageContext& context) {
     for (auto& w : wiring) {
         Clip* clip = scene_clip(_asset_swf, w.path, "DorrikTitle");
         if (!clip) continue;
+        if (!w.on_tap && _mode == PageMode::Tester) continue;  // no hint in the tester
         auto handler = w.on_tap;
         Connection c = clip->add_event_listener(pointer::TAP, [this, handler](Event& e) {
             e.stop_propagation();
@@ -62,7 +68,12 @@ void DorrikTitle::init(const PageContext& context) {
         else
             _sticker_tap = c;
     }
-    if (_asset_swf) show_language(*_asset_swf, _global_vars ? _global_vars->language() : GlobalVars::LANG_CY);
+    const std::string language = _global_vars ? _global_vars->language() : GlobalVars::LANG_CY;
+    if (_asset_swf) {
+        show_language(*_asset_swf, language);
+        // Frame 1 Welsh, frame 2 English, as everywhere in the title's artwork.
+        if (_mode == PageMode::Tester) show_language_frames(*_asset_swf, BOOK_TITLE, language);
+    }
 }
 
 void DorrikTitle::show_language(Clip& root, const std::string& language) {

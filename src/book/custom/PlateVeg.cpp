@@ -19,7 +19,7 @@ void ignore_pointer(DisplayObject& o) {
 
 }  // namespace
 
-PlateVeg::PlateVeg(Platform& platform) : BasicPage(platform) {
+PlateVeg::PlateVeg(Platform& platform, PageMode mode) : BasicPage(platform, mode) {
     sound_control = std::make_unique<SoundControl>(platform);
 }
 

@@ -61,7 +61,7 @@ public:
     };
     static constexpr const char* PLATES[4] = {"plate_1", "plate_2", "plate_3", "plate_4"};
 
-    explicit PlateVeg(Platform& platform);
+    explicit PlateVeg(Platform& platform, PageMode mode = PageMode::App);
     ~PlateVeg() override;
     const char* kind() const override { return "PlateVeg"; }
 

@@ -28,8 +28,8 @@ std::shared_ptr<const Timeline> swipe_timeline(Platform& platform) {
 
 }  // namespace
 
-BasicPage::BasicPage(Platform& platform) : _platform(platform) {
-    swipe_control = std::make_shared<PageSwipeControl>(platform, swipe_timeline(platform));
+BasicPage::BasicPage(Platform& platform, PageMode mode) : _platform(platform), _mode(mode) {
+    swipe_control = std::make_shared<PageSwipeControl>(platform, swipe_timeline(platform), mode);
     asset_control = std::make_unique<PageAssetSetup>(platform);
 }
 
@@ -49,7 +49,8 @@ void BasicPage::init(const PageContext& context) {
     LLYFR_ASSERT(context.page_xml,
                  "PageContext::page_xml: hand the page its description (an empty one for none)");
     _page_xml = context.page_xml ? context.page_xml : std::make_shared<const PageDescription>();
-    _page_nodes = context.page_node;
+    // The tester's page belongs to no catalogue.
+    _page_nodes = _mode == PageMode::Tester ? nullptr : context.page_node;
     _language = context.language;
     _page_types = context.page_types;
     _global_vars = context.global_vars;
@@ -99,14 +100,15 @@ void BasicPage::init(const PageContext& context) {
     add_child(page_left);
     add_child(page_right);
 
+    // Alone in the tester there is no page to drag to: the arrows step through the blocks.
     const bool young_reader = _global_vars && _global_vars->swipe_control();
-    if (_page_xml->page().swipe_off() || young_reader)
+    if (_mode == PageMode::Tester || _page_xml->page().swipe_off() || young_reader)
         swipe_control->disable_swipe();
     else
         swipe_control->alpha_arrows();
     if (_page_xml->page().arrows_off()) swipe_control->disable_arrows();
 
-    load_preview(true);
+    if (_mode == PageMode::App) load_preview(true);
 }
 
 // [SECTION] neighbour previews
@@ -171,6 +173,11 @@ void BasicPage::preview_done(bool left) {
 
 void BasicPage::change_page(const std::string& path, const std::string& transition, bool hide_toolbar,
                             Seconds trans_speed) {
+    if (_mode == PageMode::Tester) {
+        log_line("BasicPage: [change_page] the tester shows one page; \"" + path + "\" (" + transition +
+                 ") is not opened");
+        return;
+    }
     NewPageEvent request(NewPageEvent::NEW_PAGE, NewPageObject(path, transition, hide_toolbar, trans_speed),
                          true);
     dispatch_event(request);

@@ -9,12 +9,17 @@
 // the right arrow, the text layer, the left preview, the right preview.
 //
 // Subclasses (the title and end pages, ...) call init and cleanUp from their own.
+//
+// In the page tester (PageMode::Tester) the page stands alone: it is page 0 of no catalogue,
+// loads no previews, turns by the arrows only (they still go when the description switches them
+// off), and its change_page asks for nothing (logged), so no page ever leaves it.
 
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "book/navigation/IPageHolder.hpp"
+#include "book/navigation/PageMode.hpp"
 #include "book/page/IOwningPage.hpp"
 #include "book/page/PageSwipeControl.hpp"
 #include "platform/core/Connection.hpp"
@@ -54,7 +59,7 @@ public:
     // Page bundles are the page path with this extension.
     static constexpr const char* BUNDLE_EXTENSION = ".llb";
 
-    explicit BasicPage(Platform& platform);
+    explicit BasicPage(Platform& platform, PageMode mode = PageMode::App);
     ~BasicPage() override;
     const char* kind() const override { return "BasicPage"; }
 
@@ -62,7 +67,8 @@ public:
     void cleanUp() override;
     ISwipeSwitches* swipe_switches() override { return swipe_control.get(); }
 
-    // Asks for another page: a travelling "new_page_event". Seconds.
+    // Asks for another page: a travelling "new_page_event". Seconds. In the tester: nothing but
+    // a log line.
     void change_page(const std::string& path, const std::string& transition, bool hide_toolbar = true,
                      Seconds trans_speed = 1) override;
 
@@ -75,8 +81,11 @@ public:
 
     const State& state() const { return *this; }
 
+    PageMode page_mode() const { return _mode; }
+
 protected:
     Platform& _platform;
+    const PageMode _mode;
     std::shared_ptr<Clip> _asset_swf;
     PageNodes* _page_nodes = nullptr;
     std::string _language;

@@ -9,7 +9,9 @@
 #include "book/sound/VoiceOverControl.hpp"
 #include "platform/Platform.hpp"
 #include "platform/core/Assert.hpp"
+#include "platform/files/PathGuard.hpp"
 #include "platform/input/PointerEvent.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/text/TextField.hpp"
 
 namespace llyfr::book {
@@ -19,8 +21,9 @@ const char* const STEP_EVENTS[4] = {PageSwipeControl::SWIPE_0, PageSwipeControl:
                                     PageSwipeControl::SWIPE_2, PageSwipeControl::SWIPE_3};
 }  // namespace
 
-PageSwipeControl::PageSwipeControl(Platform& platform, std::shared_ptr<const Timeline> timeline)
-    : Clip(std::move(timeline)), _platform(platform) {
+PageSwipeControl::PageSwipeControl(Platform& platform, std::shared_ptr<const Timeline> timeline,
+                                   PageMode mode)
+    : Clip(std::move(timeline)), _platform(platform), _mode(mode) {
     sound_control = std::make_unique<VoiceOverControl>(platform);
     set_name("PageSwipeControl");
     auto find = [this](const char* name) {
@@ -94,7 +97,7 @@ void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes,
         "PageSwipeControl::init: make the page with std::make_shared; the layer follows it when it moves");
     _stage = &stage;
     page_swf = &page;
-    page_nodes = nodes;
+    page_nodes = _mode == PageMode::Tester ? nullptr : nodes;
     page_xml = description ? std::move(description) : std::make_shared<const PageDescription>();
     global_object = global_vars;
     play_voiceover = voiceover;
@@ -236,15 +239,32 @@ void PageSwipeControl::check_voiceover(int number, int blk) {
     const auto& list = page_xml->voice_overs();
     if (static_cast<size_t>(number) >= list.size()) return;
     const auto& vo = list[static_cast<size_t>(number)];
-    const bool audible = global_object ? global_object->text_voiceover() : true;
+    std::string path = vo.object_path;
+    if (_mode == PageMode::Tester) {
+        // From the description's folder, which lies two levels below the book's root.
+        const std::string& source = page_xml->source_name();
+        const auto slash = source.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
+        auto from_root = normalise_relative_path(folder + TESTER_NARRATION_PREFIX + vo.object_path);
+        if (!from_root) {
+            log_line(source + ":" + std::to_string(vo.line) + ": voice_over object_path: \"" +
+                     TESTER_NARRATION_PREFIX + vo.object_path + "\" from " +
+                     (folder.empty() ? std::string("the tester's folder") : folder) +
+                     " leaves the book; no narration");
+            return;
+        }
+        path = *from_root;
+    }
+    // The tester always lets the narration be heard: its author is listening for it.
+    const bool audible = _mode == PageMode::Tester ||
+                         ((global_object ? global_object->text_voiceover() : true) && play_voiceover);
     const bool marks = global_object ? global_object->text_hightlight() : true;
     TextField* tf = bubble_txt(blk);
     auto layer = highlight_sprite(blk);
     if (tf && layer) layer->set_position(tf->x(), tf->y());
     std::shared_ptr<TextField> field;
     if (tf) field = std::static_pointer_cast<TextField>(block(blk)->shared_child(tf));
-    sound_control->setup_voice_over(vo.object_path, layer, field, vo.stamp_times,
-                                    audible && play_voiceover ? 1 : 0, marks);
+    sound_control->setup_voice_over(path, layer, field, vo.stamp_times, audible ? 1 : 0, marks);
 }
 
 void PageSwipeControl::tween_x(const std::shared_ptr<DisplayObject>& o, double x, Seconds duration,
@@ -257,7 +277,8 @@ void PageSwipeControl::tween_x(const std::shared_ptr<DisplayObject>& o, double x
 }
 
 void PageSwipeControl::page_left() {
-    _platform.audio().stop_all();
+    // The tester leaves the page's other sounds playing: the step is all that is tried.
+    if (_mode == PageMode::App) _platform.audio().stop_all();
     calc_current_object(current_text, true, false);
     auto o = moving();
     const double x = o ? o->x() : 0;
@@ -276,7 +297,7 @@ void PageSwipeControl::page_left() {
 }
 
 void PageSwipeControl::page_right() {
-    _platform.audio().stop_all();
+    if (_mode == PageMode::App) _platform.audio().stop_all();
     calc_current_object(current_text, true, false);
     auto o = moving();
     const double x = o ? o->x() : 0;
@@ -326,6 +347,9 @@ void PageSwipeControl::update_arrows() {
 }
 
 bool PageSwipeControl::forward_leads_on() {
+    // The tester steps on to what follows the last block (current_text 0), where its page
+    // stays; the app goes there only when it can turn on from it.
+    if (_mode == PageMode::Tester) return current_text > 0;
     // current_text above 1: a block after the current one (or, before the first, block 1).
     return has_right() || current_text > 1;
 }
@@ -506,7 +530,9 @@ void PageSwipeControl::restart_narration() {
 void PageSwipeControl::highlights_on() { sound_control->highlights_visible(true); }
 void PageSwipeControl::highlights_off() { sound_control->highlights_visible(false); }
 void PageSwipeControl::voiceover_on() { sound_control->voiceover_volume(1); }
-void PageSwipeControl::voiceover_off() { sound_control->voiceover_volume(0); }
+void PageSwipeControl::voiceover_off() {
+    if (_mode == PageMode::App) sound_control->voiceover_volume(0);
+}
 
 void PageSwipeControl::cleanUp() {
     sound_control->cleanup();

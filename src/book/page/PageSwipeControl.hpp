@@ -21,6 +21,13 @@
 // Desktop keys: Right and Left act as releases on the forward and back arrows while the page
 // steps by arrows or by dragging (Right not where the forward arrow leads nowhere); Space
 // starts the current block's narration again.
+//
+// In the page tester (PageMode::Tester) there are no neighbours: the back arrow hides on block
+// 1, the forward arrow once the step after the last block is reached (so that step, and what
+// the description ties to it, can be tried), and no step turns the page or stops the other
+// sounds. Narration is always heard at volume 1, whatever the settings and the switches say,
+// and its file is read as "../../" + its path from the description's folder: page folders lie
+// two levels below the book's root. A path that then leaves the book plays nothing (logged).
 
 #include <deque>
 #include <memory>
@@ -29,6 +36,7 @@
 
 #include "book/description/PageDescription.hpp"
 #include "book/navigation/IPageHolder.hpp"
+#include "book/navigation/PageMode.hpp"
 #include "platform/core/Connection.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/tween/Tweener.hpp"
@@ -119,7 +127,8 @@ public:
     static constexpr double VOICEOVER_DELAY = 1;
 
     // `timeline`: the library symbol's; null makes a layer without blocks (logged by the caller).
-    PageSwipeControl(Platform& platform, std::shared_ptr<const Timeline> timeline);
+    PageSwipeControl(Platform& platform, std::shared_ptr<const Timeline> timeline,
+                     PageMode mode = PageMode::App);
     ~PageSwipeControl() override;
     const char* kind() const override { return "PageSwipeControl"; }
 
@@ -155,6 +164,8 @@ public:
     void calc_current_object(int value, bool narration = true, bool event = false);
     // Starts narration number `number` (from 0) of the description on block `block` (1 to 3).
     void check_voiceover(int number, int block);
+    // The tester's narration prefix: its path is relative to the description's folder.
+    static constexpr const char* TESTER_NARRATION_PREFIX = "../../";
     // A step back / forward, as the arrows and drags make them.
     void page_left();
     void page_right();
@@ -194,6 +205,7 @@ private:
     void tween_x(const std::shared_ptr<DisplayObject>& o, double x, Seconds duration, Ease ease);
 
     Platform& _platform;
+    const PageMode _mode;
     Stage* _stage = nullptr;
     bool _swipe_on = false;
     bool _arrows_on = false;
