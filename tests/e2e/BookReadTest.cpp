@@ -17,6 +17,7 @@
 #include "book/description/PageDescription.hpp"
 #include "book/text/HighlightStamps.hpp"
 #include "e2e/RunProgram.hpp"
+#include "e2e/SampleBookScript.hpp"
 #include "platform/audio/SoundLoader.hpp"
 #include "platform/text/HtmlText.hpp"
 #include "support/TempFolder.hpp"
@@ -26,66 +27,19 @@ using namespace llyfr::book;
 
 namespace {
 
-const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
-
-struct Block {
-    std::string sound;  // relative to the book
-    double seconds = 0;
-    size_t words = 0;
-};
-
-struct Page {
-    std::string path;
-    std::vector<Block> blocks;
-};
+const std::string BOOK = test::sample_book();
+using Page = test::SamplePage;
+using Block = test::SampleBlock;
 
 std::vector<Page> story(const std::string& lang) {
-    std::vector<std::string> paths;
-    for (int k = 1; k <= 10; ++k) paths.push_back("swf/story/story_" + std::to_string(k));
-    paths.push_back("swf/story/end");
-    std::vector<Page> pages;
-    for (auto& path : paths) {
-        std::string rel = path + "_" + lang + ".xml";
-        PageDescription d = PageDescription::parse(llyfr::test::read_file(BOOK + "/" + rel), rel, false);
-        Page page{path, {}};
-        for (size_t k = 0; k < d.voice_overs().size() && k < d.texts().size(); ++k) {
-            Block b;
-            b.sound = d.voice_overs()[k].object_path;
-            SoundLoad load = SoundLoader::load_file(BOOK + "/" + b.sound);
-            EXPECT_TRUE(load.ok()) << b.sound;
-            b.seconds = load.ok() ? load.sound->length_ms() / 1000.0 : 5;
-            std::string plain = HtmlText::plain(HtmlText::parse(d.texts()[k].text).runs);
-            b.words = word_count(word_boundaries(split_characters(plain)));
-            page.blocks.push_back(b);
-        }
-        pages.push_back(page);
-    }
+    auto pages = test::sample_story(lang);
+    for (auto& p : pages)
+        for (auto& b : p.blocks) EXPECT_TRUE(SoundLoader::load_file(BOOK + "/" + b.sound).ok()) << b.sound;
     return pages;
 }
 
-// Where a child taps: the title page's buttons and the right turn-page arrow.
-constexpr const char* TAP_LISTEN = "tap 250 660";
-constexpr const char* TAP_LANGUAGE = "tap 512 715";
-constexpr const char* TAP_FORWARD = "tap 980 382";
-
 std::string script_for(const std::vector<Page>& pages, bool switch_to_english) {
-    std::ostringstream s;
-    s << "wait 5\n";  // the intro, then the title
-    if (switch_to_english) s << TAP_LANGUAGE << "\nwait 2\n";
-    double title = SoundLoader::load_file(BOOK + std::string("/audio/") + (switch_to_english ? "en" : "cy") +
-                                          "/title.mp3")
-                       .sound->length_ms() /
-                   1000.0;
-    s << TAP_LISTEN << "\nwait " << std::ceil(title + 2) << "\n";
-    for (const Page& p : pages) {
-        // Each block is read a second after it becomes current; one more press after the last
-        // block turns the page.
-        for (const Block& b : p.blocks)
-            s << "wait " << std::ceil((1.0 + b.seconds + 0.8) * 10) / 10 << "\n" << TAP_FORWARD << "\n";
-        if (&p != &pages.back()) s << TAP_FORWARD << "\nwait 2\n";
-    }
-    s << "quit\n";
-    return s.str();
+    return test::sample_reading_script(pages, switch_to_english);
 }
 
 struct TraceLine {

@@ -240,6 +240,7 @@ void AppRunner::loop() {
         }
         p.step();
         ++ticks;
+        if (_observer.tick) _observer.tick(p);
         if (_window) {
             _window->set_hand_cursor(p.input().hand_cursor());
             show_frame();
@@ -283,6 +284,7 @@ Image AppRunner::screen() const {
 }
 
 void AppRunner::write_shot(const std::string& file_name) {
+    if (_observer.shot) _observer.shot(*_platform, file_name);
     std::string path = (std::filesystem::path(_options.shots_dir) / file_name).string();
     if (auto written = write_png(screen(), path); !written) {
         log_line(written.error());

@@ -46,6 +46,14 @@ public:
     // The screen as a design-space picture (stage size), drawn now.
     Image screen() const;
 
+    // Tests follow a run from inside: `tick` after every tick, `shot` just before each shot is
+    // written (the stage as the shot will show it).
+    struct Observer {
+        std::function<void(Platform&)> tick;
+        std::function<void(Platform&, const std::string& file)> shot;
+    };
+    void set_observer(Observer observer) { _observer = std::move(observer); }
+
 private:
     int prepare();
     void loop();
@@ -64,6 +72,7 @@ private:
     Letterbox _layout;
     bool _layout_fullscreen = false;
     std::unique_ptr<AppContent> _content;
+    Observer _observer;
     bool _headless = true;
     bool _failed = false;
     bool _quit = false;
