@@ -6,6 +6,7 @@
 
 #include "book/check/DescriptionCheck.hpp"
 #include "book/check/EntryChecks.hpp"
+#include "book/check/SettingsChecks.hpp"
 #include "book/navigation/PageNodes.hpp"
 #include "platform/bundle/BundleDecoder.hpp"
 #include "platform/bundle/SymbolFactory.hpp"
@@ -82,6 +83,7 @@ void BookCheck::run() {
 
     check_library();
     check_menus(settings);
+    check_settings_screen(_book, settings, _library, _messages);
     // A page type may ask for pages of its own accord (the end page for the bones page): they
     // join the sweep, named where the description that asked gives its type.
     for (size_t i = 0; i < pages.size(); ++i) {

@@ -84,3 +84,55 @@ TEST(BookCheck, PlantedFaultsAreEachReported) {
     EXPECT_TRUE(reported("story_3_en.xml", "scene.frogg")) << c.out;
     EXPECT_TRUE(reported("story_5_cy.xml", "highlight_stamps")) << c.out;
 }
+
+TEST(BookCheck, TheSettingsScreensFaultsAreEachReported) {
+    llyfr::test::TempFolder tmp;
+    std::string copy = tmp / "book";
+    fs::copy(BOOK, copy, fs::copy_options::recursive);
+    // The library as the folder it was drawn into, with its parts broken.
+    fs::remove(copy + "/library.llb");
+    fs::copy(std::string(LLYFR_BUILD_DIR) + "/sample-book/bundles/library.llb", copy + "/library.llb",
+             fs::copy_options::recursive);
+    std::string manifest = copy + "/library.llb/bundle.json";
+    std::string text = llyfr::test::read_file(manifest);
+    auto plant = [&](const std::string& what, const std::string& with, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            auto at = text.find(what);
+            ASSERT_NE(at, std::string::npos) << what;
+            text.replace(at, what.size(), with);
+        }
+    };
+    plant("\"name\": \"btn_txt_right\"", "\"name\": \"label\"", 2);  // the language switch's
+    plant("\"input\": true", "\"input\": false");
+    plant("\"name\": \"accept_btn\"", "\"name\": \"accept\"");
+    write(manifest, text);
+    std::string cy = copy + "/xml/language_cy.xml";
+    write(cy, std::regex_replace(llyfr::test::read_file(cy), std::regex("<gate_msg>[^<]*</gate_msg>"), ""));
+    std::string en = copy + "/xml/language_en.xml";
+    text = std::regex_replace(llyfr::test::read_file(en), std::regex("</language>"),
+                              "<about_title>Again</about_title>\n</language>");
+    write(en, std::regex_replace(text, std::regex("Support: see"), "Support: <span>see</span>"));
+
+    Check c = check(tmp, copy);
+    EXPECT_NE(c.status, 0);
+    auto reported = [&](const std::string& start, const std::string& piece) {
+        for (const std::string& line : problems(c.out))
+            if (line.rfind(start, 0) == 0 && line.find(piece) != std::string::npos) return true;
+        return false;
+    };
+    const std::string lib = "library.llb/bundle.json: ";
+    EXPECT_TRUE(reported(lib + "\"AboutScreen\" has no \"language_btn.btn_txt_right\"", "")) << c.out;
+    EXPECT_TRUE(reported(lib + "\"AboutScreen.settings_gate.gate_window.gate_answer\" must be an input field",
+                         "the settings screen stays locked"))
+        << c.out;
+    EXPECT_TRUE(reported(lib + "\"AboutScreen\" has no \"settings_gate.gate_window.accept_btn\"",
+                         "the settings screen stays locked"))
+        << c.out;
+    EXPECT_TRUE(
+        reported("xml/language_cy.xml:2: warning: the settings screen's key \"gate_msg\" is missing", ""))
+        << c.out;
+    EXPECT_TRUE(reported("xml/language_en.xml:", "warning: the key \"about_title\" is given twice")) << c.out;
+    EXPECT_TRUE(reported("xml/language_en.xml:", "warning: support_txt: the HTML cannot be read whole"))
+        << c.out;
+    EXPECT_EQ(problems(c.out).size(), 6u) << c.out;
+}
