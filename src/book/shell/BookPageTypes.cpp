@@ -1,5 +1,6 @@
 #include "book/shell/BookPageTypes.hpp"
 
+#include "book/activities/DrawPage.hpp"
 #include "book/activities/JigsawPage.hpp"
 #include "book/activities/ShapePage.hpp"
 #include "book/activities/SpotTheDifPage.hpp"
@@ -33,6 +34,8 @@ void add_book_page_types(PageTypeRegistry& registry, PageMode mode) {
                  [mode](Platform& p) { return ActivityPage::create<ShapePage>(p, ShapePage::TYPE, mode); });
     registry.add(JigsawPage::TYPE,
                  [mode](Platform& p) { return ActivityPage::create<JigsawPage>(p, JigsawPage::TYPE, mode); });
+    registry.add(DrawPage::TYPE,
+                 [mode](Platform& p) { return ActivityPage::create<DrawPage>(p, DrawPage::TYPE, mode); });
     registry.add(DorrikBones::TYPE, [mode](Platform& p) { return std::make_shared<DorrikBones>(p, mode); },
                  &DorrikBones::show_language, {DorrikBones::CLOCK_PAGE});
     registry.add(DorrikClock::TYPE, [](Platform& p) { return std::make_shared<DorrikClock>(p); });

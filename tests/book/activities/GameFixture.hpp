@@ -72,7 +72,8 @@ struct GameFixture {
         return c;
     }
     // `library`: whether the library has the pages' symbols and sounds.
-    explicit GameFixture(double fps = 30, bool library = true) : platform(config(fps)) {
+    explicit GameFixture(double fps = 30, bool library = true) : GameFixture(config(fps), library) {}
+    GameFixture(const PlatformConfig& c, bool library) : platform(c) {
         platform.trace().set_capture(true);
         book::add_book_page_types(registry);
         if (!library) return;
