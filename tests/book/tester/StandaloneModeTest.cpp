@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "book/activities/DrawPage.hpp"
 #include "book/activities/GameFixture.hpp"
 #include "book/activities/JigsawPage.hpp"
 #include "book/activities/ShapePage.hpp"
@@ -58,7 +59,8 @@ struct GamePage : test::GameFixture {
     explicit GamePage(PageMode mode) {
         registry = PageTypeRegistry();
         add_book_page_types(registry, mode);
-        for (const char* sound : {"find_5_dif_sfx_cy", "numbers_in_place_sfx_cy"}) {
+        for (const char* sound : {"find_5_dif_sfx_cy", "numbers_in_place_sfx_cy", "colour_in_cy",
+                                  "do_you_want_to_paint_sfx_cy"}) {
             auto wav = test::silent_wav(1000);
             platform.sounds().add(
                 sound, SoundLoader::decode_bytes(sound, std::vector<uint8_t>(wav.begin(), wav.end())).sound);
@@ -231,6 +233,14 @@ TEST(StandaloneMode, EachPartBehavesAsTheTesterNeeds) {
              return f.prompts();
          },
          "jigsaw_cy", "none"},
+        {"colouring prompt",
+         [](PageMode m) {
+             GamePage f(m);
+             f.start(DrawPage::TYPE);
+             f.step(2);
+             return f.prompts();
+         },
+         "colour_in_cy", "do_you_want_to_paint_sfx_cy"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.seen(PageMode::App), row.app) << row.what << ", in the book";
