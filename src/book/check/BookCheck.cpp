@@ -56,11 +56,13 @@ void BookCheck::run() {
         for (auto& entry : group.children("page"))
             if (auto p = entry.attribute_if("path")) lines.emplace(*p, entry.line());
 
-    // Each page once, with where it is named first.
+    // Each page once, with where it is named first; "swf/story/./a" is "swf/story/a".
     std::vector<Asked> pages;
     std::set<std::string> seen;
     auto add = [&](const std::string& path, int line, const std::string& file = SETTINGS) {
-        if (!path.empty() && seen.insert(path).second) pages.push_back({path, file, line});
+        if (path.empty()) return;
+        auto key = normalise_relative_path(path);
+        if (seen.insert(key ? *key : path).second) pages.push_back({path, file, line});
     };
     auto start = settings.root().child("start_page");
     if (!start || start.attribute("path").empty())
@@ -86,12 +88,20 @@ void BookCheck::run() {
     check_settings_screen(_book, settings, _library, _messages);
     // A page type may ask for pages of its own accord (the end page for the bones page): they
     // join the sweep, named where the description that asked gives its type.
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const Asked page = pages[i];
-        check_page(page.path, page.file, page.line);
-        for (auto& asked : _asked) add(asked.path, asked.line, asked.file);
-        _asked.clear();
-    }
+    size_t next = 0;
+    auto check_queued = [&] {
+        for (; next < pages.size(); ++next) {
+            const Asked page = pages[next];
+            check_page(page.path, page.file, page.line);
+            for (auto& asked : _asked) add(asked.path, asked.line, asked.file);
+            _asked.clear();
+        }
+    };
+    check_queued();
+    // Pages nothing above names are still in the book: an author may be trying one out, or a
+    // page's own buttons reach it.
+    for (auto& page : unnamed_pages(seen)) add(page.path, page.line, page.file);
+    check_queued();
     check_bones(catalogue);
 }
 
@@ -426,6 +436,70 @@ void BookCheck::check_entries(Page& page, const PageDescription& d, const std::s
         PageTypeCheck t(c, d, language, page.bundle, _library);
         type_check(t);
     }
+}
+
+// [SECTION] pages nothing names
+
+namespace {
+
+bool ends_with(std::string_view s, std::string_view end) {
+    return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::vector<BookCheck::Asked> BookCheck::unnamed_pages(const std::set<std::string>& visited) {
+    struct Found {
+        std::string bundle;
+        std::vector<std::string> descriptions;
+    };
+    std::map<std::string, Found> found;  // by page path
+    const std::string_view extension = BUNDLE_EXTENSION;
+    // Recursion is bounded: real folders form a tree, and linked ones are not entered.
+    auto walk = [&](auto& self, const std::string& folder) -> void {
+        auto listing = _book.list(folder);
+        if (!listing) {
+            if (folder != PAGES_FOLDER || _book.is_folder(folder))
+                warn(folder, 0, "cannot be looked through for pages: " + listing.error());
+            return;
+        }
+        for (auto& r : listing->refused) warn(folder + "/" + r.name, 0, "not read: " + r.why);
+        for (auto& e : listing->entries) {
+            const std::string path = folder + "/" + e.name;
+            if (ends_with(e.name, extension)) {
+                found[path.substr(0, path.size() - extension.size())].bundle = path;
+                continue;
+            }
+            if (e.folder) {
+                if (!e.link) self(self, path);
+                continue;
+            }
+            for (const char* lang : LANGUAGES) {
+                const std::string tail = std::string("_") + lang + ".xml";
+                if (ends_with(e.name, tail))
+                    found[path.substr(0, path.size() - tail.size())].descriptions.push_back(path);
+            }
+        }
+    };
+    walk(walk, PAGES_FOLDER);
+
+    std::vector<Asked> out;
+    for (auto& [page, f] : found) {
+        if (visited.count(page)) continue;
+        if (f.descriptions.empty()) {
+            warn(f.bundle, 0,
+                 "page " + quote(page) + " has no description (" + page + "_cy.xml, " + page +
+                     "_en.xml); nothing shows this bundle");
+        } else if (f.bundle.empty()) {
+            for (auto& d : f.descriptions)
+                warn(d, 0,
+                     "page " + quote(page) + " has no bundle " + page + std::string(extension) +
+                         "; this description cannot be shown");
+        } else {
+            out.push_back({page, f.bundle, 0});
+        }
+    }
+    return out;
 }
 
 // [SECTION] the bones of the story

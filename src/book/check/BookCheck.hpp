@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     static constexpr const char* BUNDLE_EXTENSION = ".llb";
     static constexpr const char* LANGUAGES[2] = {"cy", "en"};
     static constexpr const char* LIBRARY = "library.llb";
+    // The folder that holds the pages' bundles and descriptions.
+    static constexpr const char* PAGES_FOLDER = "swf";
     // The page type that shows the story's bones, and how many it shows.
     static constexpr const char* BONES_PAGE_TYPE = "DorrikBones";
     static constexpr int STORY_BONES = 10;
@@ -47,9 +50,10 @@ public:
         : _book(book), _page_types(page_types), _submenu_kinds(submenu_kinds) {}
 
     // The artwork library, then the start page, the catalogue's pages, the pages its shown
-    // menus hide and the pages their page types ask for; then the bones of the story: one on
-    // each story page at positions 1 to 10 of the menu that holds the bones page, and a warning
-    // for a bone anywhere else.
+    // menus hide and the pages their page types ask for, then every other page under swf/; then
+    // the bones of the story: one on each story page at positions 1 to 10 of the menu that holds
+    // the bones page, and a warning for a bone anywhere else. Each page is checked once, however
+    // many of these name it.
     void run();
     // The drawn parts the runtime creates by name from library.llb.
     void check_library();
@@ -103,11 +107,17 @@ private:
         std::vector<int> bone_lines;
     };
     // A page to check and where it is named: a line of the settings, or the page element of a
-    // description whose type asks for it.
+    // description whose type asks for it, or the bundle of a page nothing names.
     struct Asked {
         std::string path, file;
         int line = 0;
     };
+
+    // The pages under PAGES_FOLDER that are not in `visited` (normalised page paths) and have a
+    // bundle and a description, each named by its bundle. A bundle without a description, or a
+    // description without its bundle, is warned of instead, and so is a name the book's source
+    // refuses to read. Linked folders are not entered (a link to a folder above would never end).
+    std::vector<Asked> unnamed_pages(const std::set<std::string>& visited);
 
     const BookFiles& _book;
     const PageTypeRegistry& _page_types;

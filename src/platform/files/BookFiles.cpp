@@ -18,6 +18,9 @@ public:
     }
     bool is_file(std::string_view) const override { return false; }
     bool is_folder(std::string_view) const override { return false; }
+    Result<FolderListing> list(std::string_view folder) const override {
+        return Result<FolderListing>::failure(std::string(folder) + ": " + _why);
+    }
     std::string describe() const override { return "(no book)"; }
 
 private:

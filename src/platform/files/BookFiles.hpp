@@ -19,6 +19,7 @@ public:
     }
     bool is_file(std::string_view path) const { return _source->is_file(path); }
     bool is_folder(std::string_view path) const { return _source->is_folder(path); }
+    Result<FolderListing> list(std::string_view folder) const { return _source->list(folder); }
     // A source for the folder at `path` inside the book (a bundle folder), or why not.
     Result<FileSourcePtr> folder(std::string_view path) const;
     const std::string& location() const { return _location; }

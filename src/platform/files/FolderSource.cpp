@@ -1,11 +1,14 @@
 #include "platform/files/FolderSource.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace llyfr {
 
@@ -65,5 +68,75 @@ bool has_mode(const PathGuard& guard, std::string_view path, mode_t kind) {
 bool FolderSource::is_file(std::string_view path) const { return has_mode(_guard, path, S_IFREG); }
 
 bool FolderSource::is_folder(std::string_view path) const { return has_mode(_guard, path, S_IFDIR); }
+
+}  // namespace llyfr
+
+namespace llyfr {
+
+namespace {
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+}  // namespace
+
+Result<FolderListing> FolderSource::list(std::string_view folder) const {
+    using R = Result<FolderListing>;
+    std::string base;
+    UniqueFd fd;
+    if (folder.empty()) {
+        fd.reset(::open(_guard.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd) return R::failure("folder " + _guard.root() + " cannot be opened: " + std::strerror(errno));
+    } else {
+        auto norm = normalise_relative_path(folder);
+        if (!norm) return R::failure(norm.error());
+        base = *norm;
+        auto opened = _guard.open(base, O_RDONLY | O_DIRECTORY);
+        if (!opened) {
+            if (is_file(base)) return R::failure(_guard.root() + "/" + base + " is a file, not a folder");
+            return R::failure(opened.error());
+        }
+        fd = std::move(*opened);
+    }
+    // The stream takes over a duplicate; `fd` stays for looking at each entry.
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0)));
+    if (!dir) return R::failure(_guard.root() + "/" + base + " cannot be listed: " + std::strerror(errno));
+
+    FolderListing out;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir.get());
+        if (!e) {
+            if (errno != 0)
+                return R::failure(_guard.root() + "/" + base + " cannot be listed: " + std::strerror(errno));
+            break;
+        }
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = base.empty() ? name : base + "/" + name;
+        // A name that no path can address ("a\\b", "c:x" at the top) is never read.
+        if (auto norm = normalise_relative_path(path); !norm) {
+            out.refused.push_back({name, norm.error()});
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since
+        const bool link = S_ISLNK(st.st_mode);
+        if (link) {
+            auto target = _guard.open(path, O_PATH);
+            if (!target) {
+                out.refused.push_back({name, target.error()});
+                continue;
+            }
+            if (::fstat(target->get(), &st) != 0) continue;
+        }
+        if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+            out.entries.push_back({name, S_ISDIR(st.st_mode), link});
+        else
+            out.refused.push_back({name, "is neither a file nor a folder"});
+    }
+    std::sort(out.entries.begin(), out.entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    std::sort(out.refused.begin(), out.refused.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    return out;
+}
 
 }  // namespace llyfr

@@ -13,6 +13,9 @@ public:
     Result<Bytes> read(std::string_view path, size_t max_bytes = DEFAULT_MAX_BYTES) const override;
     bool is_file(std::string_view path) const override;
     bool is_folder(std::string_view path) const override;
+    // Links are followed as `read` follows them: one whose target lies outside the folder is
+    // refused, and so is one that leads nowhere.
+    Result<FolderListing> list(std::string_view folder) const override;
     std::string describe() const override { return _guard.root(); }
 
     const std::string& root() const { return _guard.root(); }

@@ -27,4 +27,11 @@ bool SubSource::is_folder(std::string_view path) const {
     return p && _base->is_folder(*p);
 }
 
+Result<FolderListing> SubSource::list(std::string_view folder) const {
+    if (folder.empty()) return _base->list(_prefix);
+    auto p = join(folder);
+    if (!p) return Result<FolderListing>::failure(_prefix + ": " + p.error());
+    return _base->list(*p);
+}
+
 }  // namespace llyfr

@@ -15,6 +15,7 @@ public:
     Result<Bytes> read(std::string_view path, size_t max_bytes = DEFAULT_MAX_BYTES) const override;
     bool is_file(std::string_view path) const override;
     bool is_folder(std::string_view path) const override;
+    Result<FolderListing> list(std::string_view folder) const override;
     std::string describe() const override { return _prefix; }
 
 private:

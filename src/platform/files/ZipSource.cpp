@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 #include "platform/files/PathGuard.hpp"
 
 namespace llyfr {
@@ -144,6 +146,32 @@ bool ZipSource::is_folder(std::string_view path) const {
     std::string prefix = *norm + "/";
     auto it = _entries.lower_bound(prefix);
     return it != _entries.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+}
+
+Result<FolderListing> ZipSource::list(std::string_view folder) const {
+    using R = Result<FolderListing>;
+    std::string prefix;
+    if (!folder.empty()) {
+        auto norm = normalise_relative_path(folder);
+        if (!norm) return R::failure(_name + ": " + norm.error());
+        if (!is_folder(*norm)) {
+            if (is_file(*norm)) return R::failure(_name + ": " + *norm + " is a file, not a folder");
+            return R::failure(_name + " has no folder " + *norm);
+        }
+        prefix = *norm + "/";
+    }
+    FolderListing out;
+    // Names that were refused are not in the index, so everything here can be read.
+    for (auto it = _entries.lower_bound(prefix);
+         it != _entries.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+        std::string_view rest = std::string_view(it->first).substr(prefix.size());
+        const size_t slash = rest.find('/');
+        FolderListing::Entry e{std::string(rest.substr(0, slash)), slash != std::string_view::npos, false};
+        if (std::find(out.entries.begin(), out.entries.end(), e) == out.entries.end())
+            out.entries.push_back(std::move(e));
+    }
+    std::sort(out.entries.begin(), out.entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    return out;
 }
 
 }  // namespace llyfr

@@ -29,6 +29,8 @@ public:
     Result<Bytes> read(std::string_view path, size_t max_bytes = DEFAULT_MAX_BYTES) const override;
     bool is_file(std::string_view path) const override;
     bool is_folder(std::string_view path) const override;
+    // Folders are those the indexed entries' names hold; an archive's empty folder is not one.
+    Result<FolderListing> list(std::string_view folder) const override;
     std::string describe() const override { return _name; }
 
     size_t entry_count() const { return _entries.size(); }

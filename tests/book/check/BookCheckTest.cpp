@@ -47,10 +47,25 @@ const SubMenuRegistry& submenu_kinds() {
     return kinds;
 }
 
-// A copy of the planted book in which story_1's Welsh description is replaced.
+// The folders of the planted book that hold pages no menu names.
+const char* const UNNAMED_FOLDERS[] = {"swf/games", "swf/bones", "swf/toys", "swf/orphans"};
+
+// A copy of the planted book's two catalogued pages, its settings and its library; pages of the
+// other folders join it by `take`.
 struct BookCopy {
     test::TempFolder tmp;
-    BookCopy() { fs::copy(PLANTED, tmp.path(), fs::copy_options::recursive); }
+    BookCopy() {
+        fs::copy(PLANTED, tmp.path(), fs::copy_options::recursive);
+        for (const char* folder : UNNAMED_FOLDERS) fs::remove_all(tmp / folder);
+    }
+    // The planted page `from` (its bundle and descriptions), as page `to`.
+    void take(const std::string& from, std::string to = {}) {
+        if (to.empty()) to = from;
+        fs::create_directories(fs::path(tmp / to).parent_path());
+        fs::copy(PLANTED + "/" + from + ".llb", tmp / (to + ".llb"), fs::copy_options::recursive);
+        for (const char* lang : {"cy", "en"})
+            fs::copy(PLANTED + "/" + from + "_" + lang + ".xml", tmp / (to + "_" + lang + ".xml"));
+    }
     void write(const std::string& rel, const std::string& text) {
         std::ofstream(tmp / rel, std::ios::binary) << text;
     }
@@ -91,7 +106,8 @@ ToolRun run_tool(const std::string& dir) {
 }  // namespace
 
 TEST(BookCheck, FindsThePlantedFaultsWithTheirLines) {
-    BookFiles book(PLANTED);
+    BookCopy copy;
+    BookFiles book(copy.tmp.path());
     BookCheck check(book, page_types());
     check.run();
     EXPECT_EQ(texts(check),
@@ -216,8 +232,18 @@ TEST(BookCheck, MissingFilesOfAPageAreReportedWhereTheCatalogueNamesIt) {
             "swf/story/title_en.xml:5: button action change_page: there is no page \"swf/story/story_1\"",
             "xml/settings.xml:10: page \"swf/story/story_1\": its bundle swf/story/story_1.llb is missing"}));
 
+    // Named by nothing, the pages are still found in their folder.
     book.write("xml/settings.xml", "<settings>\n<pages_pages/>\n</settings>\n");
-    EXPECT_EQ(book.check(), std::vector<std::string>{"xml/settings.xml:1: no start_page path"});
+    EXPECT_EQ(
+        book.check(),
+        (std::vector<std::string>{
+            "xml/settings.xml:1: no start_page path",
+            "swf/story/story_1_cy.xml: warning: page \"swf/story/story_1\" has no bundle "
+            "swf/story/story_1.llb; this description cannot be shown",
+            "swf/story/story_1_en.xml: warning: page \"swf/story/story_1\" has no bundle "
+            "swf/story/story_1.llb; this description cannot be shown",
+            "swf/story/title_cy.xml:5: button action change_page: there is no page \"swf/story/story_1\"",
+            "swf/story/title_en.xml:5: button action change_page: there is no page \"swf/story/story_1\""}));
 }
 
 TEST(BookCheck, TheToolPrintsFindingsAndFailsOnlyOnErrors) {
@@ -363,11 +389,8 @@ TEST(BookCheck, GamePagesAreCheckedByTheirType) {
 TEST(BookCheck, TheSweepChecksEachGamePageAndLibrarySymbolOnce) {
     BookCopy book;
     book.story_1("");
-    fs::copy(book.tmp / "swf/games/shape_faults.llb", book.tmp / "swf/games/shape_2.llb",
-             fs::copy_options::recursive);
-    for (const char* lang : {"cy", "en"})
-        fs::copy(book.tmp / (std::string("swf/games/shape_faults_") + lang + ".xml"),
-                 book.tmp / (std::string("swf/games/shape_2_") + lang + ".xml"));
+    book.take("swf/games/shape_faults");
+    book.take("swf/games/shape_faults", "swf/games/shape_2");
     std::string settings = llyfr::test::read_file(book.tmp / "xml/settings.xml");
     settings.insert(
         settings.find("</menu_buttons>"),
@@ -636,6 +659,7 @@ TEST(BookCheck, EachStoryPageHidesOneBone) {
                    "<settings>\n<page type=\"BasicPage\"/>\n<anims>\n<anim object_path=\"scene\" "
                    "dorrik_bone=\"scene\"/>\n"
                    "</anims>\n</settings>\n");
+        if (with_bones_page) book.take("swf/bones/bones_faults");
         if (with_bones_page)
             entries += "<page img=\"img/story_1.png\" path=\"swf/bones/bones_faults\" name=\"page1\"/>\n";
         std::string settings = llyfr::test::read_file(book.tmp / "xml/settings.xml");
@@ -671,11 +695,8 @@ TEST(BookCheck, TheSweepVisitsHiddenPagesAndThePagesTypesAskFor) {
     for (const char* lang : {"cy", "en"})
         book.write(std::string("swf/story/end_") + lang + ".xml",
                    "<settings>\n<page type=\"DorrikEnd\"/>\n</settings>\n");
-    fs::copy(book.tmp / "swf/bones/bones_faults.llb", book.tmp / "swf/story/bones.llb",
-             fs::copy_options::recursive);
-    for (const char* lang : {"cy", "en"})
-        fs::copy(book.tmp / (std::string("swf/bones/bones_faults_") + lang + ".xml"),
-                 book.tmp / (std::string("swf/story/bones_") + lang + ".xml"));
+    book.take("swf/bones/bones_faults", "swf/story/bones");
+    book.take("swf/bones/clock_faults");
     std::string settings = llyfr::test::read_file(book.tmp / "xml/settings.xml");
     settings.insert(
         settings.find("</pages_pages>"),
@@ -695,4 +716,63 @@ TEST(BookCheck, TheSweepVisitsHiddenPagesAndThePagesTypesAskFor) {
     EXPECT_EQ(count("swf/story/bones_en.xml:2: page \"swf/story/clock_game\""), 0) << "once";
     EXPECT_EQ(count("swf/story/story_1_cy.xml"), 0)
         << "story_1, in the menu and asked for, is clean and seen once";
+}
+
+// Every page under swf/ is checked, also those no menu or page type names, each once and as the
+// catalogue's are: the planted book's findings are its catalogued pages', those of each page of
+// the other folders checked alone, and those of the page one of them asks for; a bundle or a
+// description alone is warned of.
+TEST(BookCheck, TheSweepChecksThePagesNothingNamesOnce) {
+    BookFiles book(PLANTED);
+    BookCheck whole(book, page_types(), &submenu_kinds());
+    whole.run();
+    std::vector<std::string> found;
+    for (std::string m : texts(whole)) {
+        for (size_t at; (at = m.find(PLANTED + "/")) != std::string::npos;) m.erase(at, PLANTED.size() + 1);
+        found.push_back(m);
+    }
+
+    std::vector<std::string> want = BookCopy().check();
+    auto alone =
+        check_pages(PLANTED, {"swf/bones/bones_faults", "swf/bones/clock_faults", "swf/games/shape_faults",
+                              "swf/games/spot_faults", "swf/toys/ball_faults", "swf/toys/plate_faults"});
+    want.insert(want.end(), alone.begin(), alone.end());
+    const std::string asked = "swf/bones/bones_faults_cy.xml:2: page \"swf/story/clock_game\": ";
+    want.push_back(asked + "its bundle swf/story/clock_game.llb is missing");
+    for (const char* lang : {"cy", "en"}) {
+        const std::string d = std::string("swf/story/clock_game_") + lang + ".xml";
+        want.push_back(asked + "its description " + d + " cannot be read: " + d + " does not exist");
+    }
+    want.push_back(
+        "swf/orphans/bare.llb: warning: page \"swf/orphans/bare\" has no description "
+        "(swf/orphans/bare_cy.xml, "
+        "swf/orphans/bare_en.xml); nothing shows this bundle");
+    want.push_back(
+        "swf/orphans/lost_en.xml: warning: page \"swf/orphans/lost\" has no bundle swf/orphans/lost.llb; "
+        "this "
+        "description cannot be shown");
+    want.push_back(
+        "swf/orphans/drafts/half.llb: page \"swf/orphans/drafts/half\": its description "
+        "swf/orphans/drafts/half_en.xml cannot be read: swf/orphans/drafts/half_en.xml does not exist");
+    std::sort(found.begin(), found.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(found, want);
+}
+
+// A page named in another spelling is the same page; a linked folder is not entered (this one
+// would go round for ever), and a link leading out of the book is warned of.
+TEST(BookCheck, TheSweepFollowsThePathRulesOfTheRuntime) {
+    BookCopy book;
+    test::TempFolder outside;
+    outside.write("leak.llb/bundle.json", "{}");
+    fs::create_directory_symlink(".", book.tmp / "swf/again");
+    fs::create_directory_symlink(outside / "leak.llb", book.tmp / "swf/story/leak.llb");
+    std::string settings = llyfr::test::read_file(book.tmp / "xml/settings.xml");
+    settings.replace(settings.find("path=\"swf/story/story_1\""), 24, "path=\"swf/story/../story//story_1\"");
+    book.write("xml/settings.xml", settings);
+    auto found = book.check();
+    ASSERT_EQ(found.size(), 5u) << ::testing::PrintToString(found);
+    EXPECT_NE(found.front().find("story_1_cy.xml:7: anim object_path: \"scene.cat\""), std::string::npos);
+    EXPECT_EQ(found.back().rfind("swf/story/leak.llb: warning: not read: ", 0), 0u) << found.back();
+    EXPECT_NE(found.back().find("outside"), std::string::npos) << found.back();
 }
