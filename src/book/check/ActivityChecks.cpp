@@ -4,8 +4,10 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/display/Clip.hpp"
+#include "platform/display/Image.hpp"
 
 namespace llyfr::book {
 
@@ -216,6 +218,142 @@ void check_shape_page(PageTypeCheck& t) {
         t.bundle_warn(std::to_string(m) + " objects: the found row has " + std::to_string(MARKERS) +
                       " markers, so the " + nth(MARKERS + 1) + " and later light none");
     check_markers(t, *scene, "scene", "found_", std::min(m, MARKERS), m);
+}
+
+// [SECTION] jigsaw
+
+void check_jigsaw_page(PageTypeCheck& t) {
+    t.require_back_page();
+    t.require_sound("jigsaw", "the spoken prompt as the page starts");
+    t.require_sound("jigsaw_win_sfx", "the chime as the picture fades in");
+    if (auto page = t.library_symbol_once(t.type(), "the " + t.type() + "'s buttons and board"))
+        check_parts(
+            *page, t.type(),
+            {{"btn_back", PartSpec::Frames},
+             {"reset_button", PartSpec::Frames},
+             {"puzzle_holder"},
+             {"puzzle_holder.image_holder"},
+             {"puzzle_holder.mask_layer"},
+             {"puzzle_holder.piece_holder"}},
+            [&](std::string m) { t.library_error(std::move(m) + " (the " + t.type() + " reaches it)"); });
+    if (!t.first_on_page() || !t.root()) return;
+
+    DisplayObject* s = t.root()->child_by_name("scene");
+    const Container* scene = s ? s->as_container() : nullptr;
+    if (!scene) {
+        t.bundle_error("the bundle has no " + quote("scene") + " (the picture and its pieces)");
+        return;
+    }
+    DisplayObject* picture = scene->child_by_name("jigsaw_image");
+    if (!picture)
+        t.bundle_error("the bundle has no " + quote("scene.jigsaw_image") + "; there is no picture to cut");
+    if (!scene->child_by_name("jigsaw_lines"))
+        t.bundle_error("the bundle has no " + quote("scene.jigsaw_lines") + "; the board shows no cut lines");
+    if (!scene->child_by_name("jigsaw_border"))
+        t.bundle_warn("the bundle has no " + quote("scene.jigsaw_border") +
+                      "; the finished picture has no frame");
+    DisplayObject* o = scene->child_by_name("jigsaw_shapes");
+    const Container* shapes = o ? o->as_container() : nullptr;
+    if (!shapes) {
+        t.bundle_error("the bundle has no container " + quote("scene.jigsaw_shapes") +
+                       "; there are no pieces");
+        return;
+    }
+
+    std::map<int, const DisplayObject*> outlines;
+    for (auto& child : shapes->children()) {
+        if (auto n = numbered(child->name(), "shape_"))
+            outlines.emplace(*n, child.get());
+        else
+            t.bundle_error(quote("scene.jigsaw_shapes") + " holds " + quote(child->name()) +
+                           ", which is no outline (shape_1, shape_2, ...); it makes no piece");
+    }
+    if (outlines.empty())
+        t.bundle_error(quote("scene.jigsaw_shapes") + " holds no " + quote("shape_1") +
+                       "; there are no pieces");
+    Rect area = picture ? picture->bounds(picture) : Rect{};
+    int expect = 1;
+    for (auto& [n, outline] : outlines) {
+        for (; expect < n; ++expect)
+            t.bundle_error(quote("scene.jigsaw_shapes") + " has no " +
+                           quote("shape_" + std::to_string(expect)) +
+                           "; outlines are numbered from 1 without gaps");
+        expect = n + 1;
+        std::string name = quote("scene.jigsaw_shapes.shape_" + std::to_string(n));
+        // The piece is cut from the outline's origin to the far edges of its drawing.
+        Rect b = outline->bounds(outline);
+        auto w = static_cast<long long>(b.right()), h = static_cast<long long>(b.bottom());
+        if (w < 1 || h < 1) {
+            t.bundle_error(name + " draws nothing from its origin; it makes no piece");
+            continue;
+        }
+        if (w > Image::MAX_SIDE || h > Image::MAX_SIDE) {
+            t.bundle_error(name + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                           " px; a piece is at most " + std::to_string(Image::MAX_SIDE) + " px a side");
+            continue;
+        }
+        Rect piece{std::trunc(outline->x()), std::trunc(outline->y()), double(w), double(h)};
+        // A pixel's slack: the picture's edge may be antialiased.
+        bool inside = piece.x >= area.x - 1 && piece.y >= area.y - 1 && piece.right() <= area.right() + 1 &&
+                      piece.bottom() <= area.bottom() + 1;
+        if (picture && !inside)
+            t.bundle_warn(name + " at (" + px(piece.x) + ", " + px(piece.y) + "), " + std::to_string(w) +
+                          " x " + std::to_string(h) +
+                          " px, reaches outside the picture; that part of the piece is clear");
+    }
+}
+
+// [SECTION] colouring
+
+void check_draw_page(PageTypeCheck& t) {
+    constexpr int BUTTONS = 18;
+    constexpr size_t BACKDROP = 5;
+    t.require_back_page();
+    t.require_sound("colour_in", "the spoken prompt as the page starts");
+    t.require_sound("camera_sfx", "the shutter when a picture is saved");
+    if (auto page = t.library_symbol_once(t.type(), "the " + t.type() + "'s buttons and confirmation")) {
+        auto report = [&](std::string m) {
+            t.library_error(std::move(m) + " (the " + t.type() + " reaches it)");
+        };
+        std::vector<std::string> names;
+        for (int n = 1; n <= BUTTONS; ++n) names.push_back("pallette_btn_" + std::to_string(n));
+        for (auto& name : names) check_parts(*page, t.type(), {{name.c_str(), PartSpec::Frames, 2}}, report);
+        check_parts(*page, t.type(),
+                    {{"btn_magic", PartSpec::Frames, 2},
+                     {"btn_more", PartSpec::Frames},
+                     {"btn_reset", PartSpec::Frames},
+                     {"btn_save", PartSpec::Frames},
+                     {"btn_back", PartSpec::Frames},
+                     {"confirm_window"},
+                     {"confirm_window.congratulation_title", PartSpec::Text},
+                     {"confirm_window.congratulation_text", PartSpec::Text},
+                     {"confirm_window.yes_btn", PartSpec::Frames},
+                     {"confirm_window.yes_btn.btn_txt", PartSpec::Text},
+                     {"confirm_window.no_btn", PartSpec::Frames},
+                     {"confirm_window.no_btn.btn_txt", PartSpec::Text}},
+                    report);
+        // The painting goes in above the fifth child: those below it are the backdrop.
+        const auto& kids = page->children();
+        if (kids.size() <= BACKDROP)
+            t.library_error(quote(t.type()) + " has " + std::to_string(kids.size()) +
+                            " children; the painting goes in above the fifth, so it would cover the buttons");
+        for (size_t i = 0; i < std::min(kids.size(), BACKDROP); ++i)
+            if (!kids[i]->name().empty())
+                t.library_error(
+                    quote(t.type() + "." + kids[i]->name()) +
+                    " is one of the five lowest children, which lie beneath the painting (the backdrop)");
+    }
+    if (!t.first_on_page() || !t.root()) return;
+    DisplayObject* s = t.root()->child_by_name("scene");
+    const Container* scene = s ? s->as_container() : nullptr;
+    if (!scene) {
+        t.bundle_error("the bundle has no " + quote("scene") + " (the picture and its line art)");
+        return;
+    }
+    if (!scene->child_by_name("draw_image"))
+        t.bundle_error("the bundle has no " + quote("scene.draw_image") + "; the magic tool paints nothing");
+    if (!scene->child_by_name("draw_lines"))
+        t.bundle_error("the bundle has no " + quote("scene.draw_lines") + "; there is no line art");
 }
 
 }  // namespace llyfr::book

@@ -17,6 +17,8 @@ namespace {
 const std::pair<std::string_view, PageTypeCheckFn> PAGE_TYPE_CHECKS[] = {
     {"SpotTheDifPage", check_spot_the_dif_page},
     {"ShapePage", check_shape_page},
+    {"JigsawPage", check_jigsaw_page},
+    {"DrawPage", check_draw_page},
     {"BallBounce", check_ball_page},
     {"PlateVeg", check_plate_page},
     {"DorrikBones", check_bones_page},

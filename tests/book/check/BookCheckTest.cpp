@@ -384,6 +384,51 @@ TEST(BookCheck, GamePagesAreCheckedByTheirType) {
         }));
 }
 
+// The jigsaw and colouring pages of the planted book, with faults of their types and of their
+// library symbols.
+TEST(BookCheck, JigsawAndColouringPagesAreCheckedByTheirType) {
+    const std::string lib = "library.llb/bundle.json: ";
+    const std::string jig = "swf/games/jigsaw_faults.llb/bundle.json: ";
+    EXPECT_EQ(
+        check_pages(PLANTED, {"swf/games/jigsaw_faults"}),
+        (std::vector<std::string>{
+            lib + "\"JigsawPage\" has no \"puzzle_holder.mask_layer\" (the JigsawPage reaches it)",
+            jig + "the bundle has no \"scene.jigsaw_lines\"; the board shows no cut lines",
+            jig + "warning: the bundle has no \"scene.jigsaw_border\"; the finished picture has no frame",
+            jig + "\"scene.jigsaw_shapes\" holds \"tree\", which is no outline (shape_1, shape_2, ...); it "
+                  "makes no piece",
+            jig + "\"scene.jigsaw_shapes\" has no \"shape_2\"; outlines are numbered from 1 without gaps",
+            jig + "\"scene.jigsaw_shapes.shape_4\" draws nothing from its origin; it makes no piece",
+            jig + "warning: \"scene.jigsaw_shapes.shape_5\" at (700, 500), 200 x 225 px, reaches outside the "
+                  "picture; that part of the piece is clear",
+            jig + "\"scene.jigsaw_shapes.shape_6\" is 5000 x 100 px; a piece is at most 4096 px a side",
+            "swf/games/jigsaw_faults_cy.xml:3: page back_page: a JigsawPage needs one; without it the back "
+            "button does nothing",
+            "swf/games/jigsaw_faults_en.xml:2: page type \"JigsawPage\": no sound \"jigsaw_en\" or "
+            "\"jigsaw\" in "
+            "the library or the bundle (the spoken prompt as the page starts); it stays silent",
+        }));
+    std::vector<std::string> draw = {
+        lib + "\"DrawPage.pallette_btn_2\" has 1 frame; it needs 2 (the DrawPage reaches it)",
+        lib + "\"DrawPage\" has no \"pallette_btn_18\" (the DrawPage reaches it)",
+        lib +
+            "\"DrawPage.btn_back\" is one of the five lowest children, which lie beneath the painting (the "
+            "backdrop)",
+        "swf/create/draw_faults.llb/bundle.json: the bundle has no \"scene.draw_lines\"; there is no line "
+        "art",
+    };
+    for (const char* lang : {"cy", "en"})
+        for (auto [id, what] : {std::pair{"colour_in", "the spoken prompt as the page starts"},
+                                std::pair{"camera_sfx", "the shutter when a picture is saved"}})
+            draw.push_back(std::string("swf/create/draw_faults_") + lang +
+                           ".xml:2: page type \"DrawPage\": no sound \"" + id + "_" + lang + "\" or \"" + id +
+                           "\" in the library or the bundle (" + what + "); it stays silent");
+    auto found = check_pages(PLANTED, {"swf/create/draw_faults"});
+    std::sort(found.begin(), found.end());
+    std::sort(draw.begin(), draw.end());
+    EXPECT_EQ(found, draw);
+}
+
 // The sweep checks each page once, its bundle once whichever of its descriptions is read, and a
 // library symbol once for the whole book.
 TEST(BookCheck, TheSweepChecksEachGamePageAndLibrarySymbolOnce) {
