@@ -414,16 +414,16 @@ TEST(BookCheck, JigsawAndColouringPagesAreCheckedByTheirType) {
         lib +
             "\"DrawPage.btn_back\" is one of the five lowest children, which lie beneath the painting (the "
             "backdrop)",
-        "swf/create/draw_faults.llb/bundle.json: the bundle has no \"scene.draw_lines\"; there is no line "
+        "swf/games/draw_faults.llb/bundle.json: the bundle has no \"scene.draw_lines\"; there is no line "
         "art",
     };
     for (const char* lang : {"cy", "en"})
         for (auto [id, what] : {std::pair{"colour_in", "the spoken prompt as the page starts"},
                                 std::pair{"camera_sfx", "the shutter when a picture is saved"}})
-            draw.push_back(std::string("swf/create/draw_faults_") + lang +
+            draw.push_back(std::string("swf/games/draw_faults_") + lang +
                            ".xml:2: page type \"DrawPage\": no sound \"" + id + "_" + lang + "\" or \"" + id +
                            "\" in the library or the bundle (" + what + "); it stays silent");
-    auto found = check_pages(PLANTED, {"swf/create/draw_faults"});
+    auto found = check_pages(PLANTED, {"swf/games/draw_faults"});
     std::sort(found.begin(), found.end());
     std::sort(draw.begin(), draw.end());
     EXPECT_EQ(found, draw);
@@ -779,8 +779,9 @@ TEST(BookCheck, TheSweepChecksThePagesNothingNamesOnce) {
 
     std::vector<std::string> want = BookCopy().check();
     auto alone =
-        check_pages(PLANTED, {"swf/bones/bones_faults", "swf/bones/clock_faults", "swf/games/shape_faults",
-                              "swf/games/spot_faults", "swf/toys/ball_faults", "swf/toys/plate_faults"});
+        check_pages(PLANTED, {"swf/bones/bones_faults", "swf/bones/clock_faults", "swf/games/draw_faults",
+                              "swf/games/jigsaw_faults", "swf/games/shape_faults", "swf/games/spot_faults",
+                              "swf/toys/ball_faults", "swf/toys/plate_faults"});
     want.insert(want.end(), alone.begin(), alone.end());
     const std::string asked = "swf/bones/bones_faults_cy.xml:2: page \"swf/story/clock_game\": ";
     want.push_back(asked + "its bundle swf/story/clock_game.llb is missing");
