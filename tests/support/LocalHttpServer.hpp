@@ -19,7 +19,11 @@ namespace llyfr::test {
 
 class LocalHttpServer {
 public:
-    LocalHttpServer() {
+    // `threads`: handlers that may run at once (0: the library's default); tests whose handlers
+    // hang while others answer need more.
+    explicit LocalHttpServer(int threads = 0) {
+        if (threads > 0)
+            _server.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
         // One request per connection: a client's idle kept-alive socket would hold stop() for
         // the keep-alive timeout.
         _server.set_keep_alive_max_count(1);

@@ -23,7 +23,8 @@ struct RawJson {
     std::string text;
 };
 
-using TraceValue = std::variant<std::nullptr_t, bool, long long, double, std::string, RawJson>;
+using TraceValue =
+    std::variant<std::nullptr_t, bool, long long, double, std::string, RawJson, std::vector<std::string>>;
 
 struct TraceField {
     std::string key;
@@ -40,6 +41,8 @@ struct TraceField {
     TraceField(std::string k, double v) : key(std::move(k)), value(v) {}
     TraceField(std::string k, RawJson v) : key(std::move(k)), value(std::move(v)) {}
     TraceField(std::string k, std::nullptr_t) : key(std::move(k)), value(nullptr) {}
+    // A list of texts.
+    TraceField(std::string k, std::vector<std::string> v) : key(std::move(k)), value(std::move(v)) {}
 };
 
 class Trace {

@@ -74,6 +74,27 @@ XmlNode XmlNode::descendant(std::string_view n) const {
     return found ? XmlNode(_doc, found.internal_object()) : XmlNode();
 }
 
+std::vector<XmlNode> XmlNode::descendants(std::string_view n, size_t limit) const {
+    std::vector<XmlNode> out;
+    if (!valid() || limit == 0) return out;
+    const pugi::xml_node top = node_of(_node);
+    pugi::xml_node at = top.first_child();
+    while (at) {
+        if (at.type() == pugi::node_element && n == at.name()) {
+            out.push_back(XmlNode(_doc, at.internal_object()));
+            if (out.size() >= limit) break;
+        }
+        if (at.first_child()) {
+            at = at.first_child();
+            continue;
+        }
+        while (at && at != top && !at.next_sibling()) at = at.parent();
+        if (!at || at == top) break;
+        at = at.next_sibling();
+    }
+    return out;
+}
+
 XmlNode XmlNode::parent() const {
     if (!valid()) return {};
     auto p = node_of(_node).parent();

@@ -4,6 +4,7 @@
 // knows the line it starts on, so messages to authors can say "file:line".
 // A document is a cheap shared handle; nodes stay valid while any handle to it lives.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ public:
     std::vector<XmlNode> children(std::string_view name = {}) const;
     // The first element of that name anywhere below this one, depth first.
     XmlNode descendant(std::string_view name) const;
+    // Every element of that name below this one, in document order, at most `limit` of them.
+    // Walks without recursion, so any nesting depth is safe.
+    std::vector<XmlNode> descendants(std::string_view name, size_t limit = SIZE_MAX) const;
     XmlNode parent() const;
 
     // Text of the element: its text and CDATA children joined, markup inside CDATA kept.
