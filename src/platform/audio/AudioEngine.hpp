@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/audio/Sound.hpp"
@@ -22,6 +23,10 @@ class AudioEngine;
 
 using ChannelId = uint64_t;
 
+// What a sound is to the mix when ducking is on (AudioEngine::set_ducking): while a voice is
+// heard, beds are turned down under it; everything else plays as it is.
+enum class SoundRole { Plain, Voice, Bed };
+
 struct PlayOptions {
     // Passes after the first: 0 plays the sound once, 2 three times; LOOP_FOREVER repeats it
     // until it is stopped.
@@ -32,6 +37,20 @@ struct PlayOptions {
     double start_ms = 0;
     // What the user calls the channel ("music", "effects", ...), for the trace.
     std::string channel;
+    // Milliseconds into the sound where every pass ends; 0 (or past the sound's end): the end.
+    double end_ms = 0;
+    SoundRole role = SoundRole::Plain;
+};
+
+// Beds under voices: while a voice channel plays at a volume above 0, every bed channel plays
+// at `level` of its volume. The gain falls to it along a linear ramp of `down` seconds and,
+// `hold` seconds after the last voice ends, rises back along one of `up` seconds. A ramp cut
+// short stays where it stands (for the hold) or turns from there, at the same rate.
+struct Ducking {
+    double level = 0.35;
+    double down = 0.25;
+    double hold = 0.4;
+    double up = 0.25;
 };
 
 // What a channel handle and the engine share. The engine forgets a channel when it ends; the
@@ -90,6 +109,17 @@ public:
     void set_volume(ChannelId id, double volume);
     size_t playing_count() const { return _voices.size(); }
 
+    // Ducking on (with its figures) or off (nothing: every bed at its own volume at once).
+    void set_ducking(std::optional<Ducking> ducking);
+    const std::optional<Ducking>& ducking() const { return _ducking; }
+    // The share of their volume that beds get at `seconds` on the scheduler's clock: 1 without
+    // ducking. Exact for any time since the last change of what voices play, and for the
+    // future as far as nothing changes.
+    double duck_gain(double seconds) const;
+    // What channel `id` sounds at now: its volume, times the duck gain for a bed; 0 when it
+    // is not playing.
+    double effective_volume(ChannelId id) const;
+
     // The mixing-with-other-apps mode of mobile systems; there is no such mode here. Logged once.
     void set_ambient_mode();
 
@@ -113,15 +143,31 @@ protected:
     void voice_ended(ChannelId id);
     // Backends call this first in their destructor: stops every voice while the backend can.
     void stop_everything_quietly();
+    // The gain of `voice` at `seconds`: the duck gain for a bed, else 1.
+    double role_gain(const Voice& voice, double seconds) const {
+        return voice.options.role == SoundRole::Bed ? duck_gain(seconds) : 1.0;
+    }
 
     Scheduler& _scheduler;
 
 private:
     class EndNotices;
+    // Is a voice heard now? If that changed, the gain turns at this moment.
+    void update_ducking();
+    // Hands the beds their ducked volume while the gain moves.
+    void apply_duck_gain();
+
     std::map<ChannelId, Voice> _voices;
     ChannelId _next = 1;
     Trace* _trace;
     bool _ambient_logged = false;
+    std::optional<Ducking> _ducking;
+    // The gain's course since its last turn: `_duck_from` at `_duck_since`, heading down while
+    // a voice is heard, else staying until `_duck_since` + hold and then heading up.
+    bool _voice_heard = false;
+    double _duck_since = 0;
+    double _duck_from = 1;
+    ScopedConnection _duck_tick;
     // The end notices of channels still playing, and of those whose notice is on its way to
     // the completion phase; by channel.
     std::shared_ptr<EndNotices> _end_notices;

@@ -17,6 +17,8 @@ namespace {
 double round_us(double ms) { return std::round(ms * 1000.0) / 1000.0; }
 
 constexpr int64_t WINDOW_FRAMES = 8192;
+// About 3 ms at 44.1 kHz: a 250 ms ramp in some 80 steps of its gain.
+constexpr int64_t DUCK_PIECE_FRAMES = 128;
 
 // Adds `frames` output frames of one channel, reading the sound from frame `p0` on in steps of
 // `step` source frames (1: same rate, no interpolation needed). `frame(i)` gives frame i.
@@ -93,7 +95,8 @@ bool NullAudioEngine::start_voice(ChannelId id, const Voice& voice) {
     Timing t;
     t.started_at = _scheduler.now();
     t.start_ms = voice.options.start_ms;
-    t.pass_ms = std::max(0.0, voice.sound->length_ms() - t.start_ms);
+    const double end = voice.options.end_ms > 0 ? voice.options.end_ms : voice.sound->length_ms();
+    t.pass_ms = std::max(0.0, end - t.start_ms);
     t.total_ms = t.pass_ms * (static_cast<double>(voice.options.loops) + 1.0);
     _timing[id] = t;
     return true;
@@ -130,12 +133,14 @@ void NullAudioEngine::check_ends() {
     }
 }
 
-void NullAudioEngine::mix(Seconds from, Seconds to, std::vector<float>& out, int rate) {
+void NullAudioEngine::mix(Seconds from, Seconds to, std::vector<float>& out, int rate,
+                          const MixFilter& which) {
     const auto f0 = static_cast<int64_t>(std::llround(from * rate));
     const auto f1 = static_cast<int64_t>(std::llround(to * rate));
     const int64_t n = std::max<int64_t>(0, f1 - f0);
     out.assign(static_cast<size_t>(n * 2), 0.0f);
     for (auto& [id, v] : voices()) {
+        if (which && !which(v.options)) continue;
         auto ti = _timing.find(id);
         if (ti == _timing.end()) continue;
         const Timing& t = ti->second;
@@ -147,10 +152,15 @@ void NullAudioEngine::mix(Seconds from, Seconds to, std::vector<float>& out, int
         const double src_rate = s.sample_rate();
         const int64_t start_frame =
             std::min<int64_t>(std::llround(t.start_ms * src_rate / 1000.0), s.frames() - 1);
-        const double pass_frames = static_cast<double>(s.frames() - start_frame);
+        const int64_t end_frame =
+            v.options.end_ms > 0 ? std::clamp<int64_t>(std::llround(v.options.end_ms * src_rate / 1000.0),
+                                                       start_frame, s.frames())
+                                 : s.frames();
+        if (end_frame <= start_frame) continue;
+        const double pass_frames = static_cast<double>(end_frame - start_frame);
         const double passes = static_cast<double>(v.options.loops) + 1.0;
         const double step = src_rate / rate;
-        const float gain = static_cast<float>(v.options.volume / 32768.0);
+        const bool ducked = v.options.role == SoundRole::Bed && ducking();
         const bool mono = s.channels() == 1;
         // Frames of the sound since it started, at the first output frame.
         double e0 = (static_cast<double>(f0) / rate - t.started_at) * src_rate;
@@ -164,9 +174,16 @@ void NullAudioEngine::mix(Seconds from, Seconds to, std::vector<float>& out, int
             double in_pass = e - pass * pass_frames;
             auto seg = static_cast<int64_t>(std::ceil((pass_frames - in_pass) / step - 1e-9));
             seg = std::clamp<int64_t>(seg, 1, n - i);
+            // A ducked bed follows its gain in short pieces, each at the gain of its middle.
+            if (ducked) seg = std::min<int64_t>(seg, DUCK_PIECE_FRAMES);
+            float gain = static_cast<float>(v.options.volume / 32768.0);
+            if (ducked) {
+                const double mid = static_cast<double>(f0 + i) / rate + 0.5 * static_cast<double>(seg) / rate;
+                gain *= static_cast<float>(duck_gain(mid));
+            }
             const double p0 = static_cast<double>(start_frame) + in_pass;
             float* o = out.data() + i * 2;
-            const int64_t last = s.frames() - 1;
+            const int64_t last = end_frame - 1;
             if (s.streamed()) {
                 render(o, seg, p0, step, last, mono, gain, [&](int64_t f) { return ms->frame(f); });
             } else {
@@ -179,29 +196,34 @@ void NullAudioEngine::mix(Seconds from, Seconds to, std::vector<float>& out, int
     }
 }
 
-Result<Done> NullAudioEngine::record_to(const std::string& path) {
-    stop_recording();
+Result<Done> NullAudioEngine::record_to(const std::string& path, MixFilter which) {
     auto wav = WavWriter::create(path, MIX_RATE);
     if (!wav) return Result<Done>::failure("cannot record to " + path + ": " + wav.error());
-    _wav = std::move(*wav);
-    _recorded_until = _scheduler.now();
-    _recording = _scheduler.add_phase_hook(TickPhase::Input, [this] {
-        std::vector<float> buf;
-        Seconds now = _scheduler.now();
-        mix(_recorded_until, now, buf);
-        _recorded_until = now;
-        if (_wav && !_wav->write(buf)) {
-            log_line("Audio: writing the recording failed; recording stops");
-            _wav.reset();
-        }
-    });
+    _recordings.push_back({std::move(*wav), std::move(which), _scheduler.now()});
+    if (!_recording.connected())
+        _recording = _scheduler.add_phase_hook(TickPhase::Input, [this] { record_tick(); });
     return Done{};
+}
+
+void NullAudioEngine::record_tick() {
+    std::vector<float> buf;
+    const Seconds now = _scheduler.now();
+    for (auto& r : _recordings) {
+        if (!r.wav) continue;
+        mix(r.until, now, buf, MIX_RATE, r.which);
+        r.until = now;
+        if (!r.wav->write(buf)) {
+            log_line("Audio: writing the recording failed; recording stops");
+            r.wav.reset();
+        }
+    }
 }
 
 void NullAudioEngine::stop_recording() {
     _recording.disconnect();
-    if (_wav) _wav->close();
-    _wav.reset();
+    for (auto& r : _recordings)
+        if (r.wav) r.wav->close();
+    _recordings.clear();
 }
 
 }  // namespace llyfr

@@ -4,6 +4,7 @@
 // after the time its last pass is over. Tests, headless runs and machines where no device opens
 // use it. It can mix what plays, to a buffer or, tick by tick, to a WAV file.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,12 +27,19 @@ public:
     ~NullAudioEngine() override;
     const char* backend() const override { return "null"; }
 
-    // Adds (does not clear) what the playing channels sound like between two clock times into
-    // interleaved stereo at `rate`; `out` is resized to the frames of that span.
-    void mix(Seconds from, Seconds to, std::vector<float>& out, int rate = MIX_RATE);
-    // From the next tick on, each tick appends what played since the previous one to `path`;
-    // fails with the reason when the file cannot be made.
-    Result<Done> record_to(const std::string& path);
+    // Which channels a mix takes (all when empty).
+    using MixFilter = std::function<bool(const PlayOptions&)>;
+
+    // What the playing channels (those `which` takes) sound like between two clock times, as
+    // interleaved stereo at `rate`; `out` is resized to the frames of that span. Beds are ducked
+    // as the gain stands (duck_gain), so mix a span before anything changes in it.
+    void mix(Seconds from, Seconds to, std::vector<float>& out, int rate = MIX_RATE,
+             const MixFilter& which = {});
+    // From the next tick on, each tick appends what played since the previous one (of the
+    // channels `which` takes) to `path`; fails with the reason when the file cannot be made.
+    // Several recordings may run at once.
+    Result<Done> record_to(const std::string& path, MixFilter which = {});
+    // Ends and closes every recording.
     void stop_recording();
 
 protected:
@@ -51,12 +59,18 @@ private:
     double elapsed_ms(const Timing& t) const;
     void check_ends();
 
+    struct Recording {
+        std::unique_ptr<WavWriter> wav;
+        MixFilter which;
+        Seconds until = 0;
+    };
+    void record_tick();
+
     std::unordered_map<ChannelId, Timing> _timing;
     std::unordered_map<ChannelId, std::unique_ptr<MixState>> _mixing;
     ScopedConnection _ends;
     ScopedConnection _recording;
-    std::unique_ptr<WavWriter> _wav;
-    Seconds _recorded_until = 0;
+    std::vector<Recording> _recordings;
 };
 
 }  // namespace llyfr

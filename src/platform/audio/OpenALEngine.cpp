@@ -46,6 +46,7 @@ struct AlVoice {
     SoundReader reader;
     ALenum format = AL_FORMAT_MONO16;
     int64_t start_frame = 0;
+    int64_t end_frame = 0;  // where every pass ends
     int64_t pass_frames = 0;
     int64_t passes = 1;
     int64_t pass = 0;  // passes begun by the reader
@@ -80,8 +81,8 @@ struct OpenALEngine::Impl {
             v.scratch.resize(static_cast<size_t>(CHUNK_FRAMES * ch));
             int64_t filled = 0;
             while (filled < CHUNK_FRAMES && !v.exhausted) {
-                int64_t want = CHUNK_FRAMES - filled;
-                int64_t got = v.reader.read(v.scratch.data() + filled * ch, want);
+                int64_t want = std::min(CHUNK_FRAMES - filled, v.end_frame - v.reader.position());
+                int64_t got = want > 0 ? v.reader.read(v.scratch.data() + filled * ch, want) : 0;
                 filled += got;
                 v.read_this_pass += got;
                 if (!v.reader.ok()) {
@@ -89,7 +90,7 @@ struct OpenALEngine::Impl {
                         log_line("Audio: cannot decode " + s.name() + ": " + v.reader.error());
                     v.reported_failure = true;
                     v.exhausted = true;
-                } else if (got < want || v.reader.position() >= s.frames()) {
+                } else if (got < want || v.reader.position() >= v.end_frame) {
                     // A pass is over. One that gave nothing would loop forever on the spot.
                     if (v.read_this_pass == 0 || v.pass + 1 >= v.passes) {
                         v.exhausted = true;
@@ -207,7 +208,11 @@ bool OpenALEngine::start_voice(ChannelId id, const Voice& voice) {
     v->format = s.channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     v->start_frame = std::clamp<int64_t>(std::llround(voice.options.start_ms * s.sample_rate() / 1000.0), 0,
                                          s.frames() - 1);
-    v->pass_frames = s.frames() - v->start_frame;
+    v->end_frame = voice.options.end_ms > 0
+                       ? std::clamp<int64_t>(std::llround(voice.options.end_ms * s.sample_rate() / 1000.0),
+                                             v->start_frame + 1, s.frames())
+                       : s.frames();
+    v->pass_frames = v->end_frame - v->start_frame;
     v->passes = static_cast<int64_t>(voice.options.loops) + 1;
 
     std::lock_guard lock(_impl->mutex);
@@ -255,7 +260,7 @@ double OpenALEngine::voice_position_ms(ChannelId id) const {
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
     // A source that ran out reports offset 0: everything queued has played by then.
     int64_t total = state == AL_STOPPED ? v.queued_total : v.played + std::max<ALint>(offset, 0);
-    int64_t frame = total >= v.pass_frames * v.passes ? s.frames() : v.start_frame + total % v.pass_frames;
+    int64_t frame = total >= v.pass_frames * v.passes ? v.end_frame : v.start_frame + total % v.pass_frames;
     return static_cast<double>(frame) * 1000.0 / s.sample_rate();
 }
 

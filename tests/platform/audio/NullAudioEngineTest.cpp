@@ -294,3 +294,119 @@ TEST(NullAudioEngine, AmbientModeIsLoggedOnceAndOnlyWhenVerbose) {
         EXPECT_EQ(log.size(), verbose ? 1u : 0u) << verbose;
     }
 }
+
+TEST(NullAudioEngine, APartOfASoundPlaysFromItsStartToItsEnd) {
+    Platform p(at_fps(40));
+    p.trace().set_capture(true);
+    auto& e = null_engine(p);
+    std::vector<int16_t> pcm(1000);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(i);
+    int ended = 0;
+    PlayOptions part{0, 1, 200, "word", 500};
+    auto ch = e.play(Sound::decoded("ramp", 1000, 1, pcm), part, [&] { ++ended; });
+    std::vector<float> out;
+    e.mix(0, 0.4, out, 1000);
+    // Frames 200 to 499, then nothing.
+    EXPECT_NEAR(out[0] * 32768, 200, 1e-3);
+    EXPECT_NEAR(out[2 * 299] * 32768, 499, 1e-3);
+    EXPECT_EQ(out[2 * 300], 0.0f);
+    p.run_for(0.275);
+    EXPECT_DOUBLE_EQ(ch.position(), 475);
+    p.run_for(0.025);
+    EXPECT_FALSE(ch.playing());
+    EXPECT_EQ(ended, 1);
+    EXPECT_DOUBLE_EQ(ch.position(), 500);
+    auto& lines = p.trace().captured();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find(R"("channel":"word","volume":1.0,"start":200.0,"end":500.0)"), std::string::npos)
+        << lines[0];
+    // Ends at or past the sound's own are its end, and say nothing of it.
+    auto whole = e.play(tone(100), {0, 1, 0, "effects", 250});
+    EXPECT_EQ(lines.back().find("\"end\""), std::string::npos) << lines.back();
+    p.run_for(0.1);
+    EXPECT_FALSE(whole.playing());
+}
+
+// Ticks of 25 ms. A voice from 0.1 s to 0.6 s over a bed at volume 0.8.
+TEST(NullAudioEngine, BedsDuckUnderVoicesAndComeBackAfterTheHold) {
+    Platform p(at_fps(40));
+    auto& e = null_engine(p);
+    e.set_ducking(Ducking{});
+    auto bed = e.play(tone(5000), {0, 0.8, 0, "music", 0, SoundRole::Bed});
+    auto effect = e.play(tone(5000), {0, 0.8, 0, "effects"});
+    p.run_for(0.1);
+    auto voice = e.play(tone(500), {0, 1, 0, "narration", 0, SoundRole::Voice});
+    struct Check {
+        double at;
+        double gain;
+    } checks[] = {
+        {0.1, 1},      {0.225, 0.675}, {0.35, 0.35},   {0.6, 0.35},  // down in 250 ms, held
+        {0.975, 0.35}, {1.0, 0.35},    {1.125, 0.675}, {1.25, 1},    // up 400 ms after the end
+        {1.5, 1},
+    };
+    for (auto& c : checks) {
+        p.run_for(c.at - p.scheduler().now());
+        EXPECT_NEAR(e.effective_volume(bed.id()), 0.8 * c.gain, 1e-9) << c.at;
+        EXPECT_NEAR(e.effective_volume(effect.id()), 0.8, 1e-9) << "effects never duck, " << c.at;
+    }
+    EXPECT_FALSE(voice.playing());
+
+    // The mix follows the ramp: a 1 ms piece sounds at the gain of its time.
+    std::vector<float> out;
+    auto gain_heard = [&](double at) {
+        e.mix(at - 0.0005, at + 0.0005, out, 44100);
+        return out[2] * 32768 / (16384 * 0.8 * 2);  // the bed and the effect, alike
+    };
+    EXPECT_NEAR(gain_heard(0.8), (0.35 + 1) / 2, 1e-3);
+    EXPECT_NEAR(gain_heard(1.125), (0.675 + 1) / 2, 1e-3);
+    EXPECT_NEAR(gain_heard(1.4), 1.0, 1e-3);
+}
+
+TEST(NullAudioEngine, OnlyHeardVoicesDuckAndARampCutShortTurnsWhereItStands) {
+    Platform p(at_fps(40));
+    auto& e = null_engine(p);
+    e.set_ducking(Ducking{});
+    auto bed = e.play(tone(10000), {0, 1, 0, "music", 0, SoundRole::Bed});
+    auto quiet = e.play(tone(3000), {0, 0, 0, "narration", 0, SoundRole::Voice});
+    p.run_for(0.5);
+    EXPECT_DOUBLE_EQ(e.effective_volume(bed.id()), 1) << "a silent narration is no voice";
+    quiet.set_volume(1);  // switched on while it plays
+    p.run_for(0.125);
+    EXPECT_NEAR(e.effective_volume(bed.id()), 0.675, 1e-9);
+    quiet.stop();  // half way down: held there, then up from 0.675
+    p.run_for(0.4);
+    EXPECT_NEAR(e.effective_volume(bed.id()), 0.675, 1e-9);
+    p.run_for(0.05);
+    EXPECT_NEAR(e.effective_volume(bed.id()), 0.805, 1e-9);
+    e.play(tone(200), {0, 1, 0, "talking", 0, SoundRole::Voice});  // back down from there
+    p.run_for(0.125);
+    EXPECT_NEAR(e.effective_volume(bed.id()), 0.48, 1e-9);
+
+    e.set_ducking(std::nullopt);
+    EXPECT_DOUBLE_EQ(e.effective_volume(bed.id()), 1) << "off: beds at their own volume at once";
+}
+
+TEST(NullAudioEngine, RecordingsOfChosenChannelsRunSideBySide) {
+    const auto dir = fs::temp_directory_path() / ("llyfr-mixes-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        Platform p(at_fps(40));
+        auto& e = null_engine(p);
+        auto role = [](SoundRole r) { return [r](const PlayOptions& o) { return o.role == r; }; };
+        ASSERT_TRUE(e.record_to((dir / "all.wav").string()));
+        ASSERT_TRUE(e.record_to((dir / "voices.wav").string(), role(SoundRole::Voice)));
+        e.play(tone(500, 8000), {0, 1, 0, "music", 0, SoundRole::Bed});
+        e.play(tone(250, 4000), {0, 1, 0, "narration", 0, SoundRole::Voice});
+        p.run_for(0.5);
+        e.stop_recording();
+    }
+    auto all = SoundLoader::load_file((dir / "all.wav").string());
+    auto voices = SoundLoader::load_file((dir / "voices.wav").string());
+    fs::remove_all(dir);
+    ASSERT_TRUE(all.ok() && voices.ok());
+    const size_t early = 2 * 4410, late = 2 * 17640;  // 0.1 s and 0.4 s
+    EXPECT_NEAR(all.sound->samples()[early], 12000, 2);
+    EXPECT_NEAR(voices.sound->samples()[early], 4000, 2);
+    EXPECT_NEAR(all.sound->samples()[late], 8000, 2);
+    EXPECT_EQ(voices.sound->samples()[late], 0);
+}

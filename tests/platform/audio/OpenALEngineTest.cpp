@@ -88,6 +88,25 @@ TEST_F(OpenALEngineTest, LoopsPlayEveryPassAndStreamedSoundsPlayToo) {
     EXPECT_TRUE(wrapped) << "the second pass began from the start";
 }
 
+TEST_F(OpenALEngineTest, APartOfASoundEndsAtItsEnd) {
+    auto mp3 = SoundLoader::load_file(data("late_tone.mp3"));
+    ASSERT_TRUE(mp3.ok());
+    int notices = 0;
+    PlayOptions part{0, 1, 100, "word", 180};
+    auto ch = engine->play(mp3.sound, part, [&] { ++notices; });
+    double lowest = 1e9, highest = 0;
+    run_until(
+        [&] {
+            lowest = std::min(lowest, ch.position());
+            highest = std::max(highest, ch.position());
+            return notices > 0;
+        },
+        5.0);
+    EXPECT_EQ(notices, 1);
+    EXPECT_GE(lowest, 100.0);
+    EXPECT_NEAR(highest, 180.0, 0.1);
+}
+
 TEST_F(OpenALEngineTest, StopAllSilencesAndSendsNoNotice) {
     auto mp3 = SoundLoader::load_file(data("late_tone.mp3"));
     ASSERT_TRUE(mp3.ok());
