@@ -8,6 +8,7 @@
 #include "book/check/EntryChecks.hpp"
 #include "book/check/SettingsChecks.hpp"
 #include "book/navigation/PageNodes.hpp"
+#include "book/settings/ReadAlong.hpp"
 #include "platform/bundle/BundleDecoder.hpp"
 #include "platform/bundle/SymbolFactory.hpp"
 #include "platform/display/Clip.hpp"
@@ -86,6 +87,7 @@ void BookCheck::run() {
     check_library();
     check_menus(settings);
     check_settings_screen(_book, settings, _library, _messages);
+    check_read_along(settings);
     // A page type may ask for pages of its own accord (the end page for the bones page): they
     // join the sweep, named where the description that asked gives its type.
     size_t next = 0;
@@ -235,6 +237,20 @@ void BookCheck::check_menus(const XmlDocument& settings) {
     };
     std::stable_sort(_messages.begin() + static_cast<ptrdiff_t>(first), _messages.end(),
                      [&](const CheckMessage& a, const CheckMessage& b) { return order(a) < order(b); });
+}
+
+void BookCheck::check_read_along(const XmlDocument& settings) {
+    auto reading = read_read_along(settings);
+    for (auto& w : reading.warnings) warn(SETTINGS, w.line, w.message);
+    if (!reading.options.read_to_me || !_library.read) return;
+    // The settings screen shows read to me's switch only where its artwork has one; without it
+    // the grown-ups cannot turn reading to me off but by "read" on the title.
+    auto screen = _library.exports.find("AboutScreen");
+    if (screen == _library.exports.end() || !screen->second) return;
+    if (!screen->second->create_clip()->find("autoread_btn"))
+        warn(SETTINGS, settings.root().child("read_along").line(),
+             "read_along: read_to_me is on, but the library's \"AboutScreen\" has no \"autoread_btn\"; the "
+             "settings screen shows no switch for it");
 }
 
 std::shared_ptr<DecodedBundle> BookCheck::decode(const std::string& name, const std::string& what,

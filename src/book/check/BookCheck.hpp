@@ -68,6 +68,9 @@ public:
     // Values the runtime reads in a way an author may not expect are warnings: an align it does
     // not know, a `visible` that only looks like "yes" or like "no", a menu without its category.
     void check_menus(const XmlDocument& settings);
+    // The read-along helps (`read_along`, `highlight`) as the runtime reads them (warnings),
+    // and, for read to me, the settings screen's switch for it.
+    void check_read_along(const XmlDocument& settings);
 
     const std::vector<CheckMessage>& messages() const { return _messages; }
     size_t error_count() const;

@@ -14,6 +14,7 @@ namespace llyfr::book {
 class GlobalVars;
 class PageNodes;
 class PageTypeRegistry;
+class ReadAlong;
 
 struct PageContext {
     // Root of the page's asset bundle; alive until the loader cleans the bundle reader up,
@@ -35,6 +36,8 @@ struct PageContext {
     std::string trans;
     // The page types, for what a neighbour's preview shows; owned by the app for the run.
     const PageTypeRegistry* page_types = nullptr;
+    // The book's read-along helps; owned by Main for the run. Null: none.
+    ReadAlong* read_along = nullptr;
 };
 
 }  // namespace llyfr::book

@@ -48,6 +48,7 @@ void PageLoader::init(const AppContext& context) {
     _settingsXML = context.settingsXML;
     _global_vars = context.global_vars;
     tracker = context.tracker;
+    _read_along = context.read_along;
     if (_global_vars) _language = _global_vars->language();
     page_nodes.init(_settingsXML);
     if (tracker) tracker->track_page_view("/tulka_eBook_started");
@@ -262,6 +263,7 @@ void PageLoader::create_page() {
     context.page_link = _page_link;
     context.trans = _trans;
     context.page_types = &_page_types;
+    context.read_along = _read_along;
     page->init(context);
 
     listen_to_page();

@@ -45,6 +45,7 @@ namespace llyfr::book {
 class AssetFileStream;
 class GlobalVars;
 class PageTypeRegistry;
+class ReadAlong;
 class SoundControl;
 class XMLFileStream;
 struct AppContext;
@@ -162,6 +163,7 @@ private:
     std::optional<History> _history_before;
     std::string _load_language;
     std::string _page_link;
+    ReadAlong* _read_along = nullptr;
     ConnectionSet _page_listeners;
     Connection _page_requests;
     ConnectionSet _stream_listeners;

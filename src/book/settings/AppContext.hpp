@@ -11,6 +11,7 @@ class Tracker;
 namespace llyfr::book {
 
 class GlobalVars;
+class ReadAlong;
 
 struct AppContext {
     // The parsed configuration file.
@@ -19,6 +20,9 @@ struct AppContext {
     GlobalVars* global_vars = nullptr;
     // The page-view tracker; lives for the whole run.
     Tracker* tracker = nullptr;
+    // The book's read-along helps and whether a menu is open; lives for the whole run. Null:
+    // none (the page tester).
+    ReadAlong* read_along = nullptr;
 };
 
 }  // namespace llyfr::book

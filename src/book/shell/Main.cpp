@@ -9,6 +9,7 @@
 #include "book/navigation/RefreshPageEvent.hpp"
 #include "book/navigation/VoiceoverEvent.hpp"
 #include "book/settings/GlobalVars.hpp"
+#include "book/settings/ReadAlong.hpp"
 #include "book/shell/SubMenuKinds.hpp"
 #include "platform/Platform.hpp"
 #include "platform/bundle/BundleLoader.hpp"
@@ -120,7 +121,12 @@ void Main::loadedXML() {
 }
 
 void Main::setup_pages() {
-    context = AppContext{settingsXML, global_vars.get(), tracker};
+    auto reading = read_read_along(settingsXML);
+    for (auto& w : reading.warnings)
+        log_line(std::string(SETTINGS_PATH) + ":" + std::to_string(w.line) + ": " + w.message);
+    read_along = std::make_unique<ReadAlong>(reading.options);
+    if (read_along->options().duck) _platform.audio().set_ducking(Ducking{});
+    context = AppContext{settingsXML, global_vars.get(), tracker, read_along.get()};
     auto& stage = _platform.stage();
 
     // The library's drawing of Main lies under everything; its black bars go on top at the end.
@@ -147,6 +153,8 @@ void Main::setup_pages() {
 
     {
         _wiring += toolbar->add_event_listener(NewPageEvent::NEW_PAGE, [this](Event& e) { newPage(e); });
+        _wiring += toolbar->add_event_listener(
+            Toolbar::MENU_CHANGE, [this](Event&) { read_along->set_menu_open(toolbar->menu_open()); });
         _wiring += toolbar->add_event_listener(RefreshPageEvent::REFRESH_PAGE,
                                                [this](Event& e) { changeLanguage(e); });
         _wiring += toolbar->add_event_listener(HighlightEvent::HIGHTLIGHT_CHANGE, [this](Event& e) {
@@ -228,6 +236,7 @@ void Main::shutdown() {
     if (toolbar) toolbar->cleanUp();
     if (page_control) page_control->cleanUp();
     _wiring.disconnect_all();
+    _platform.audio().set_ducking(std::nullopt);
     _running = false;
 }
 

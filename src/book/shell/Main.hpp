@@ -35,6 +35,7 @@ namespace llyfr::book {
 class GlobalVars;
 class PageLoader;
 class PageTypeRegistry;
+class ReadAlong;
 class XMLFileStream;
 
 struct MainOptions {
@@ -67,6 +68,8 @@ struct MainState {
     std::unique_ptr<FileQueue> main_queue;
     std::unique_ptr<XMLFileStream> loadingXML;
     AppContext context;
+    // The read-along helps of the configuration, for the pages and the toolbar.
+    std::unique_ptr<ReadAlong> read_along;
 };
 
 class Main : private MainState {

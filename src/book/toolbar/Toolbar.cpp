@@ -172,6 +172,13 @@ void Toolbar::closeToolbar() {
     if (dim_layer) dim_layer->remove_from_parent();
     toolbar_status = TOOLBAR_CLOSED;
     move_to(CLOSED_Y, true, "");
+    set_menu_open(false);
+}
+
+void Toolbar::set_menu_open(bool open) {
+    if (open == _menu_open) return;
+    _menu_open = open;
+    dispatch_event(Event(MENU_CHANGE));
 }
 
 void Toolbar::close_toolbar(Event& event) {
@@ -184,6 +191,7 @@ void Toolbar::open_without_submenu() {
     toolbar_status = TOOLBAR_OPEN;
     // A sub-menu still attached (a closing cut short) slides away with this opening and goes.
     move_to(OPEN_Y, current_submenu != nullptr, "");
+    set_menu_open(false);
 }
 
 void Toolbar::remove_submenu() {
@@ -221,6 +229,7 @@ void Toolbar::openSubMenu(std::shared_ptr<SubMenu> submenu) {
     toolbar_status = TOOLBAR_OPEN;
     const double top = submenu->bounds().y;
     move_to(OPEN_Y - top - 2, false, submenu->kind_name());
+    set_menu_open(true);
 }
 
 // [SECTION] keys and the end

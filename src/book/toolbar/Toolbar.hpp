@@ -65,6 +65,8 @@ class Toolbar : public Clip, private ToolbarState {
 public:
     using State = ToolbarState;
 
+    // Raised (no payload) when a sub-menu comes into view or goes (menu_open()).
+    static constexpr const char* MENU_CHANGE = "menu_change";
     static constexpr const char* TOOLBAR_OPEN = "open";
     static constexpr const char* TOOLBAR_CLOSED = "closed";
     static constexpr int CLOSED_Y = -85;
@@ -99,6 +101,9 @@ public:
     // Where the movement under way ends (the present y when none runs).
     double target_y() const { return _target_y; }
     bool moving() const { return _move.active(); }
+    // Is a sub-menu open over the page: from its opening to the start of the closing (or of
+    // an opening without it)?
+    bool menu_open() const { return _menu_open; }
     DisplayObject* btn_toolbar() const { return child_by_name("btn_toolbar"); }
 
     const State& state() const { return *this; }
@@ -112,6 +117,8 @@ private:
     void show_dim_layer();
     void move_to(double y, bool remove_submenu_at_end, const std::string& submenu_kind);
     void key(Event& event);
+    // Raises MENU_CHANGE when it changes.
+    void set_menu_open(bool open);
 
     Platform& _platform;
     const SubMenuRegistry& _kinds;
@@ -120,6 +127,7 @@ private:
     ConnectionSet _listeners;  // handle, buttons, keys
     std::set<std::string> _checked_symbols;
     Connection _submenu_pages;
+    bool _menu_open = false;
 };
 
 }  // namespace llyfr::book

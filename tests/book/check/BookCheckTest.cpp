@@ -822,3 +822,49 @@ TEST(BookCheck, TheSweepFollowsThePathRulesOfTheRuntime) {
     EXPECT_EQ(found.back().rfind("swf/story/leak.llb: warning: not read: ", 0), 0u) << found.back();
     EXPECT_NE(found.back().find("outside"), std::string::npos) << found.back();
 }
+
+TEST(BookCheck, ReadAlongHelpsAreReadAsTheRuntimeReadsThem) {
+    BookCopy book;
+    book.story_1("");
+    std::ifstream in(book.tmp / "xml/settings.xml");
+    std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto end = settings.rfind("</settings>");
+    const int line =
+        static_cast<int>(std::count(settings.begin(), settings.begin() + static_cast<long>(end), '\n')) + 1;
+    auto with = [&](const std::string& elements) {
+        book.write("xml/settings.xml", settings.substr(0, end) + elements + settings.substr(end));
+        std::vector<std::string> found;
+        for (auto& m : book.check())
+            if (m.find("read_along") != std::string::npos || m.find("highlight") != std::string::npos)
+                found.push_back(m);
+        return found;
+    };
+    const std::string at = "xml/settings.xml:" + std::to_string(line);
+    EXPECT_TRUE(with("<read_along word_tap=\"yes\" read_to_me=\"yes\" duck=\"yes\"/>\n<highlight "
+                     "colour=\"#FFC107\"/>\n")
+                    .empty())
+        << "a library without a settings screen has no switch to miss";
+    EXPECT_EQ(with("<read_along word_tap=\"on\"/>\n<highlight colour=\"amber\" radius=\"4\"/>\n"),
+              (std::vector<std::string>{
+                  at + ": warning: read_along: word_tap=\"on\" reads as off; write \"yes\" or \"no\"",
+                  "xml/settings.xml:" + std::to_string(line + 1) +
+                      ": warning: highlight: colour \"amber\" is not #RRGGBB; the plain marks are used",
+              }));
+
+    // A settings screen drawn without the switch: a warning only for a book that reads to children.
+    std::ifstream lin(book.tmp / "library.llb/bundle.json");
+    std::string library((std::istreambuf_iterator<char>(lin)), std::istreambuf_iterator<char>());
+    const std::string exports = "\"exports\": [";
+    auto e = library.find(exports);
+    ASSERT_NE(e, std::string::npos);
+    library.insert(e + exports.size(), "\"AboutScreen\", ");
+    auto symbols = library.find("\"symbols\": {");
+    ASSERT_NE(symbols, std::string::npos);
+    library.insert(symbols + std::string("\"symbols\": {").size(), "\"AboutScreen\": {}, ");
+    book.write("library.llb/bundle.json", library);
+    EXPECT_TRUE(with("<read_along word_tap=\"yes\"/>\n").empty());
+    EXPECT_EQ(with("<read_along read_to_me=\"yes\"/>\n"),
+              (std::vector<std::string>{at + ": warning: read_along: read_to_me is on, but the library's "
+                                             "\"AboutScreen\" has no \"autoread_btn\"; the settings screen "
+                                             "shows no switch for it"}));
+}

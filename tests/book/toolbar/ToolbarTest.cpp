@@ -162,7 +162,15 @@ TEST_F(ToolbarFixture, EveryMovementIsHalfASecondLinearAndReplacesTheLast) {
         size_t movements = 0;
         for (auto& l : platform->trace().captured())
             movements += l.find("\"event\":\"toolbar\"") != std::string::npos;
+        const bool was_open = toolbar->menu_open();
+        int told = 0;
+        auto telling = toolbar->add_event_listener(Toolbar::MENU_CHANGE, [&](Event&) { ++told; });
         c.act(*this);
+        EXPECT_EQ(toolbar->menu_open(), c.dim) << "a menu is open from the start of its movement";
+        // Told once per change: a swap of menus is none, a close and a new opening two.
+        EXPECT_EQ(told, std::string(c.what).rfind("closing and at once", 0) == 0 ? 2
+                        : was_open != c.dim                                      ? 1
+                                                                                 : 0);
         const Seconds t0 = platform->scheduler().now();
         while (platform->scheduler().now() < t0 + 0.25 - 1e-9) platform->step();
         EXPECT_NEAR(toolbar->y(), c.y_quarter, 1e-6);
