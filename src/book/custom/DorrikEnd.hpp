@@ -24,6 +24,10 @@ public:
     void init(const PageContext& context) override;
     void cleanUp() override;
 
+protected:
+    // Reading to me ends here: past the end lies the bones game, not the story.
+    bool read_to_me_turns() const override { return false; }
+
 private:
     ConnectionSet _taps;
 };

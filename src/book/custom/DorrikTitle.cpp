@@ -6,6 +6,7 @@
 #include "book/custom/LanguageFrames.hpp"
 #include "book/navigation/NewPageObject.hpp"
 #include "book/settings/GlobalVars.hpp"
+#include "book/settings/ReadAlong.hpp"
 #include "book/sound/SoundControl.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "platform/log/Log.hpp"
@@ -23,12 +24,16 @@ Clip* scene_clip(const std::shared_ptr<Clip>& root, const char* path, const char
 }  // namespace
 
 DorrikTitle::DorrikTitle(Platform& platform, PageMode mode)
-    : BasicPage(platform, mode), sound_control(std::make_unique<SoundControl>(platform)) {}
+    : BasicPage(platform, mode), sound_control(std::make_unique<SoundControl>(platform)) {
+    // The spoken title plays as music but is a voice: the title's loop ducks under it.
+    sound_control->set_music_role(SoundRole::Voice);
+}
 
 DorrikTitle::~DorrikTitle() = default;
 
 void DorrikTitle::init(const PageContext& context) {
     BasicPage::init(context);
+    _read_to_me = context.read_along && context.read_along->options().read_to_me;
     lang_path = context.language;
     std::transform(lang_path.begin(), lang_path.end(), lang_path.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -84,6 +89,8 @@ void DorrikTitle::listen() {
     // Only the sticker still answers: a second tap on either way in does nothing.
     _button_taps.disconnect_all();
     if (_global_vars) _global_vars->set_text_voiceover(true);
+    // A book that reads to the child: listening means being read to, page after page.
+    if (_global_vars && _read_to_me) _global_vars->set_auto_read(true);
     if (_title_ended)
         change_page(FIRST_PAGE, NewPageObject::SLIDE_RIGHT, true, 1);
     else
@@ -94,6 +101,7 @@ void DorrikTitle::read() {
     if (_global_vars) {
         _global_vars->set_text_voiceover(false);
         _global_vars->set_text_hightlight(false);
+        if (_read_to_me) _global_vars->set_auto_read(false);
     }
     change_page(FIRST_PAGE, NewPageObject::SLIDE_RIGHT, true, 1);
 }

@@ -54,6 +54,7 @@ private:
     ScopedConnection _title_end;
     bool _title_ended = false;
     bool _waiting = false;
+    bool _read_to_me = false;
 };
 
 }  // namespace llyfr::book

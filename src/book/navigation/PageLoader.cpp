@@ -33,6 +33,7 @@ bool is_slide(const std::string& t) {
 PageLoader::PageLoader(Platform& platform, const PageTypeRegistry& page_types)
     : _platform(platform), _page_types(page_types) {
     sound_control = std::make_unique<SoundControl>(platform);
+    sound_control->set_music_role(SoundRole::Bed);
     set_name("page_control");
 }
 

@@ -84,6 +84,8 @@ void BasicPage::init(const PageContext& context) {
             asset_control->swipe_event(e.type(), PageSwipeControl::SWIPE_0, PageSwipeControl::SWIPE_1,
                                        PageSwipeControl::SWIPE_2, PageSwipeControl::SWIPE_3);
         });
+    swipe_control->use_read_along(context.read_along);
+    swipe_control->set_read_to_me_turns(read_to_me_turns());
     swipe_control->init(stage, *this, _page_nodes, _page_xml, _global_vars, context.play_voiceover,
                         context.trans);
     add_child(swipe_control);

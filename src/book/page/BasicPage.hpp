@@ -93,6 +93,9 @@ protected:
     GlobalVars* _global_vars = nullptr;
     int page_num = 0;
 
+    // May reading to me (a read-along help) turn this page? The end page says no.
+    virtual bool read_to_me_turns() const { return true; }
+
 private:
     std::shared_ptr<Clip> make_symbol(const char* name);
     void load_preview(bool left);

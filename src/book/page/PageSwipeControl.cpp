@@ -6,7 +6,9 @@
 #include "book/navigation/NewPageObject.hpp"
 #include "book/navigation/PageNodes.hpp"
 #include "book/settings/GlobalVars.hpp"
+#include "book/settings/ReadAlong.hpp"
 #include "book/sound/VoiceOverControl.hpp"
+#include "book/text/HighlightStamps.hpp"
 #include "platform/Platform.hpp"
 #include "platform/core/Assert.hpp"
 #include "platform/files/PathGuard.hpp"
@@ -160,6 +162,7 @@ void PageSwipeControl::init(Stage& stage, Owner& page, PageNodes* nodes,
     _keys = stage.add_event_listener(key::DOWN, [this](Event& e) {
         if (auto* k = e.as<KeyEvent>()) key(k->name());
     });
+    start_read_along();
 }
 
 int PageSwipeControl::arrival_step(int text_count, std::string_view trans) {
@@ -219,6 +222,10 @@ void PageSwipeControl::calc_current_object(int value, bool narration, bool event
     // Nothing is scheduled or raised once the page has been cleaned up: a step that asked for
     // another page returns here after the page loader has already torn this one down.
     if (!_cleaned) {
+        // A word tapped before its narration has started plays at once.
+        if (s >= 0 && s < text_amount && s <= 2 && _read_along && _read_along->options().word_tap)
+            if (auto* vo = voice_over(s); vo && !vo->object_path.empty())
+                sound_control->preload(vo->object_path);
         if (s >= 0 && s <= 2 && narration)
             voiceover_tween =
                 _platform.scheduler().call_later(VOICEOVER_DELAY, [this, s] { check_voiceover(s, s + 1); });
@@ -227,6 +234,10 @@ void PageSwipeControl::calc_current_object(int value, bool narration, bool event
             dispatch_event(Event(STEP_EVENTS[s]));
         }
     }
+    // Reading to me, a step past the last block leads on to the next page.
+    if (!_cleaned && event && s == std::clamp(text_amount, 0, 3) && text_amount >= 1 && text_amount <= 3 &&
+        reading_to_me())
+        schedule_read(READ_TURN_DELAY, true);
     if (current_text == 0 || current_text == max_text) {
         show_frames(1, 1, 1);
         if (page_swf) set_moving(&page_swf->owner_clip());
@@ -235,10 +246,16 @@ void PageSwipeControl::calc_current_object(int value, bool narration, bool event
 
 void PageSwipeControl::check_voiceover(int number, int blk) {
     voiceover_tween.release();
-    if (_cleaned || !page_xml || !page_xml->has_voice_overs() || number < 0) return;
-    const auto& list = page_xml->voice_overs();
-    if (static_cast<size_t>(number) >= list.size()) return;
-    const auto& vo = list[static_cast<size_t>(number)];
+    if (_cleaned || !page_xml || number < 0) return;
+    const VoiceOverEntry* found = voice_over(number);
+    if (!found) {
+        // A block, or a page without blocks, that has nothing to read: reading to me waits
+        // for the child.
+        const bool blocks = text_amount >= 1 && text_amount <= 3;
+        if (reading_to_me() && (!blocks || number < text_amount)) pause_reading();
+        return;
+    }
+    const auto& vo = *found;
     std::string path = vo.object_path;
     if (_mode == PageMode::Tester) {
         // From the description's folder, which lies two levels below the book's root.
@@ -323,6 +340,7 @@ void PageSwipeControl::page_right() {
 // [SECTION] arrows
 
 void PageSwipeControl::arrow_back() {
+    resume_reading();
     sound_control->stop_voiceover();
     const int cap = has_left() ? max_text : max_text - 1;
     current_text = std::min(current_text + 1, cap);
@@ -332,6 +350,11 @@ void PageSwipeControl::arrow_back() {
 }
 
 void PageSwipeControl::arrow_forward() {
+    resume_reading();
+    step_forward();
+}
+
+void PageSwipeControl::step_forward() {
     sound_control->stop_voiceover();
     if (!has_right() && current_text == 0) current_text = 1;
     page_right();
@@ -476,11 +499,13 @@ void PageSwipeControl::release(double x) {
     // Forward from the last block of a page with nothing on its right leads nowhere: the text
     // would slide away into nothing. Such a drag springs back, as the arrow and its key do nothing.
     if (forward && forward_leads_on()) {
+        resume_reading();
         page_right();
     } else if (forward) {
         auto o = moving();
         tween_x(o, 0, o ? std::abs(o->x()) / 1000 : 0, Ease::QuadOut);
     } else if (dist_x < -STEP_PIXELS || swipe_speed < -STEP_SPEED) {
+        resume_reading();
         page_left();
     } else {
         auto o = moving();
@@ -505,7 +530,9 @@ void PageSwipeControl::cancel_swipe() {
 // [SECTION] keys
 
 void PageSwipeControl::key(const std::string& name) {
-    if (disabled || tween_started || _cleaned) return;
+    if (_cleaned) return;
+    pause_reading();
+    if (disabled || tween_started) return;
     const bool steps = _arrows_on || _swipe_on;
     if (name == "Right" && steps) {
         // As the hidden arrow: nothing further forward, nothing to do.
@@ -522,6 +549,7 @@ void PageSwipeControl::restart_narration() {
     if (s < 0 || s >= text_amount || s > 2) return;
     voiceover_tween.disconnect();
     sound_control->stop_voiceover();
+    resume_reading();
     check_voiceover(s, s + 1);
 }
 
@@ -540,10 +568,211 @@ void PageSwipeControl::cleanUp() {
     disable_swipe();
     disable_arrows();
     _keys.disconnect();
+    _read_listeners.disconnect_all();
+    _read_wait.disconnect();
+    _read_pending.reset();
+    _word_press.disconnect();
+    _word_release.disconnect();
+    _word_follow.disconnect();
+    _word_press_at.reset();
     for (Clip* b : {swipe_1.get(), swipe_2.get(), swipe_3.get()})
         if (b) _platform.tweens().kill_tweens_of(static_cast<DisplayObject*>(b));
     if (page_swf) _platform.tweens().kill_tweens_of(static_cast<DisplayObject*>(&page_swf->owner_clip()));
     _cleaned = true;
+}
+
+// [SECTION] read-along helps
+
+const VoiceOverEntry* PageSwipeControl::voice_over(int number) const {
+    if (!page_xml || !page_xml->has_voice_overs() || number < 0) return nullptr;
+    const auto& list = page_xml->voice_overs();
+    return static_cast<size_t>(number) < list.size() ? &list[static_cast<size_t>(number)] : nullptr;
+}
+
+int PageSwipeControl::current_block() const {
+    const int s = max_text - 1 - current_text;
+    return s >= 0 && s < std::min(text_amount, 3) && text_amount <= 3 ? s + 1 : 0;
+}
+
+void PageSwipeControl::start_read_along() {
+    if (!_read_along) return;
+    const ReadAlongOptions& o = _read_along->options();
+    if (o.highlight) sound_control->set_highlight_look(o.highlight);
+    if (o.word_tap) _word_press = add_event_listener(pointer::DOWN, [this](Event& e) { word_press(e); });
+    if (!o.read_to_me) return;
+    _read_listeners += sound_control->add_event_listener(VoiceOverControl::NARRATION_COMPLETE,
+                                                         [this](Event&) { narration_ended(); });
+    _read_listeners += sound_control->add_event_listener(VoiceOverControl::NARRATION_FAILED,
+                                                         [this](Event&) { pause_reading(); });
+    _read_listeners +=
+        _read_along->add_event_listener(ReadAlong::MENU_CHANGE, [this](Event&) { arm_read_wait(); });
+    // Any touch on the page, whatever takes it (a button stops its press on the way up).
+    _read_listeners += _platform.input().on_pointer_down([this](Point, DisplayObject& target) {
+        if (!page_swf) return;
+        for (DisplayObject* o = &target; o; o = o->parent())
+            if (o == &page_swf->owner_clip()) {
+                pause_reading();
+                return;
+            }
+    });
+}
+
+// [SECTION] word taps
+
+std::optional<int> PageSwipeControl::word_at(int blk, Point p) const {
+    TextField* tf = bubble_txt(blk);
+    const VoiceOverEntry* vo = voice_over(blk - 1);
+    if (!tf || !vo || vo->stamp_times.empty()) return std::nullopt;
+    const auto boundaries = word_boundaries(split_characters(tf->text()));
+    const Matrix m = tf->global_matrix();
+    auto to_stage = [&m](const Rect& r) {
+        Point a = m.apply(Point{r.x, r.y}), b = m.apply(Point{r.right(), r.bottom()});
+        return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    };
+    std::optional<int> best;
+    double best_distance = INFINITY;
+    const size_t words = word_count(boundaries);
+    for (size_t k = 0; k < words; ++k) {
+        auto span = word_span(boundaries, k);
+        if (!span || span->second < span->first) continue;
+        // The word's boxes, joined per line.
+        std::vector<Rect> lines;
+        for (size_t i = span->first; i <= span->second; ++i) {
+            auto box = tf->char_boundaries(i);
+            if (!box || box->empty()) continue;
+            Rect r = to_stage(*box);
+            auto same = std::find_if(lines.begin(), lines.end(), [&](const Rect& l) {
+                const double mid = r.y + r.height / 2;
+                return mid >= l.y && mid <= l.bottom();
+            });
+            if (same == lines.end()) {
+                lines.push_back(r);
+            } else {
+                const double l = std::min(same->x, r.x), t = std::min(same->y, r.y);
+                *same = {l, t, std::max(same->right(), r.right()) - l,
+                         std::max(same->bottom(), r.bottom()) - t};
+            }
+        }
+        for (const Rect& r : lines) {
+            const double w = std::max(r.width, WORD_MIN_SIZE), h = std::max(r.height, WORD_MIN_SIZE);
+            const Rect area{r.x + r.width / 2 - w / 2, r.y + r.height / 2 - h / 2, w, h};
+            if (!area.contains(p)) continue;
+            const double dx = std::max({r.x - p.x, 0.0, p.x - r.right()});
+            const double dy = std::max({r.y - p.y, 0.0, p.y - r.bottom()});
+            const double d = std::hypot(dx, dy);
+            if (d < best_distance) {
+                best_distance = d;
+                best = static_cast<int>(k);
+            }
+        }
+    }
+    return best;
+}
+
+void PageSwipeControl::word_press(Event& e) {
+    auto* pe = e.as<PointerEvent>();
+    if (!pe || disabled || _cleaned) return;
+    const int blk = current_block();
+    Clip* b = block(blk);
+    // Only the current block's bubble takes word taps (a block passed may still show at the edge).
+    bool on_block = false;
+    for (auto* o = dynamic_cast<DisplayObject*>(e.target()); o && !on_block; o = o->parent())
+        on_block = o == b;
+    if (!b || !on_block) return;
+    auto word = word_at(blk, pe->stage_point());
+    if (!word) return;
+    _word_press_at = WordPress{blk, *word, pe->stage_point()};
+    _word_release =
+        _platform.input().on_pointer_up([this](const PointerEvent& up) { word_release(up.stage_point()); });
+    _word_follow = _platform.scheduler().on_tick([this] {
+        if (!_word_press_at) return;
+        const Point p = _platform.input().pointer_position();
+        if (std::abs(p.x - _word_press_at->at.x) > WORD_TAP_PIXELS ||
+            std::abs(p.y - _word_press_at->at.y) > WORD_TAP_PIXELS) {
+            _word_press_at.reset();
+            _word_follow.disconnect();
+        }
+    });
+}
+
+void PageSwipeControl::word_release(Point p) {
+    _word_release.disconnect();
+    _word_follow.disconnect();
+    auto press = _word_press_at;
+    _word_press_at.reset();
+    if (!press || disabled || _cleaned) return;
+    if (std::abs(p.x - press->at.x) > WORD_TAP_PIXELS || std::abs(p.y - press->at.y) > WORD_TAP_PIXELS)
+        return;
+    // A drag that became a swipe is the swipe's, and the block must still be the one pressed.
+    if (swipe_dir != SWIPE_STATIC || current_block() != press->blk) return;
+    if (word_at(press->blk, p) != press->word) return;
+    word_tap(press->blk, press->word);
+}
+
+void PageSwipeControl::word_tap(int blk, int k) {
+    const VoiceOverEntry* vo = voice_over(blk - 1);
+    TextField* tf = bubble_txt(blk);
+    if (!vo || !tf || static_cast<size_t>(k) >= vo->stamp_times.size()) return;
+    pause_reading();
+    // The child reads by themselves now: the narration still to start does not.
+    voiceover_tween.disconnect();
+    auto chars = split_characters(tf->text());
+    auto span = word_span(word_boundaries(chars), static_cast<size_t>(k));
+    std::string text;
+    if (span)
+        for (size_t i = span->first; i <= span->second && i < chars.size(); ++i) text += chars[i];
+    _platform.trace().emit("word_tap", {{"block", blk}, {"word", k}, {"text", text}});
+    auto layer = highlight_sprite(blk);
+    if (layer) layer->set_position(tf->x(), tf->y());
+    const bool marks = global_object ? global_object->text_hightlight() : true;
+    sound_control->play_word(vo->object_path, layer,
+                             std::static_pointer_cast<TextField>(block(blk)->shared_child(tf)),
+                             vo->stamp_times, k, marks);
+}
+
+// [SECTION] read to me
+
+bool PageSwipeControl::reading_to_me() const {
+    return _read_along && _read_along->options().read_to_me && global_object && global_object->auto_read() &&
+           !_cleaned && !disabled && !_read_paused;
+}
+
+void PageSwipeControl::pause_reading() {
+    if (!_read_along || !_read_along->options().read_to_me) return;
+    _read_paused = true;
+    _read_pending.reset();
+    _read_wait.disconnect();
+}
+
+void PageSwipeControl::resume_reading() { _read_paused = false; }
+
+void PageSwipeControl::narration_ended() {
+    if (reading_to_me()) schedule_read(READ_STEP_DELAY, false);
+}
+
+void PageSwipeControl::schedule_read(Seconds delay, bool turn) {
+    if (turn && (!_read_turns || !has_right())) return;
+    _read_pending = ReadStep{delay, turn};
+    arm_read_wait();
+}
+
+void PageSwipeControl::arm_read_wait() {
+    _read_wait.disconnect();
+    if (!_read_pending || (_read_along && _read_along->menu_open())) return;
+    // From nothing at every arming: a wait held under a menu starts again when it closes.
+    const bool turn = _read_pending->turn;
+    _read_wait = _platform.scheduler().call_later(_read_pending->delay, [this, turn] { read_step(turn); });
+}
+
+void PageSwipeControl::read_step(bool turn) {
+    _read_wait.release();
+    _read_pending.reset();
+    if (!reading_to_me() || tween_started) return;
+    // Forward as the arrow goes; past the last block, only onto a page that exists, and on a
+    // page it may not turn the last text stays.
+    if (!turn && (!forward_leads_on() || (!_read_turns && current_text == 1))) return;
+    if (turn && current_text != 0) return;
+    step_forward();
 }
 
 }  // namespace llyfr::book

@@ -28,9 +28,26 @@
 // sounds. Narration is always heard at volume 1, whatever the settings and the switches say,
 // and its file is read as "../../" + its path from the description's folder: page folders lie
 // two levels below the book's root. A path that then leaves the book plays nothing (logged).
+//
+// Read-along helps, for a book that turns them on (book/settings/ReadAlong):
+// - Word taps: a press and release on one word of the current block, the pointer never more
+//   than WORD_TAP_PIXELS away from the press on either axis, plays that word from the block's
+//   narration and marks it while it plays. Each word answers over its characters' boxes on
+//   each of its lines, grown to at least WORD_MIN_SIZE on each side around their middle (and
+//   only over the bubble, which takes the press); where grown boxes overlap, the word whose
+//   own boxes are nearest wins. A tap stops the narration, also one still to start. A block
+//   without word times takes no word taps. Each is traced as "word_tap".
+// - Read to me (the store's auto_read on): when a block's narration has played to its end,
+//   READ_STEP_DELAY later the layer steps forward as its arrow would; the step past the last
+//   block is followed READ_TURN_DELAY later by the page turn. A block (or a page) without
+//   narration, or whose narration cannot be loaded, pauses it; so does any touch on the page
+//   or any key. It goes on when the child starts a block's narration (an arrow, its key,
+//   Space, a drag that steps). While a menu is open the wait is held, and starts again from
+//   nothing when the menu closes.
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +69,7 @@ namespace llyfr::book {
 
 class GlobalVars;
 class PageNodes;
+class ReadAlong;
 class VoiceOverControl;
 
 // What the text layer needs of the page it sits on (PageSwipeControl::Owner).
@@ -125,6 +143,14 @@ public:
     static constexpr Seconds FLICK_MEMORY = 0.1;
     // Seconds from a block becoming current to its narration.
     static constexpr double VOICEOVER_DELAY = 1;
+    // Word taps: the most the pointer may move (pixels, each axis) and the least size of a
+    // word's area (design pixels, each side).
+    static constexpr double WORD_TAP_PIXELS = 3;
+    static constexpr double WORD_MIN_SIZE = 44;
+    // Read to me: seconds from a narration's end to the next step, and from the step past the
+    // last block to the page turn.
+    static constexpr Seconds READ_STEP_DELAY = 1.2;
+    static constexpr Seconds READ_TURN_DELAY = 1.5;
 
     // `timeline`: the library symbol's; null makes a layer without blocks (logged by the caller).
     PageSwipeControl(Platform& platform, std::shared_ptr<const Timeline> timeline,
@@ -158,6 +184,19 @@ public:
     void voiceover_off() override;
     // Stops the narration and its pending start, and everything the layer listens to.
     void cleanUp();
+
+    // The book's read-along helps; before init (null: none, as in the page tester).
+    void use_read_along(ReadAlong* read_along) { _read_along = read_along; }
+    // Whether reading to me may turn this page (not the end page: it never reads past it).
+    void set_read_to_me_turns(bool turns) { _read_turns = turns; }
+    // Is reading to me on for this page and not paused?
+    bool reading_to_me() const;
+    bool read_paused() const { return _read_paused; }
+    // Is a step of reading to me waiting (also one held while a menu is open)?
+    bool read_step_waiting() const { return _read_pending.has_value(); }
+    // The word (from 0) of block `blk` (1 to 3) whose area holds `stage_point`; nothing when
+    // none does.
+    std::optional<int> word_at(int blk, Point stage_point) const;
 
     // Makes `value` the step counter; see the class notes. `narration`: schedule the current
     // block's narration; `event`: raise its step event.
@@ -202,6 +241,22 @@ private:
     void update_arrows();
     void key(const std::string& name);
     void restart_narration();
+    // The step of the forward arrow, for the arrow and for reading to me.
+    void step_forward();
+    void start_read_along();
+    void word_press(Event& e);
+    void word_release(Point p);
+    void word_tap(int blk, int k);
+    // The current block (1 to 3), or 0 before the first and after the last.
+    int current_block() const;
+    const VoiceOverEntry* voice_over(int number) const;
+    void pause_reading();
+    void resume_reading();
+    // Waits `delay` (held while a menu is open), then steps forward (`turn`: the page).
+    void schedule_read(Seconds delay, bool turn);
+    void arm_read_wait();
+    void read_step(bool turn);
+    void narration_ended();
     void tween_x(const std::shared_ptr<DisplayObject>& o, double x, Seconds duration, Ease ease);
 
     Platform& _platform;
@@ -225,6 +280,27 @@ private:
     ScopedConnection _tick;
     ScopedConnection _keys;
     ConnectionSet _arrows;
+
+    ReadAlong* _read_along = nullptr;
+    bool _read_turns = true;
+    bool _read_paused = false;
+    struct ReadStep {
+        Seconds delay;
+        bool turn;
+    };
+    std::optional<ReadStep> _read_pending;
+    ScopedConnection _read_wait;
+    ConnectionSet _read_listeners;
+    // A press that may become a word tap: its block, word and place.
+    struct WordPress {
+        int blk;
+        int word;
+        Point at;
+    };
+    std::optional<WordPress> _word_press_at;
+    ScopedConnection _word_press;
+    ScopedConnection _word_release;
+    ScopedConnection _word_follow;
 };
 
 }  // namespace llyfr::book

@@ -27,13 +27,14 @@ void read_switches(const XmlNode& el, ReadAlongReading& out) {
                        : name == "duck"       ? &out.options.duck
                                               : nullptr;
         if (!target) {
-            out.warnings.push_back({el.line(), "read_along: unknown attribute " + name + "; it does nothing"});
+            out.warnings.push_back(
+                {el.line(), "read_along: unknown attribute " + name + "; it does nothing"});
             continue;
         }
         *target = value == "yes";
         if (value != "yes" && value != "no")
-            out.warnings.push_back(
-                {el.line(), "read_along: " + name + "=" + quote(value) + " reads as off; write \"yes\" or \"no\""});
+            out.warnings.push_back({el.line(), "read_along: " + name + "=" + quote(value) +
+                                                   " reads as off; write \"yes\" or \"no\""});
     }
 }
 
@@ -103,7 +104,8 @@ ReadAlongReading read_read_along(const XmlDocument& settings) {
         else
             read_highlight(found[0], out);
         for (size_t i = 1; i < found.size(); ++i)
-            out.warnings.push_back({found[i].line(), std::string(name) + " given again; only the first counts"});
+            out.warnings.push_back(
+                {found[i].line(), std::string(name) + " given again; only the first counts"});
     }
     return out;
 }

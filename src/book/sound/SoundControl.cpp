@@ -36,7 +36,7 @@ void SoundControl::music_loaded(SoundLoad result) {
         return;
     }
     _music_channel.stop();
-    PlayOptions options{_import_object->music_loop, _import_object->music_volume, 0, "music"};
+    PlayOptions options{_import_object->music_loop, _import_object->music_volume, 0, "music", 0, _music_role};
     _music_channel =
         _platform.audio().play(result.sound, options, [this] { dispatch_event(Event(MUSIC_COMPLETE)); });
     _music_end = _music_channel.end_notice();
@@ -60,10 +60,11 @@ void SoundControl::play_talking_by_name(const std::string& id, int loops, double
     auto sound = find_sound(id);
     if (!sound) return;
     _talking_channel.stop();
-    _talking_channel = _platform.audio().play(sound, {loops, volume, 0, "talking"}, [this] {
-        _talking_status = NOT_PLAYING;
-        dispatch_event(Event(TALKING_COMPLETE));
-    });
+    _talking_channel =
+        _platform.audio().play(sound, {loops, volume, 0, "talking", 0, SoundRole::Voice}, [this] {
+            _talking_status = NOT_PLAYING;
+            dispatch_event(Event(TALKING_COMPLETE));
+        });
     _talking_end = _talking_channel.end_notice();
     _talking_status = STILL_PLAYING;
 }

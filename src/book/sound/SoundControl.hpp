@@ -58,6 +58,10 @@ public:
     // Stops the three channels and abandons a music load on its way.
     void cleanup();
 
+    // What this control's music is to the mix (AudioEngine ducking): page music is a bed that
+    // voices duck; a spoken title is a voice. Plain by default. Talking clips are always voices.
+    void set_music_role(SoundRole role) { _music_role = role; }
+
     // STILL_PLAYING from the start of a talking clip until it plays to its end.
     const std::string& talking_status() const { return _talking_status; }
     // The id of the last talking clip asked for.
@@ -80,6 +84,7 @@ private:
     std::string _talking_status = NOT_PLAYING;
     std::string _current_talking;
     std::optional<ImportObject> _import_object;
+    SoundRole _music_role = SoundRole::Plain;
     uint64_t _next_load = 1;
     // The music load on its way and the end notices of the sounds that call back; a sound may
     // outlive the control, its notice does not.

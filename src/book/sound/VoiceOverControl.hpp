@@ -9,14 +9,24 @@
 // timing; with marks switched off they are drawn on a hidden layer, ready to show at once.
 //
 // Each word marked is traced as "word_mark" (field, index, shown).
+//
+// For books with read-along helps, the player also plays single words: a block's narration
+// can be loaded as soon as the block is current (`preload`), and a word of it then plays at
+// once as a part of the sound (`play_word`), marked while it plays. A narration that plays
+// to its end raises NARRATION_COMPLETE; one that cannot be loaded NARRATION_FAILED. Words
+// raise neither.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "book/settings/ReadAlong.hpp"
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/core/Connection.hpp"
+#include "platform/core/Event.hpp"
+#include "platform/log/Log.hpp"
 
 namespace llyfr {
 class Container;
@@ -50,10 +60,17 @@ struct VoiceOverControlState {
     SoundChannel voice_channel;
 };
 
-class VoiceOverControl : private VoiceOverControlState {
+class VoiceOverControl : public EventDispatcher, private VoiceOverControlState {
 public:
     using ImportObject = VoiceOverImport;
     using State = VoiceOverControlState;
+
+    // No payload. A narration set up by setup_voice_over has played to its end / cannot be
+    // loaded.
+    static constexpr const char* NARRATION_COMPLETE = "narration_complete";
+    static constexpr const char* NARRATION_FAILED = "narration_failed";
+    // A word begins this long before its own time, so its first sound is not cut.
+    static constexpr double WORD_LEAD_MS = 30;
 
     // The narration's marks: yellow, light enough to read through.
     static constexpr uint32_t MARK_COLOR = 0xFFFF00;
@@ -62,7 +79,7 @@ public:
     static constexpr double END_DELAY = 2;
 
     explicit VoiceOverControl(Platform& platform);
-    ~VoiceOverControl();
+    ~VoiceOverControl() override;
     VoiceOverControl(const VoiceOverControl&) = delete;
     VoiceOverControl& operator=(const VoiceOverControl&) = delete;
 
@@ -85,6 +102,29 @@ public:
     // Marks word `k` of the text (see word_span); a word that does not exist only clears.
     void gotoText(int k);
 
+    // How the marks look from the next narration or word on; none: the plain marks.
+    void set_highlight_look(std::optional<HighlightLook> look) { _look = look; }
+
+    // Starts loading the narration at `path` so that its words can play at once (a load of
+    // another path on its way is dropped). The narration set up later for the same path plays
+    // from it without loading again.
+    void preload(const std::string& path);
+    // Is the sound at `path` loaded (by preload or a narration)?
+    bool loaded(const std::string& path) const { return _cache.sound && _cache.path == path; }
+
+    // Plays word `k` of `tf`'s text from the narration at `path`, from its time (in `stamps`,
+    // as for setup_voice_over) less WORD_LEAD_MS to the next word's time (the last word: to
+    // the end time, or to the sound's end when the times have none), at volume 1, marking it
+    // on `highlight` while it plays (the layer shown when `marks_shown`). The narration that
+    // plays and a word before are stopped. While the sound is still loading the word waits
+    // for it. Times that do not rise, or pass the sound's end, play nothing (logged once for
+    // the block). Returns false when the word has no time of its own.
+    bool play_word(const std::string& path, std::shared_ptr<Container> highlight,
+                   std::shared_ptr<TextField> tf, const std::vector<long long>& stamps, int k,
+                   bool marks_shown);
+    // The word playing (or waiting for its sound); nothing once it has ended or was stopped.
+    const SoundChannel& word_channel() const { return _word_channel; }
+
     // Is the per-tick comparison running / is the end of marking scheduled?
     bool checking() const { return _check.connected(); }
     bool end_scheduled() const { return _end.connected(); }
@@ -92,10 +132,24 @@ public:
     const State& state() const { return *this; }
 
 private:
+    struct Word {
+        std::string path;
+        std::shared_ptr<Container> highlight;
+        std::shared_ptr<TextField> tf;
+        std::vector<long long> stamps;
+        int k = 0;
+        bool marks_shown = true;
+    };
     void start_check();
     void check();
     void stop_marking();
     void end_of_marking();
+    // Makes `tf` and `highlight` the field and layer marked, in the look set.
+    void mark_on(std::shared_ptr<Container> highlight, const std::shared_ptr<TextField>& tf,
+                 bool marks_shown);
+    void play_loaded(const SoundPtr& sound, bool marks);
+    void start_word(const Word& w);
+    void stop_word();
 
     Platform& _platform;
     ScopedConnection _check;
@@ -104,6 +158,22 @@ private:
     bool _has_narration = false;
     uint64_t _next_load = 1;
     ScopedConnection _load;  // the narration on its way
+    std::optional<HighlightLook> _look;
+    // The last sound loaded, by path.
+    struct {
+        std::string path;
+        SoundPtr sound;
+    } _cache;
+    // Only a player that preloads keeps what it loaded; the others load each narration afresh,
+    // as they always have.
+    bool _caching = false;
+    std::string _preloading;
+    ScopedConnection _preload;
+    ScopedConnection _narration_end;
+    std::optional<Word> _waiting_word;
+    SoundChannel _word_channel;
+    ScopedConnection _word_end;
+    LogOnce _log_once;
 };
 
 }  // namespace llyfr::book

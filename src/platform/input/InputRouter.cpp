@@ -17,8 +17,10 @@ class InputRouter::Holders : public Registry {
 public:
     struct Entry {
         uint64_t id;
-        std::shared_ptr<ReleaseNotice> notice;  // one of the two is set while registered
+        std::shared_ptr<ReleaseNotice> notice;  // one of the three is set while registered
         std::shared_ptr<DragClaim> claim;
+        std::shared_ptr<PressNotice> press;
+        bool registered() const { return notice || claim || press; }
     };
 
     uint64_t add(Entry e) {
@@ -28,15 +30,15 @@ public:
     }
     void unregister(uint64_t id) override {
         for (auto& e : entries)
-            if (e.id == id) e.notice.reset(), e.claim.reset();
+            if (e.id == id) e.notice.reset(), e.claim.reset(), e.press.reset();
         sweep();
     }
     bool is_registered(uint64_t id) const override {
         return std::any_of(entries.begin(), entries.end(),
-                           [id](const Entry& e) { return e.id == id && (e.notice || e.claim); });
+                           [id](const Entry& e) { return e.id == id && e.registered(); });
     }
     void sweep() {
-        if (walking == 0) std::erase_if(entries, [](const Entry& e) { return !e.notice && !e.claim; });
+        if (walking == 0) std::erase_if(entries, [](const Entry& e) { return !e.registered(); });
     }
     // Calls `f` on each entry registered before the walk began; `f` may change the list.
     template <class F>
@@ -113,13 +115,20 @@ void InputRouter::text(std::string utf8) { _queue.push_back({Raw::Text, {}, std:
 
 Connection InputRouter::on_pointer_up(ReleaseNotice heard) {
     if (!heard) return {};
+    return Connection(
+        _holders, _holders->add({0, std::make_shared<ReleaseNotice>(std::move(heard)), nullptr, nullptr}));
+}
+
+Connection InputRouter::on_pointer_down(PressNotice heard) {
+    if (!heard) return {};
     return Connection(_holders,
-                      _holders->add({0, std::make_shared<ReleaseNotice>(std::move(heard)), nullptr}));
+                      _holders->add({0, nullptr, nullptr, std::make_shared<PressNotice>(std::move(heard))}));
 }
 
 Connection InputRouter::claim_drag(DragClaim claims) {
     if (!claims) return {};
-    return Connection(_holders, _holders->add({0, nullptr, std::make_shared<DragClaim>(std::move(claims))}));
+    return Connection(_holders,
+                      _holders->add({0, nullptr, std::make_shared<DragClaim>(std::move(claims)), nullptr}));
 }
 
 bool InputRouter::release_claimed(Point p) {
@@ -204,6 +213,15 @@ void InputRouter::handle(const Raw& r) {
             _down = true;
             auto kt = keep(t);
             _press_target = kt;
+            _holders->walk([&](Holders::Entry& h) {
+                if (!h.press) return;
+                auto heard = h.press;  // the holder may drop itself
+                try {
+                    (*heard)(r.p, *t);
+                } catch (const std::exception& ex) {
+                    log_line(std::string("InputRouter: a press notice failed: ") + ex.what());
+                }
+            });
             PointerEvent e(pointer::DOWN, r.p, true);
             t->dispatch_event(e);
             break;

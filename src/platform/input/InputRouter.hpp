@@ -69,6 +69,11 @@ public:
     // dropped, like notices.
     using DragClaim = std::function<bool(Point release)>;
     Connection claim_drag(DragClaim claims);
+    // `heard` runs at every press, with the object the press goes to (the stage over nothing),
+    // before the press is dispatched; a button that stops the press cannot hide it. For whoever
+    // must know of every touch (a page that stops reading aloud when the child touches it).
+    using PressNotice = std::function<void(Point press, DisplayObject& target)>;
+    Connection on_pointer_down(PressNotice heard);
 
 private:
     struct Raw {

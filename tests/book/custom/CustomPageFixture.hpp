@@ -16,6 +16,7 @@
 #include "book/page/BasicPage.hpp"
 #include "book/page/SwipeParts.hpp"
 #include "book/settings/GlobalVars.hpp"
+#include "book/settings/ReadAlong.hpp"
 #include "book/shell/BookPageTypes.hpp"
 #include "platform/Platform.hpp"
 #include "platform/audio/SoundLoader.hpp"
@@ -37,6 +38,8 @@ struct CustomPageFixture {
     std::shared_ptr<Clip> scene = std::make_shared<Clip>(50);
     std::shared_ptr<book::BasicPage> page;
     std::vector<book::NewPageObject> requests;
+    // The book's read-along helps, handed to the page when set.
+    book::ReadAlong* read_along = nullptr;
 
     static PlatformConfig config(const TempFolder& book, const TempFolder& data, double fps = 30,
                                  uint64_t seed = 1) {
@@ -91,6 +94,7 @@ struct CustomPageFixture {
         ctx.page_node = &nodes;
         ctx.language = language;
         ctx.global_vars = &vars;
+        ctx.read_along = read_along;
         page = std::dynamic_pointer_cast<book::BasicPage>(registry.create(type, platform));
         ASSERT_TRUE(page);
         platform.stage().add_child(page);

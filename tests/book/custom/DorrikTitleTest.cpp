@@ -84,6 +84,26 @@ TEST(DorrikTitle, ReadSwitchesNarrationAndMarksOff) {
     expect_first_page(f.requests[0]);
 }
 
+// Listen also means being read to, in a book that reads to children; read turns it off. A
+// book that does not offer it leaves the store's key alone.
+TEST(DorrikTitle, ListenAndReadTurnReadingToMeOnAndOffWhereTheBookOffersIt) {
+    for (bool offered : {false, true}) {
+        ReadAlongOptions o;
+        o.read_to_me = offered;
+        ReadAlong read_along(o);
+        for (bool listen : {true, false}) {
+            SCOPED_TRACE(std::string(offered ? "offered, " : "not offered, ") + (listen ? "listen" : "read"));
+            TitleFixture f;
+            f.read_along = &read_along;
+            if (!listen) f.vars.set_auto_read(true);
+            f.start_title();
+            f.step(5);
+            f.tap(listen ? *f.listen : *f.read);
+            EXPECT_EQ(f.vars.auto_read(), offered ? listen : !listen);
+        }
+    }
+}
+
 TEST(DorrikTitle, TheStickerSpeaksItsHintOnceAtATime) {
     TitleFixture f;
     f.start_title();

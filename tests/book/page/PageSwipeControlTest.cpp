@@ -7,6 +7,7 @@
 #include "book/navigation/PageNodes.hpp"
 #include "book/page/PageSwipeControl.hpp"
 #include "book/settings/GlobalVars.hpp"
+#include "book/settings/ReadAlong.hpp"
 #include "book/sound/VoiceOverControl.hpp"
 #include "platform/Platform.hpp"
 #include "platform/audio/SoundLoader.hpp"
@@ -105,10 +106,12 @@ struct Fixture {
     }
     // `at`: the page being shown ("swf/story/b" has neighbours on both sides).
     explicit Fixture(const char* xml = THREE_BLOCKS, const std::string& at = "swf/story/b",
-                     const std::string& trans = "slide_right", double fps = 30)
+                     const std::string& trans = "slide_right", double fps = 30,
+                     ReadAlong* read_along = nullptr, bool auto_read = false)
         : platform(config(book, fps)) {
         platform.trace().set_capture(true);
         vars.init();
+        if (auto_read) vars.set_auto_read(true);
         nodes.init(*XmlDocument::parse(CATALOGUE, "xml/settings.xml"));
         nodes.set_current_page(at);
         platform.stage().add_child(page);
@@ -116,6 +119,7 @@ struct Fixture {
         for (auto* s : {PageSwipeControl::SWIPE_0, PageSwipeControl::SWIPE_1, PageSwipeControl::SWIPE_2,
                         PageSwipeControl::SWIPE_3})
             control->add_event_listener(s, [this](Event& e) { steps.push_back(e.type()); });
+        control->use_read_along(read_along);
         control->init(
             platform.stage(), *page, &nodes,
             std::make_shared<const PageDescription>(PageDescription::parse(xml, "swf/story/b_cy.xml")), &vars,
@@ -705,4 +709,193 @@ TEST(PageSwipeControl, CleanUpLeavesNothingBehind) {
     f.step(40);
     EXPECT_EQ(f.control->state().current_text, 3);
     EXPECT_EQ(f.narrations().size(), 1u);
+}
+
+// [SECTION] read-along helps
+
+namespace {
+
+ReadAlong reading_to_me() {
+    ReadAlongOptions o;
+    o.read_to_me = true;
+    return ReadAlong(o);
+}
+
+// When each step and the page request came, in seconds.
+struct Timeline {
+    std::vector<double> steps;
+    std::vector<std::string> names;
+};
+Timeline step_times(Fixture& f) {
+    Timeline t;
+    for (auto& e : f.events("text_step")) {
+        t.steps.push_back(e["t"]);
+        t.names.push_back(e["step"]);
+    }
+    return t;
+}
+
+}  // namespace
+
+// Narrations of 1.5 s, each starting a second after its step: each block steps on 1.2 s after
+// its narration ends, and the page turns 1.5 s after the step past the last block.
+TEST(PageSwipeControl, ReadingToMeStepsAfterEachNarrationAndThenTurnsThePage) {
+    auto read_along = reading_to_me();
+    Fixture f(THREE_BLOCKS, "swf/story/b", "slide_right", 30, &read_along, true);
+    ASSERT_TRUE(f.control->reading_to_me());
+    f.platform.run_for(12.5);
+    auto t = step_times(f);
+    EXPECT_EQ(t.names, (std::vector<std::string>{"swipe0", "swipe1", "swipe2", "swipe3"}));
+    ASSERT_EQ(t.steps.size(), 4u);
+    for (size_t k = 1; k < 4; ++k) EXPECT_NEAR(t.steps[k] - t.steps[k - 1], 1 + 1.5 + 1.2, 1.5 / 30) << k;
+    EXPECT_TRUE(f.page->requests.empty()) << "not before 1.5 s";
+    f.platform.run_for(0.2);
+    ASSERT_EQ(f.page->requests.size(), 1u);
+    EXPECT_EQ(f.page->requests[0].path, "swf/story/c");
+    EXPECT_EQ(f.page->requests[0].transition, "slide_right");
+}
+
+TEST(PageSwipeControl, ReadingToMePausesAtATouchOrAKeyAndGoesOnWithTheChildsStep) {
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> touch;
+    } cases[] = {
+        {"a tap on the picture",
+         [](Fixture& f) {
+             f.tap({500, 200});
+         }},
+        {"a tap on a word",
+         [](Fixture& f) {
+             f.tap({100, 690});
+         }},
+        {"a key",
+         [](Fixture& f) {
+             f.platform.input().key_down("Up");
+             f.step();
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto read_along = reading_to_me();
+        Fixture f(THREE_BLOCKS, "swf/story/b", "slide_right", 30, &read_along, true);
+        f.platform.run_for(2);  // narration 0 plays
+        c.touch(f);
+        EXPECT_TRUE(f.control->read_paused());
+        f.platform.run_for(5);
+        EXPECT_EQ(step_times(f).names.size(), 1u) << "no step of its own";
+        f.forward();  // the child steps: reading goes on from the next narration's end
+        const double stepped = f.platform.scheduler().now();
+        EXPECT_FALSE(f.control->read_paused());
+        f.platform.run_for(4);
+        auto t = step_times(f);
+        ASSERT_EQ(t.names.size(), 3u);
+        EXPECT_NEAR(t.steps[2] - stepped, 1 + 1.5 + 1.2, 2.5 / 30);
+    }
+}
+
+TEST(PageSwipeControl, AnOpenMenuHoldsTheWaitWhichStartsAgainWhenItCloses) {
+    auto read_along = reading_to_me();
+    Fixture f(THREE_BLOCKS, "swf/story/b", "slide_right", 30, &read_along, true);
+    f.platform.run_for(3);  // narration 0 ended at 2.5 s: the step is due at 3.7 s
+    read_along.set_menu_open(true);
+    EXPECT_TRUE(f.control->read_step_waiting());
+    f.platform.run_for(2);
+    EXPECT_EQ(step_times(f).names.size(), 1u);
+    read_along.set_menu_open(false);
+    f.platform.run_for(1.1);
+    EXPECT_EQ(step_times(f).names.size(), 1u) << "the whole wait again";
+    f.platform.run_for(0.2);
+    EXPECT_EQ(step_times(f).names.size(), 2u);
+}
+
+TEST(PageSwipeControl, ReadingToMeWaitsWhereThereIsNothingToRead) {
+    const char* second_silent = R"(<settings><texts><text>Un</text><text>Dau</text></texts>
+      <voice_overs><voice_over object_path="audio/n0.wav" highlight_stamps="Un:100,undefined:500,"/></voice_overs></settings>)";
+    const char* missing = R"(<settings><texts><text>Un</text></texts>
+      <voice_overs><voice_over object_path="audio/none.wav" highlight_stamps="Un:100,undefined:500,"/></voice_overs></settings>)";
+    struct Case {
+        const char* what;
+        const char* xml;
+        const char* at;
+        size_t steps;
+        bool paused;
+    } cases[] = {
+        {"a block without narration", second_silent, "swf/story/b", 2, true},
+        {"a narration that cannot be loaded", missing, "swf/story/b", 1, true},
+        {"a page without text", NO_TEXT, "swf/story/b", 1, true},
+        {"the last block of the last page", ONE_BLOCK, "swf/story/c", 1, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto read_along = reading_to_me();
+        test::LogCapture log;
+        Fixture f(c.xml, c.at, "slide_right", 30, &read_along, true);
+        f.platform.run_for(10);
+        EXPECT_EQ(step_times(f).names.size(), c.steps);
+        EXPECT_TRUE(f.page->requests.empty());
+    }
+    // Off: the store says no, or the book offers no reading to me.
+    for (bool offered : {false, true}) {
+        ReadAlong none;
+        auto read_along = reading_to_me();
+        Fixture f(THREE_BLOCKS, "swf/story/b", "slide_right", 30, offered ? &read_along : &none, !offered);
+        f.platform.run_for(10);
+        EXPECT_EQ(step_times(f).names.size(), 1u) << offered;
+    }
+}
+
+TEST(PageSwipeControl, ReadingToMeNeverTurnsAPageThatSaysNo) {
+    auto read_along = reading_to_me();
+    Fixture f(ONE_BLOCK, "swf/story/b", "slide_right", 30, &read_along, true);
+    const char* one = R"(<settings><texts><text>Un</text></texts>
+      <voice_overs><voice_over object_path="audio/n0.wav" highlight_stamps="Un:100,undefined:500,"/></voice_overs></settings>)";
+    Fixture g(one, "swf/story/b", "slide_right", 30, &read_along, false);
+    g.vars.set_auto_read(true);
+    g.control->set_read_to_me_turns(false);
+    g.platform.run_for(10);
+    EXPECT_EQ(step_times(g).names, std::vector<std::string>{"swipe0"}) << "the last text stays";
+    EXPECT_TRUE(g.page->requests.empty());
+}
+
+// The first block reads "Mae Dorrik yn cysgu." at 30 px (boxes 48 px tall), its field at
+// (60, 668) on the stage.
+TEST(PageSwipeControl, EachWordAnswersOverItsGrownBoxesAndTheNearestWins) {
+    ReadAlongOptions o;
+    o.word_tap = true;
+    ReadAlong read_along(o);
+    auto box_of = [](Fixture& f, size_t i) {
+        auto* tf = dynamic_cast<TextField*>(f.control->state().swipe_1->child_by_name("bubble_txt"));
+        Rect b = *tf->char_boundaries(i);
+        return Rect{b.x + 60, b.y + 668, b.width, b.height};
+    };
+    Fixture f(THREE_BLOCKS, "swf/story/b", "slide_right", 30, &read_along);
+    const Rect dorrik = box_of(f, 4), yn = box_of(f, 11);
+    const double yn_right = box_of(f, 12).right(), mid = yn.y + yn.height / 2;
+    const double grow = (44 - (yn_right - yn.x)) / 2;
+    ASSERT_GT(grow, 1) << "short enough to grow";
+    struct Case {
+        const char* what;
+        Point p;
+        std::optional<int> word;
+    } cases[] = {
+        {"on Dorrik", {dorrik.x + 1, mid}, 1},
+        {"just left of yn, inside its grown box", {yn.x - grow + 0.5, mid}, 2},
+        {"left of that, in the space", {yn.x - grow - 0.5, mid}, std::nullopt},
+        {"below the text", {yn.x + 5, yn.bottom() + 1}, std::nullopt},
+    };
+    for (auto& c : cases) EXPECT_EQ(f.control->word_at(1, c.p), c.word) << c.what;
+
+    // One-letter words: their grown boxes overlap, and the nearer word's own box wins.
+    const char* letters = R"(<settings><texts><text>a i o</text></texts>
+      <voice_overs><voice_over object_path="audio/n0.wav" highlight_stamps="a:100,i:300,o:500,undefined:700,"/></voice_overs></settings>)";
+    Fixture g(letters, "swf/story/b", "slide_right", 30, &read_along);
+    const Rect a = box_of(g, 0), i = box_of(g, 2);
+    ASSERT_LT(i.x - a.right(), 44 - a.width) << "the grown boxes overlap";
+    EXPECT_EQ(g.control->word_at(1, {a.right() + 1, mid}), 0);
+    EXPECT_EQ(g.control->word_at(1, {i.x - 1, mid}), 1);
+    EXPECT_EQ(g.control->word_at(1, {i.x + 1, mid}), 1);
+
+    const char* untimed = "<settings><texts><text>Un dau</text></texts></settings>";
+    Fixture h(untimed, "swf/story/b", "slide_right", 30, &read_along);
+    EXPECT_EQ(h.control->word_at(1, {80, mid}), std::nullopt) << "no word times, no words";
 }

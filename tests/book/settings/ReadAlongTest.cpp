@@ -51,8 +51,8 @@ TEST(ReadAlong, AHighlightReadsWholeOrFallsBackToThePlainMarksWithOneWarning) {
         const char* warning;  // a part of the one warning; null: none
     } cases[] = {
         {"", false, 0, 0, Style::Box, 0, nullptr},
-        {R"(<highlight colour="#FFC107" alpha="0.75" style="box" radius="6"/>)", true, 0xFFC107, 0.75, Style::Box,
-         6, nullptr},
+        {R"(<highlight colour="#FFC107" alpha="0.75" style="box" radius="6"/>)", true, 0xFFC107, 0.75,
+         Style::Box, 6, nullptr},
         {R"(<highlight style="underline"/>)", true, 0xFFFF00, 0.3, Style::Underline, 0, nullptr},
         {R"(<highlight colour="#ffc107"/>)", true, 0xFFC107, 0.3, Style::Box, 0, nullptr},
         {R"(<highlight colour="yellow"/>)", false, 0, 0, Style::Box, 0, "colour \"yellow\" is not #RRGGBB"},

@@ -5,6 +5,7 @@
 #include "book/sound/VoiceOverControl.hpp"
 #include "book/text/HighlightStamps.hpp"
 #include "book/text/SimpleHighlightStyle.hpp"
+#include "book/text/WordHighlightStyle.hpp"
 #include "platform/Platform.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/display/Shape.hpp"
@@ -233,4 +234,124 @@ TEST(VoiceOverControl, CleanupLeavesNothingRegistered) {
     EXPECT_EQ(f.platform.scheduler().pending_call_count(), calls);
     f.platform.run_for(1);
     EXPECT_EQ(f.platform.audio().playing_count(), 0u);
+}
+
+// [SECTION] single words
+
+TEST(VoiceOverControl, AWordPlaysItsPartOfTheNarrationMarkedWhileItPlays) {
+    const auto stamps = stamp_array(stamps_for(TEXT, TIMES, 12, END_MS));
+    struct Case {
+        const char* what;
+        int k;
+        double start, end;  // milliseconds; end 0: the sound's end (not traced)
+        std::vector<long long> times = {};
+    } cases[] = {
+        {"the first word", 0, 150, 530},
+        {"a middle word", 5, 1969, 2333},
+        {"the last word ends at the end time", 11, 4136, END_MS},
+        {"without an end time, the last word plays to the sound's end", 11, 4136, 0,
+         std::vector<long long>(stamps.begin(), stamps.end() - 1)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.voice.preload("audio/cy/block_1.wav");
+        f.platform.step();
+        ASSERT_TRUE(f.voice.loaded("audio/cy/block_1.wav"));
+        ASSERT_TRUE(f.voice.play_word("audio/cy/block_1.wav", f.layer, f.field,
+                                      c.times.empty() ? stamps : c.times, c.k, true));
+        auto plays = f.events("sound_play");
+        ASSERT_EQ(plays.size(), 1u) << "at once, from the preloaded sound";
+        EXPECT_EQ(plays[0]["channel"], "word");
+        EXPECT_EQ(plays[0]["volume"], 1.0);
+        EXPECT_DOUBLE_EQ(plays[0]["start"].get<double>(), c.start);
+        if (c.end > 0)
+            EXPECT_DOUBLE_EQ(plays[0]["end"].get<double>(), c.end);
+        else
+            EXPECT_FALSE(plays[0].contains("end"));
+        auto marks = f.events("word_mark");
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(marks[0]["index"], c.k);
+        EXPECT_GT(f.marks(), 0u);
+        const double length = (c.end > 0 ? c.end : END_MS + 400) - c.start;
+        f.platform.run_for(length / 1000 - 0.05);
+        EXPECT_GT(f.marks(), 0u) << "marked while it plays";
+        f.platform.run_for(0.1);
+        EXPECT_EQ(f.marks(), 0u) << "cleared at its end";
+        EXPECT_FALSE(f.voice.word_channel().playing());
+    }
+}
+
+TEST(VoiceOverControl, AWordStopsTheNarrationWaitsForItsSoundAndNeverCountsAsItsEnd) {
+    Fixture f;
+    int ended = 0;
+    auto c = f.voice.add_event_listener(VoiceOverControl::NARRATION_COMPLETE, [&](Event&) { ++ended; });
+    const auto stamps = stamp_array(stamps_for(TEXT, TIMES, 12, END_MS));
+    f.start(stamps_for(TEXT, TIMES, 12, END_MS), 0);  // narration switched off
+    f.platform.run_for(1);
+    ASSERT_TRUE(f.voice.state().voice_channel.playing());
+    // Not loaded yet: the word waits for its sound, then plays, at volume 1 all the same.
+    ASSERT_TRUE(f.voice.play_word("audio/cy/block_2.wav", f.layer, f.field, {200, 500, 900, 2500}, 1, true));
+    EXPECT_FALSE(f.voice.state().voice_channel.playing()) << "the narration stops first";
+    EXPECT_FALSE(f.voice.word_channel().playing());
+    f.platform.step();
+    ASSERT_TRUE(f.voice.word_channel().playing());
+    EXPECT_EQ(f.events("sound_play").back()["volume"], 1.0);
+    f.platform.run_for(1);
+    EXPECT_EQ(ended, 0) << "a word is never the block's narration";
+
+    // The narration played whole is.
+    f.start(stamps_for(TEXT, TIMES, 12, END_MS));
+    f.platform.run_for((END_MS + 400) / 1000.0 + 0.1);
+    EXPECT_EQ(ended, 1);
+    // A word with no time of its own is not played.
+    EXPECT_FALSE(f.voice.play_word("audio/cy/block_1.wav", f.layer, f.field, {}, 0, true));
+}
+
+TEST(VoiceOverControl, WordTimesThatDoNotRiseOrPassTheSoundPlayNothingLoggedOncePerBlock) {
+    for (auto times : {std::vector<long long>{200, 500, 400, 1000}, std::vector<long long>{200, 500, 9000}}) {
+        Fixture f;
+        test::LogCapture log;
+        f.voice.preload("audio/cy/block_2.wav");
+        f.platform.step();
+        for (int k = 0; k < 2; ++k)
+            f.voice.play_word("audio/cy/block_2.wav", f.layer, f.field, times, k, true);
+        f.platform.step();
+        EXPECT_TRUE(f.events("sound_play").empty());
+        EXPECT_EQ(log.count_containing(
+                      {"VoiceOverControl: [play_word]", "audio/cy/block_2.wav (swipe_1.bubble_txt)"}),
+                  1u);
+    }
+}
+
+TEST(VoiceOverControl, APreloadedNarrationStartsWithoutLoadingAgainAndFailuresAreTold) {
+    Fixture f;
+    f.voice.preload("audio/cy/block_1.wav");
+    f.platform.step();
+    f.start(stamps_for(TEXT, TIMES, 12, END_MS));
+    EXPECT_TRUE(f.voice.state().voice_channel.playing()) << "at once";
+
+    int failed = 0;
+    auto c = f.voice.add_event_listener(VoiceOverControl::NARRATION_FAILED, [&](Event&) { ++failed; });
+    test::LogCapture log;
+    f.start(stamps_for(TEXT, TIMES, 12, END_MS), 1, true, "audio/cy/missing.wav");
+    f.platform.run_for(0.1);
+    EXPECT_EQ(failed, 1);
+}
+
+TEST(VoiceOverControl, MarksTakeTheBooksLookOrThePlainOneWithout) {
+    Fixture f;
+    f.start(stamps_for(TEXT, TIMES, 12, END_MS));
+    auto* plain = dynamic_cast<const SimpleHighlightStyle*>(f.voice.state().highlight_style.get());
+    ASSERT_TRUE(plain) << "a book that says nothing keeps the plain marks";
+    EXPECT_EQ(plain->_color, 0xFFFF00u);
+    EXPECT_DOUBLE_EQ(plain->_alpha, 0.3);
+
+    f.voice.set_highlight_look(HighlightLook{0xFFC107, 0.75, HighlightLook::Style::Box, 6});
+    f.start(stamps_for(TEXT, TIMES, 12, END_MS));
+    f.platform.run_for(0.6);
+    auto* marks = dynamic_cast<const Shape*>(f.layer->child_by_name(WordHighlightStyle::MARKS_NAME));
+    ASSERT_TRUE(marks);
+    EXPECT_DOUBLE_EQ(marks->alpha(), 0.75);
+    ASSERT_EQ(marks->items().size(), 1u) << "one box for the word";
 }

@@ -5,6 +5,7 @@
 #include "book/text/HighlightStamps.hpp"
 #include "book/text/SimpleHighlightStyle.hpp"
 #include "book/text/TextHighlighter.hpp"
+#include "book/text/WordHighlightStyle.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/render/Renderer.hpp"
@@ -178,5 +179,42 @@ TEST(TextHighlighter, RenderedMarkFallsOnTheWordAlone) {
                 EXPECT_EQ(yellow, 0) << c.html << " char " << i;
             }
         }
+    }
+}
+
+// A word that runs over two lines (a line break inside it): one span per line, over exactly its
+// characters' boxes there, drawn as a box or a bar under it.
+TEST(TextHighlighter, AWordStyleJoinsEachLinesBoxesIntoOneSpan) {
+    Block block("Mae'r ŵyn<br>bach yn chwarae");
+    const size_t first = 6, last = 13;  // "ŵyn\nbach": the break belongs to the word
+    auto span_of = [&](size_t from, size_t to) {
+        Rect r = *block.field->char_boundaries(from);
+        for (size_t i = from + 1; i <= to; ++i) {
+            Rect b = *block.field->char_boundaries(i);
+            const double l = std::min(r.x, b.x), t = std::min(r.y, b.y);
+            r = {l, t, std::max(r.right(), b.right()) - l, std::max(r.bottom(), b.bottom()) - t};
+        }
+        return r;  // the layer lies where the field does
+    };
+    const std::vector<Rect> lines = {span_of(6, 8), span_of(10, 13)};
+    for (auto look : {WordHighlightStyle::Look::Box, WordHighlightStyle::Look::Underline}) {
+        auto style = std::make_shared<WordHighlightStyle>(0xFFC107, 0.75, look, 6);
+        TextHighlighter h(block.field, block.layer, style);
+        h.highlightIndex(static_cast<int>(first), static_cast<int>(last));
+        EXPECT_EQ(style->spans(block.layer.get()), lines);
+        auto* marks = dynamic_cast<const Shape*>(block.layer->child_by_name(WordHighlightStyle::MARKS_NAME));
+        ASSERT_TRUE(marks);
+        EXPECT_DOUBLE_EQ(marks->alpha(), 0.75);
+        Rect drawn = marks->content_bounds();
+        if (look == WordHighlightStyle::Look::Box) {
+            EXPECT_NEAR(drawn.y, lines[0].y, 1e-9);
+            EXPECT_NEAR(drawn.bottom(), lines[1].bottom(), 1e-9);
+        } else {
+            EXPECT_NEAR(drawn.y, lines[0].bottom(), 1e-9) << "the bars lie under the spans";
+            EXPECT_NEAR(drawn.bottom(), lines[1].bottom() + WordHighlightStyle::UNDERLINE_HEIGHT, 1e-9);
+        }
+        h.clear();
+        EXPECT_TRUE(style->spans(block.layer.get()).empty());
+        EXPECT_TRUE(marks->content_bounds().empty());
     }
 }

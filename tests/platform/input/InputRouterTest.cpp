@@ -275,3 +275,29 @@ TEST_F(InputFixture, AClaimedDragMarksItsReleaseForEveryObjectButThePressedOne) 
     platform.step();
     EXPECT_FALSE(up.claimed) << "a dropped claim claims nothing";
 }
+
+TEST_F(InputFixture, PressNoticesHearEveryPressBeforeItIsDispatched) {
+    auto page = box("page", 0, 0, 500);
+    auto btn = box("btn", 50, 50);
+    stage.add_child(page);
+    page->add_child(btn);
+    btn->add_event_listener(pointer::DOWN, [&](Event& e) {
+        rec.log.push_back("down@btn");
+        e.stop_immediate_propagation();
+    });
+    Connection notice = input.on_pointer_down([&](Point p, DisplayObject& target) {
+        rec.log.push_back("notice<" + target.name() + "@" + std::to_string(int(p.x)));
+    });
+    input.press({60, 60});
+    input.release({60, 60});
+    input.press({900, 700});  // over nothing: the stage
+    input.release({900, 700});
+    platform.step();
+    EXPECT_EQ(rec.log,
+              (std::vector<std::string>{"notice<btn@60", "down@btn", "notice<" + stage.name() + "@900"}));
+    rec.log.clear();
+    notice.disconnect();
+    input.press({60, 60});
+    platform.step();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"down@btn"}));
+}
