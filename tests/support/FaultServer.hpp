@@ -33,17 +33,18 @@ namespace llyfr::test {
 class FaultServer {
 public:
     static const std::vector<std::string>& rows() {
-        static const std::vector<std::string> all = {"good",     "down",      "head_hang", "get_hang", "missing",
-                                                     "huge_length", "huge_chunked", "malformed", "no_root",
-                                                     "portal",   "trickle",   "to_file",   "to_ftp",   "loop"};
+        static const std::vector<std::string> all = {
+            "good",      "down",    "head_hang", "get_hang", "missing", "huge_length", "huge_chunked",
+            "malformed", "no_root", "portal",    "trickle",  "to_file", "to_ftp",      "loop"};
         return all;
     }
 
     FaultServer(std::string good_list, std::string good_image)
         : _server(64), _list(std::move(good_list)), _image(std::move(good_image)) {
-        _server.server().Get(R"(/([a-z_]+)/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            serve(req.matches[1], req.matches[2], req.method == "HEAD", res);
-        });
+        _server.server().Get(R"(/([a-z_]+)/(.+))",
+                             [this](const httplib::Request& req, httplib::Response& res) {
+                                 serve(req.matches[1], req.matches[2], req.method == "HEAD", res);
+                             });
         _server.start();
         _refused = LocalHttpServer::refused_url();
     }
@@ -95,14 +96,15 @@ private:
                                          return sink.write(block.data(), block.size());
                                      });
         } else if (row == "huge_chunked") {
-            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
-                if (offset >= GIB) {
-                    sink.done();
-                    return true;
-                }
-                std::string block(64 * 1024, 'y');
-                return sink.write(block.data(), block.size());
-            });
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= GIB) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::string block(64 * 1024, 'y');
+                                                 return sink.write(block.data(), block.size());
+                                             });
         } else if (row == "malformed") {
             res.set_content("<apps><timestamp>9</timestamp><app>\x01\xff", "text/xml");
         } else if (row == "no_root") {

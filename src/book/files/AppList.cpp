@@ -5,7 +5,9 @@
 namespace llyfr::book {
 
 std::string_view trim_space(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
     return s;
@@ -41,7 +43,8 @@ Result<AppList> AppList::read(const XmlDocument& doc) {
         if (auto n = whole_number(t.text()))
             list.timestamp = *n;
         else
-            list.notes.push_back(t.where() + ": the timestamp is not a whole number of at most 20 digits; it counts 0");
+            list.notes.push_back(t.where() +
+                                 ": the timestamp is not a whole number of at most 20 digits; it counts 0");
     } else {
         list.notes.push_back(root.where() + ": the list has no timestamp; it counts 0");
     }

@@ -40,7 +40,8 @@ struct AppList {
     static constexpr const char* ROOT = "apps";
     static constexpr size_t MAX_APPS = 100;
     // The six children of an app, in the order the lists give them.
-    static constexpr const char* FIELDS[] = {"app_name", "app_slug", "app_img", "app_img144", "app_ios", "app_android"};
+    static constexpr const char* FIELDS[] = {"app_name",   "app_slug", "app_img",
+                                             "app_img144", "app_ios",  "app_android"};
 
     uint64_t timestamp = 0;
     std::vector<AppEntry> apps;

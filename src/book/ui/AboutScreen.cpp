@@ -8,6 +8,7 @@
 #include "book/navigation/RefreshPageEvent.hpp"
 #include "book/navigation/VoiceoverEvent.hpp"
 #include "book/settings/GlobalVars.hpp"
+#include "book/ui/AppLoader.hpp"
 #include "book/ui/LanguageBtn.hpp"
 #include "book/ui/onOffBtn.hpp"
 #include "platform/analytics/Tracker.hpp"
@@ -66,6 +67,8 @@ AboutScreen::AboutScreen(Platform& platform, std::shared_ptr<const Timeline> tim
         _gate = convert_child_as<ParentalGate>(*this, "settings_gate", KIND, platform);
         _yes_btn = convert_child_as<BasicButton>(*this, "sure_window.yes_btn", KIND);
         _no_btn = convert_child_as<BasicButton>(*this, "sure_window.no_btn", KIND);
+        if (find("app_holder_mc"))
+            _app_loader = convert_child_as<AppLoader>(*this, "app_holder_mc", KIND, platform);
         for (const char* part : {"reset_btn", "sure_window", "app_holder_mc"})
             if (!find(part)) log_line(std::string(KIND) + ": the screen has no " + part + "; it is left out");
     }
@@ -159,10 +162,11 @@ void AboutScreen::enableUniqueButtons() {
     // 1. A new sum covers the screen.
     if (_gate) _gate->show_gate();
     if (_locked) return;  // said once, when the screen was made
-    // 2. The other-apps panel (app_holder_mc) is filled here, with the store's language.
+    // 2. The other-apps panel, with the store's language.
+    GlobalVars* store = _context.global_vars;
+    if (_app_loader) _app_loader->init(store ? store->language() : GlobalVars::LANG_CY);
 
     // 3, 4. The switches show the store; their own change events go unheard until step 5.
-    GlobalVars* store = _context.global_vars;
     for (SwitchButton* s : switches()) s->enableBtn();
     if (_language_btn) {
         if (store && store->language() == GlobalVars::LANG_EN)
@@ -210,7 +214,7 @@ void AboutScreen::disableUniqueButtons() {
     _reset_handlers.disconnect_all();
     if (Clip* reset = reset_btn()) reset->set_use_hand_cursor(false);
     hide_sure_window();
-    // The other-apps panel's clean_up comes here.
+    if (_app_loader) _app_loader->clean_up();
     if (_gate) _gate->drop_focus();
 }
 
@@ -245,6 +249,9 @@ void AboutScreen::language_changed(Event& e) {
     }
     // Also when nothing changed: the page is rebuilt either way.
     refresh();
+    // The screen stays open in the new language: the panel shows that language's list.
+    if (_app_loader && store && _app_loader->language() != store->language())
+        _app_loader->init(store->language());
 }
 
 void AboutScreen::on_off_changed(const OnOff& setting, Event& e) {

@@ -32,6 +32,7 @@
 
 namespace llyfr::book {
 
+class AppLoader;
 class BasicButton;
 class GlobalVars;
 class LanguageBtn;
@@ -73,6 +74,7 @@ public:
     Clip* reset_btn() const;
     BasicButton* yes_btn() const { return _yes_btn.get(); }
     BasicButton* no_btn() const { return _no_btn.get(); }
+    AppLoader* app_holder_mc() const { return _app_loader.get(); }
 
 private:
     // One off/on setting: its switch, its label, what it stores and the page views it sends.
@@ -107,6 +109,7 @@ private:
     std::shared_ptr<ParentalGate> _gate;
     std::shared_ptr<BasicButton> _yes_btn;
     std::shared_ptr<BasicButton> _no_btn;
+    std::shared_ptr<AppLoader> _app_loader;
     std::vector<OnOff> _on_off;
     XmlDocument _languageXML;
     bool _locked = false;

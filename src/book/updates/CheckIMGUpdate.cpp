@@ -64,8 +64,8 @@ void CheckIMGUpdate::cleanUp() {
     _busy = false;
 }
 
-void CheckIMGUpdate::decode(std::shared_ptr<const FileSource> source, std::string path, std::shared_ptr<Bytes> bytes,
-                            std::function<void(Result<Image>)> done) {
+void CheckIMGUpdate::decode(std::shared_ptr<const FileSource> source, std::string path,
+                            std::shared_ptr<Bytes> bytes, std::function<void(Result<Image>)> done) {
     struct Job {
         std::optional<Result<Image>> image;
     };
@@ -108,7 +108,8 @@ void CheckIMGUpdate::loadLatestIMG(const std::string& url, const std::string& fa
         });
     };
     if (_platform.data_files().is_file(kept)) return local(_platform.data_files().source(), kept, CACHE);
-    if (_platform.book_files().is_file(_cache_path)) return local(_platform.book_files().source(), _cache_path, PACKAGE);
+    if (_platform.book_files().is_file(_cache_path))
+        return local(_platform.book_files().source(), _cache_path, PACKAGE);
     if (_offline || !Http::allowed_url(url)) {
         _request += _platform.scheduler().post([this] { fallback(); });
         return;
@@ -131,7 +132,8 @@ void CheckIMGUpdate::download() {
     r.timeout = _timeout;
     r.max_bytes = MAX_BYTES;
     if (_low_speed_time > 0) r.low_speed_time = _low_speed_time;
-    _request += _platform.http().request(std::move(r), [this](HttpResponse resp) { downloaded(std::move(resp)); });
+    _request +=
+        _platform.http().request(std::move(r), [this](HttpResponse resp) { downloaded(std::move(resp)); });
 }
 
 void CheckIMGUpdate::downloaded(HttpResponse response) {
@@ -156,7 +158,8 @@ void CheckIMGUpdate::downloaded(HttpResponse response) {
             _platform.scheduler(), kept, std::move(*bytes), [this, kept, decoded](Result<Done> written) {
                 _request.disconnect_all();
                 if (!written) {
-                    log_line(WHO + kept + " could not be kept: " + written.error() + "; the fallback is shown");
+                    log_line(WHO + kept + " could not be kept: " + written.error() +
+                             "; the fallback is shown");
                     fallback();
                     return;
                 }
@@ -172,8 +175,8 @@ void CheckIMGUpdate::fallback() {
     decode(_platform.book_files().source(), path, nullptr, [this, path](Result<Image> image) {
         _request.disconnect_all();
         if (!image) {
-            log_line(std::string(WHO) + "the fallback " + path + " cannot be shown (" + image.error() + "); an empty " +
-                     std::to_string(FALLBACK_SIDE) + " x " + std::to_string(FALLBACK_SIDE) +
+            log_line(std::string(WHO) + "the fallback " + path + " cannot be shown (" + image.error() +
+                     "); an empty " + std::to_string(FALLBACK_SIDE) + " x " + std::to_string(FALLBACK_SIDE) +
                      " image stands in for it");
             image = Image(FALLBACK_SIDE, FALLBACK_SIDE);
         }

@@ -63,7 +63,8 @@ void CheckXMLUpdate::loadLatestXML(const std::string& url) {
         r.timeout = _timeout;
         r.max_bytes = MAX_BYTES;
         if (_low_speed_time > 0) r.low_speed_time = _low_speed_time;
-        _request += _platform.http().request(std::move(r), [this](HttpResponse resp) { downloaded(std::move(resp)); });
+        _request += _platform.http().request(std::move(r),
+                                             [this](HttpResponse resp) { downloaded(std::move(resp)); });
     });
     _connection->check_url(url);
 }
@@ -83,7 +84,8 @@ void CheckXMLUpdate::read_local() {
     };
     const std::string kept = DOWNLOADS + _cache_path;
     std::optional<AppList> cache, package;
-    if (_platform.data_files().is_file(kept)) cache = read(_platform.data_files().read(kept, MAX_BYTES), kept);
+    if (_platform.data_files().is_file(kept))
+        cache = read(_platform.data_files().read(kept, MAX_BYTES), kept);
     if (_platform.book_files().is_file(_cache_path))
         package = read(_platform.book_files().read(_cache_path, MAX_BYTES), _cache_path);
     // An old kept copy never hides a newer list installed with the book.
@@ -112,11 +114,12 @@ void CheckXMLUpdate::downloaded(HttpResponse response) {
     auto job = std::make_shared<Job>();
     job->body = std::move(response.body);
     job->name = _url;
-    _request += _platform.scheduler().run_in_background([job] { job->list = AppList::parse(job->body, job->name); },
-                                                        [this, job] {
-                                                            _request.disconnect_all();
-                                                            parsed(std::move(*job->list), std::move(job->body));
-                                                        });
+    _request +=
+        _platform.scheduler().run_in_background([job] { job->list = AppList::parse(job->body, job->name); },
+                                                [this, job] {
+                                                    _request.disconnect_all();
+                                                    parsed(std::move(*job->list), std::move(job->body));
+                                                });
 }
 
 void CheckXMLUpdate::parsed(Result<AppList> list, std::string body) {

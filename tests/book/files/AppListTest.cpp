@@ -1,7 +1,6 @@
-#include "book/files/AppList.hpp"
-
 #include <gtest/gtest.h>
 
+#include "book/files/AppList.hpp"
 #include "book/files/CachePath.hpp"
 
 using namespace llyfr;
@@ -87,7 +86,8 @@ TEST(AppList, ATimestampThatIsNoWholeNumberOf64BitsCountsNothing) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto list = AppList::parse(std::string("<apps><timestamp>") + c.text + "</timestamp></apps>", "l.xml");
+        auto list =
+            AppList::parse(std::string("<apps><timestamp>") + c.text + "</timestamp></apps>", "l.xml");
         ASSERT_TRUE(list);
         EXPECT_EQ(list->timestamp, c.value);
         EXPECT_EQ(list->notes.size(), c.value == 0 ? 1u : 0u);

@@ -152,6 +152,17 @@ struct SettingsFixture : ::testing::Test {
         place(*gate, "settings_gate.gate_window", make_symbol("GateWindow", window), 512, 300 - OPEN_Y);
         return make_symbol("ParentalGate", gate);
     }
+    // The other-apps panel: the scroll area (its first child a hidden placeholder of
+    // app_area_w x 100) and the empty row, both at the panel's origin.
+    double app_area_w = 700;
+    std::shared_ptr<SymbolFactory> app_loader_symbol() {
+        auto area = timeline();
+        place(*area, "placeholder", rect(0, 0, app_area_w, 100), 0, 0, false);
+        auto panel = timeline();
+        place(*panel, "scrollbar_mc", make_symbol("AppScrollArea", area));
+        place(*panel, "app_holder", make_symbol("AppHolder", timeline()));
+        return make_symbol("AppLoader", panel);
+    }
     std::shared_ptr<SymbolFactory> screen_symbol(bool with_autoread) {
         auto t = timeline();
         auto at = [](double screen_y) { return screen_y - OPEN_Y; };
@@ -177,7 +188,7 @@ struct SettingsFixture : ::testing::Test {
         }
         auto reset = button_symbol(200, 56);
         place(*t, "reset_btn", reset, RESET.x, at(RESET.y));
-        place(*t, "app_holder_mc", make_symbol("AppLoader", timeline()), 60, at(430));
+        place(*t, "app_holder_mc", app_loader_symbol(), 60, at(430));
         auto sure = timeline();
         place(*sure, "sure_window.warning_bg", rect(0, -600, 1024, 600));
         place(*sure, "sure_window.warning_title", field(400, 40), 312, at(240));
@@ -197,6 +208,9 @@ struct SettingsFixture : ::testing::Test {
             "xml/language_" + language + ".xml");
     }
 
+    // Changes the platform's configuration before each start (addresses, the system's name).
+    std::function<void(PlatformConfig&)> configure;
+
     // A toolbar with the Settings button, the store as `prepare` leaves it after a first start,
     // the screen built (not open).
     void start(bool with_autoread = true, const std::function<void(book::GlobalVars&)>& prepare = {},
@@ -205,6 +219,7 @@ struct SettingsFixture : ::testing::Test {
         c.book_dir = dir.path();
         c.data_dir = dir / ("data" + std::to_string(++runs));
         c.seed = seed;
+        if (configure) configure(c);
         platform = std::make_unique<Platform>(c);
         store = std::make_unique<book::GlobalVars>(*platform);
         store->init();

@@ -1,7 +1,6 @@
-#include "book/updates/CheckConnection.hpp"
-
 #include <gtest/gtest.h>
 
+#include "book/updates/CheckConnection.hpp"
 #include "platform/Platform.hpp"
 #include "support/LocalHttpServer.hpp"
 
@@ -50,7 +49,8 @@ TEST(CheckConnection, AOneShotCheckAnswersOnceInALaterTick) {
 
 TEST(CheckConnection, AStoppedCheckSaysNothingAndAPersistentOneAnswersAtEachChange) {
     auto server = std::make_unique<LocalHttpServer>();
-    server->server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+    server->server().Get(
+        "/", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
     server->start();
     Platform platform;
     CheckConnection check(platform);

@@ -1,9 +1,8 @@
-#include "book/updates/CheckIMGUpdate.hpp"
-
 #include <atomic>
 #include <mutex>
 
 #include "UpdatesFixture.hpp"
+#include "book/updates/CheckIMGUpdate.hpp"
 #include "support/FaultServer.hpp"
 #include "support/LocalHttpServer.hpp"
 
@@ -118,9 +117,9 @@ TEST_F(ImgFixture, DownloadedBytesThatDoNotDecodeAreDroppedAndAskedForAgainNextT
 TEST_F(ImgFixture, HostileAddressesGiveTheFallbackAndTouchNothing) {
     IconServer server;
     const std::string base = server.server.url("");
-    for (std::string url : {base + "/img/../coed.png", base + "/img/%2e%2e", base + "/%2e%2e/%2e%2e", base + "/coed.png",
-                            base + "/img//coed.png", base + "/img/", std::string("file:///etc/passwd/x/y"),
-                            std::string("https://h/img/a\\..\\b")}) {
+    for (std::string url : {base + "/img/../coed.png", base + "/img/%2e%2e", base + "/%2e%2e/%2e%2e",
+                            base + "/coed.png", base + "/img//coed.png", base + "/img/",
+                            std::string("file:///etc/passwd/x/y"), std::string("https://h/img/a\\..\\b")}) {
         SCOPED_TRACE(url);
         EXPECT_EQ(load(url), GREY);
     }
@@ -169,10 +168,10 @@ TEST_F(ImgFixture, TheFaultTable) {
         int heads, gets;
     };
     const std::vector<Row> rows = {
-        {"good", 1, 1},        {"down", 0, 0},         {"head_hang", 1, 0}, {"get_hang", 1, 1},
-        {"missing", 1, 1},     {"huge_length", 1, 1},  {"huge_chunked", 1, 1}, {"malformed", 1, 1},
-        {"no_root", 1, 1},     {"portal", 1, 1},       {"trickle", 1, 1},   {"to_file", 1, 1},
-        {"to_ftp", 1, 1},      {"loop", 1 + 5, 1 + 5},
+        {"good", 1, 1},    {"down", 0, 0},         {"head_hang", 1, 0},    {"get_hang", 1, 1},
+        {"missing", 1, 1}, {"huge_length", 1, 1},  {"huge_chunked", 1, 1}, {"malformed", 1, 1},
+        {"no_root", 1, 1}, {"portal", 1, 1},       {"trickle", 1, 1},      {"to_file", 1, 1},
+        {"to_ftp", 1, 1},  {"loop", 1 + 5, 1 + 5},
     };
     ASSERT_EQ(rows.size(), FaultServer::rows().size());
     std::vector<std::unique_ptr<CheckIMGUpdate>> fetchers;

@@ -1,9 +1,8 @@
-#include "book/updates/CheckXMLUpdate.hpp"
-
 #include <atomic>
 #include <mutex>
 
 #include "UpdatesFixture.hpp"
+#include "book/updates/CheckXMLUpdate.hpp"
 #include "support/FaultServer.hpp"
 #include "support/LocalHttpServer.hpp"
 
@@ -103,12 +102,12 @@ TEST_F(XmlFixture, TheLocalListIsTheNewerOfTheKeptAndThePackagedAndAKeptOneThatD
         const char* source;
         const char* slug;
     };
-    const std::string kept5 = app_list(5, {"hen"}), kept6 = app_list(6, {"cadw"}), kept9 = app_list(9, {"cadw"});
+    const std::string kept5 = app_list(5, {"hen"}), kept6 = app_list(6, {"cadw"}),
+                      kept9 = app_list(9, {"cadw"});
     const Case cases[] = {
         {kept5.c_str(), "package", "wendle"},  // an old kept copy never hides a newer installed list
         {kept6.c_str(), "cache", "cadw"},      // a tie: the kept copy
-        {kept9.c_str(), "cache", "cadw"},
-        {"<apps><app>", "package", "wendle"},
+        {kept9.c_str(), "cache", "cadw"},     {"<apps><app>", "package", "wendle"},
         {"<html/>", "package", "wendle"},
     };
     for (auto& c : cases) {
@@ -119,7 +118,8 @@ TEST_F(XmlFixture, TheLocalListIsTheNewerOfTheKeptAndThePackagedAndAKeptOneThatD
         EXPECT_EQ(fetcher->source(), c.source);
         EXPECT_EQ(first_slug(), c.slug);
     }
-    EXPECT_EQ(log.count_containing({"CheckXMLUpdate: downloads/xml/applist_cy.xml:1", "that copy is skipped"}), 2u);
+    EXPECT_EQ(
+        log.count_containing({"CheckXMLUpdate: downloads/xml/applist_cy.xml:1", "that copy is skipped"}), 2u);
 }
 
 TEST_F(XmlFixture, NoListAnywhereIsAnEmptyOneAndAnAddressWithoutACachePathIsUsedButNotKept) {
@@ -157,10 +157,10 @@ TEST_F(XmlFixture, TheFaultTable) {
         int heads, gets;
     };
     const std::vector<Row> rows = {
-        {"good", 1, 1},        {"down", 0, 0},         {"head_hang", 1, 0}, {"get_hang", 1, 1},
-        {"missing", 1, 1},     {"huge_length", 1, 1},  {"huge_chunked", 1, 1}, {"malformed", 1, 1},
-        {"no_root", 1, 1},     {"portal", 1, 1},       {"trickle", 1, 1},   {"to_file", 1, 1},
-        {"to_ftp", 1, 1},      {"loop", 1 + 5, 1 + 5},
+        {"good", 1, 1},    {"down", 0, 0},         {"head_hang", 1, 0},    {"get_hang", 1, 1},
+        {"missing", 1, 1}, {"huge_length", 1, 1},  {"huge_chunked", 1, 1}, {"malformed", 1, 1},
+        {"no_root", 1, 1}, {"portal", 1, 1},       {"trickle", 1, 1},      {"to_file", 1, 1},
+        {"to_ftp", 1, 1},  {"loop", 1 + 5, 1 + 5},
     };
     ASSERT_EQ(rows.size(), FaultServer::rows().size());
     std::vector<std::unique_ptr<CheckXMLUpdate>> fetchers;

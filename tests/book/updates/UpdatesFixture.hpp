@@ -22,11 +22,11 @@ namespace llyfr::test {
 inline std::string app_list(unsigned long long timestamp, const std::vector<std::string>& slugs,
                             const std::string& img_base = "https://apps.example.org/img/",
                             const std::string& name_prefix = "") {
-    std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<apps>\n  <timestamp>" + std::to_string(timestamp) +
-                    "</timestamp>\n";
+    std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<apps>\n  <timestamp>" +
+                    std::to_string(timestamp) + "</timestamp>\n";
     for (const std::string& slug : slugs)
-        s += "  <app><app_name>" + name_prefix + slug + "</app_name><app_slug>" + slug + "</app_slug><app_img>" +
-             img_base + slug + ".png</app_img><app_img144>" + img_base + slug +
+        s += "  <app><app_name>" + name_prefix + slug + "</app_name><app_slug>" + slug +
+             "</app_slug><app_img>" + img_base + slug + ".png</app_img><app_img144>" + img_base + slug +
              "_144.png</app_img144><app_ios>https://ios.example.org/" + slug +
              "</app_ios><app_android>https://android.example.org/" + slug + "</app_android></app>\n";
     return s + "</apps>\n";
@@ -43,7 +43,6 @@ struct UpdatesFixture : ::testing::Test {
     TempFolder data;
     LogCapture log;
     std::unique_ptr<Platform> platform;
-
 
     UpdatesFixture() {
         book.write("xml/applist_cy.xml", app_list(6, {"wendle", "coed", "mor"}));
