@@ -1,9 +1,9 @@
 #include "book/ui/AppLoader.hpp"
 
+#include "book/ui/IOSScrollArea.hpp"
 #include "book/updates/CheckConnection.hpp"
 #include "book/updates/CheckIMGUpdate.hpp"
 #include "book/updates/CheckXMLUpdate.hpp"
-#include "book/ui/IOSScrollArea.hpp"
 #include "platform/Platform.hpp"
 #include "platform/bundle/ConvertChild.hpp"
 #include "platform/display/Bitmap.hpp"
@@ -21,7 +21,8 @@ AppLoader::AppLoader(Platform& platform, std::shared_ptr<const Timeline> timelin
     _img->set_offline(platform.config().applist_server.empty());
     _row = find_as<Container>("app_holder");
     if (!_row) log_line(std::string(KIND) + ": the panel has no app_holder; no apps are shown");
-    if (find("scrollbar_mc")) _scroll = convert_child_as<IOSScrollArea>(*this, "scrollbar_mc", KIND, platform);
+    if (find("scrollbar_mc"))
+        _scroll = convert_child_as<IOSScrollArea>(*this, "scrollbar_mc", KIND, platform);
     if (!_scroll) {
         log_line(std::string(KIND) + ": the panel has no scroll area scrollbar_mc; the row does not slide");
     } else if (_row) {

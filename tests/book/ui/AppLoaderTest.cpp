@@ -1,9 +1,8 @@
-#include "book/ui/AppLoader.hpp"
-
 #include <map>
 #include <mutex>
 
 #include "SettingsFixture.hpp"
+#include "book/ui/AppLoader.hpp"
 #include "book/ui/IOSScrollArea.hpp"
 #include "platform/net/Http.hpp"
 #include "support/LocalHttpServer.hpp"
@@ -37,7 +36,8 @@ struct PanelFixture : SettingsFixture {
         server.server().Get("/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
             if (req.method != "HEAD") ++gets[req.path];
-            if (req.path.rfind("/img/", 0) == 0) return res.set_content(png_bytes(Color::rgb(0x00aa00)), "image/png");
+            if (req.path.rfind("/img/", 0) == 0)
+                return res.set_content(png_bytes(Color::rgb(0x00aa00)), "image/png");
             auto it = files.find(req.path);
             if (it == files.end()) {
                 res.status = 404;
@@ -69,7 +69,8 @@ struct PanelFixture : SettingsFixture {
     // Ten apps, this book's own the fourth.
     void publish_ten() {
         std::vector<App> apps;
-        for (const char* slug : {"coed", "mor", "awyr", "wendle", "fferm", "cwch", "tren", "nos", "glaw", "haul"})
+        for (const char* slug :
+             {"coed", "mor", "awyr", "wendle", "fferm", "cwch", "tren", "nos", "glaw", "haul"})
             apps.push_back({slug, ""});
         publish("cy", apps);
     }
@@ -97,7 +98,8 @@ struct PanelFixture : SettingsFixture {
         platform->input().press(from);
         platform->step();
         for (int i = 1; i <= ticks; ++i) {
-            platform->input().move({from.x + (to.x - from.x) * i / ticks, from.y + (to.y - from.y) * i / ticks});
+            platform->input().move(
+                {from.x + (to.x - from.x) * i / ticks, from.y + (to.y - from.y) * i / ticks});
             platform->step();
         }
         platform->input().release(to);
@@ -136,8 +138,8 @@ TEST_F(PanelFixture, TheBooksOwnEntryIsLeftOutAndTheRowSlidesOnlyWhenWiderThanTh
         run(0.2);
         tap(icon(3));
         run(0.2);
-        EXPECT_EQ(opened(from),
-                  (std::vector<std::string>{"https://android.example.org/coed", "https://android.example.org/fferm"}));
+        EXPECT_EQ(opened(from), (std::vector<std::string>{"https://android.example.org/coed",
+                                                          "https://android.example.org/fferm"}));
         // A press that moves the finger 20 px: a drag where the row slides, a tap where it does not.
         from = mark();
         drag(icon(1), {icon(1).x - 20, icon(1).y});
@@ -158,8 +160,8 @@ TEST_F(PanelFixture, AnIPhoneOpensTheIOSLinkAndOtherSystemsTheAndroidOne) {
         tap(icon(2));
         run(0.2);
         EXPECT_EQ(opened(from), std::vector<std::string>{(os == "Linux" ? "https://android.example.org/"
-                                                                           : "https://ios.example.org/") +
-                                                          std::string("awyr")});
+                                                                        : "https://ios.example.org/") +
+                                                         std::string("awyr")});
         finish();
     }
 }
@@ -178,10 +180,10 @@ TEST_F(PanelFixture, OnlyHttpLinksOpenAndTheRestAreRefusedWithTheirReason) {
         tap(icon(i));
         run(0.2);
     }
-    EXPECT_EQ(opened(from),
-              (std::vector<std::string>{"https://example.org/store/a", "market://details?id=org.example.b refused",
-                                        "file:///etc/passwd refused", "javascript:alert(1) refused", "-x refused",
-                                        "https://example.org/a b refused"}));
+    EXPECT_EQ(opened(from), (std::vector<std::string>{
+                                "https://example.org/store/a", "market://details?id=org.example.b refused",
+                                "file:///etc/passwd refused", "javascript:alert(1) refused", "-x refused",
+                                "https://example.org/a b refused"}));
     for (auto& j : traced(from, {"open_url"}))
         EXPECT_EQ(j.contains("reason"), !j["allowed"].get<bool>()) << j.dump();
     EXPECT_EQ(requests("/probe"), 0) << "the probe is a HEAD";
@@ -267,7 +269,7 @@ TEST_F(PanelFixture, AClosedScreenIgnoresAStoreAnswerStillToCome) {
     platform->input().press(icon(0));
     platform->step();
     platform->input().release(icon(0));
-    platform->step();  // the tap: the store probe is on its way
+    platform->step();    // the tap: the store probe is on its way
     toolbar->cleanUp();  // the screen goes at once
     run(1);
     EXPECT_TRUE(opened(from).empty());
