@@ -1,12 +1,16 @@
 // llyfr-thumb: draws a bundle's root (or one of its symbols) into a PNG.
 //
-//   llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] [--clear] BUNDLE.llb OUT.png
+//   llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb]
+//               [--under NAME | --over NAME] [--clear] BUNDLE.llb OUT.png
 //
 // The picture is the 1024 x 768 design area scaled to the size asked for (default 160 x 120,
 // the size of a menu thumbnail). --ticks lets the clips play N ticks first; without it the
 // picture is the first frame, which is also what a page's neighbour preview shows. BUNDLE may
 // be a packed .llb or a bundle folder. --library loads the app artwork library first, for
-// bundles that place its symbols. --clear leaves the background transparent instead of white.
+// bundles that place its symbols. A page type made from a library symbol shows its bundle
+// inside that symbol: --under NAME draws the symbol beneath the bundle, --over NAME above it,
+// so the picture is the page as it opens. --clear leaves the background transparent instead
+// of white.
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +32,12 @@ using namespace llyfr;
 namespace {
 
 const char* const USAGE =
-    "usage: llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb] [--clear] BUNDLE.llb "
-    "OUT.png\n"
+    "usage: llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb]\n"
+    "                   [--under NAME | --over NAME] [--clear] BUNDLE.llb OUT.png\n"
     "Draws the bundle's root (or --symbol) into a PNG: the design area scaled to --size (default\n"
     "160x120), after --ticks ticks of play (default 0, the first frame). --library loads the\n"
-    "artwork library first; --clear leaves the background transparent.\n";
+    "artwork library first; --under and --over draw its symbol NAME beneath or above the bundle,\n"
+    "as a page type made from that symbol shows it; --clear leaves the background transparent.\n";
 
 int usage(const char* why) {
     std::fprintf(stderr, "llyfr-thumb: %s\n%s", why, USAGE);
@@ -72,7 +77,8 @@ std::unique_ptr<BundleLoader> load(Platform& platform, const std::string& path, 
 int main(int argc, char** argv) {
     int width = 160, height = 120, ticks = 0;
     bool clear = false;
-    std::string symbol, library, bundle_path, out;
+    std::string symbol, library, page_symbol, bundle_path, out;
+    bool bundle_on_top = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -89,6 +95,11 @@ int main(int argc, char** argv) {
             if (ticks < 0 || ticks > 100000) return usage("--ticks takes 0 to 100000");
         } else if (a == "--symbol") {
             symbol = value();
+        } else if (a == "--under" || a == "--over") {
+            if (!page_symbol.empty()) return usage("give one of --under and --over");
+            page_symbol = value();
+            if (page_symbol.empty()) return usage((a + " takes a symbol of the library").c_str());
+            bundle_on_top = a == "--under";
         } else if (a == "--clear") {
             clear = true;
         } else if (a == "--library") {
@@ -104,6 +115,7 @@ int main(int argc, char** argv) {
         }
     }
     if (bundle_path.empty() || out.empty()) return usage("give a bundle and an output file");
+    if (!page_symbol.empty() && library.empty()) return usage("--under and --over need --library");
     while (bundle_path.size() > 1 && bundle_path.back() == '/') bundle_path.pop_back();
 
     Platform platform;
@@ -122,13 +134,25 @@ int main(int argc, char** argv) {
                                 symbol.c_str()),
                    1;
     }
+    std::shared_ptr<Clip> picture_root = root;
+    if (!page_symbol.empty()) {
+        picture_root = lib->bundle()->create(page_symbol);
+        if (!picture_root)
+            return std::fprintf(stderr, "llyfr-thumb: %s has no symbol %s\n", library.c_str(),
+                                page_symbol.c_str()),
+                   1;
+        if (bundle_on_top)
+            picture_root->add_child(root);
+        else
+            picture_root->add_child_at(root, 0);
+    }
     if (ticks > 0) {
-        platform.stage().add_child(root);
+        platform.stage().add_child(picture_root);
         for (int i = 0; i < ticks; ++i) platform.step();
     }
     Image picture(width, height, clear ? Color::transparent() : Color::white());
     Renderer::draw_into(
-        picture, *root,
+        picture, *picture_root,
         Matrix::scaling(double(width) / Stage::DESIGN_WIDTH, double(height) / Stage::DESIGN_HEIGHT));
     if (auto written = write_png(picture, out); !written)
         return std::fprintf(stderr, "llyfr-thumb: %s\n", written.error().c_str()), 1;

@@ -68,7 +68,9 @@ def library(b, exports, sounds):
             s.layer("backdrop").place(1, "GameBackdrop")
         s.layer("btn_back").place(1, "btnback", name="btn_back", x=BACK_AT[0], y=BACK_AT[1])
         s.layer("reset_button").place(1, "btnReset_jigsaw", name="reset_button", x=RESET_AT[0], y=RESET_AT[1])
-        s.layer("window").place(1, "CongratulationWindow", name="congratulation_window")
+        # Hidden until a game is won, as the page keeps it, so a picture of the page drawn from
+        # its artwork (a menu thumbnail) shows no window.
+        s.layer("window").place(1, "CongratulationWindow", name="congratulation_window", visible=False)
         exports.append(name)
 
     # The spoken prompts (llyfr-narrate) and the chime of a win (synth.py).
@@ -136,16 +138,20 @@ def game_1(ctx):
         first, second, _ = looks
         b.part("Look%dA" % k, (-60, -60, 120, 120), first())
         b.part("Look%dB" % k, (-60, -60, 120, 120), second() or [circle(0, 0, 1, None, None)])
-        d = b.symbol("Difference%d" % k, frames=4, stops=[1, 2, 3, 4])
-        look = d.layer("look")
-        for frame, which in ((1, "A"), (2, "B"), (3, "A"), (4, "B")):
-            look.place(frame, "Look%d%s" % (k, which))
-        d.layer("ring").key(1, empty=True).place(3, "Ring")
-        d.layer("hit").key(1, leaf={"shape": [{"circle": [0, 0, HIT_R]}]})
+        # The page shows frame p in picture p and frame p + 2 once found. Frame 1 is each
+        # picture's own look, so the artwork drawn as it is (a menu thumbnail) already differs
+        # where the page does.
+        for p, own in ((1, "A"), (2, "B")):
+            d = b.symbol("Difference%d_%d" % (k, p), frames=4, stops=[1, 2, 3, 4])
+            look = d.layer("look")
+            for frame, which in ((1, own), (2, "B"), (3, "A"), (4, "B")):
+                look.place(frame, "Look%d%s" % (k, which))
+            d.layer("ring").key(1, empty=True).place(3, "Ring")
+            d.layer("hit").key(1, leaf={"shape": [{"circle": [0, 0, HIT_R]}]})
     for p in (1, 2):
         holder = b.symbol("Differences%d" % p)
         for k, (x, y) in enumerate(DIFFERENCES, start=1):
-            holder.layer("find_%d" % k).place(1, "Difference%d" % k, name="find_%d" % k, x=x, y=y)
+            holder.layer("find_%d" % k).place(1, "Difference%d_%d" % (k, p), name="find_%d" % k, x=x, y=y)
         pic = b.symbol("Picture%d" % p)
         pic.layer("farm").place(1, "FarmPicture", scale=PICTURE_W / W)
         pic.layer("mc_array").place(1, "Differences%d" % p, name="mc_array")
