@@ -2,6 +2,7 @@
 import os
 
 import bones
+import crafts
 import dorrik
 import games
 import props as P
@@ -99,6 +100,8 @@ def build(sounds):
 
     # The game pages' buttons and window.
     games.library(b, exports, sounds)
+    # The jigsaw's and the colouring page's symbols (after the games': they share the buttons).
+    crafts.library(b, exports, sounds)
 
     # The settings screen, its switches, the grown-ups gate and the other-apps panel.
     settings.build(b, exports)

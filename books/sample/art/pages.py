@@ -844,3 +844,4 @@ def intro(ctx):
 
 import bones  # noqa: E402,F401  (the bones page and the seed clock game)
 import games  # noqa: E402,F401  (the game pages register themselves)
+import crafts  # noqa: E402,F401  (the jigsaw and colouring pages register themselves)

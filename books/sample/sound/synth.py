@@ -287,13 +287,22 @@ def fx_jigsaw_win_sfx(o):
     fx_twinkle_at(o, 0.5)
 
 
+def fx_camera_sfx(o):
+    # A shutter: the blades snap open and shut (two sharp clicks), and the spring winds on.
+    for k, s in enumerate((0.0, 0.07)):
+        noise(o, s, 0.03, 0.7, seed=40 + k, lowpass=0.95, highpass=0.4, shape=lambda x: math.exp(-10 * x))
+        tone(o, s, 0.05, 3100 - 700 * k, 0.12, 70, ((1, 1.0), (2.3, 0.4)))
+    noise(o, 0.14, 0.22, 0.12, seed=42, lowpass=0.6, highpass=0.2,
+          shape=lambda x: (0.5 + 0.5 * math.sin(TAU * 38 * x)) * math.sin(math.pi * x))
+
+
 def fx_twinkle_at(o, start):
     for k, n in enumerate(("G6", "C7", "E7")):
         tone(o, start + k * 0.07, 0.6, note(n), 0.12, 6, ((1, 1.0),))
 
 
 EFFECTS = {n[3:]: f for n, f in list(globals().items()) if n.startswith("fx_") and n != "fx_twinkle_at"}
-LENGTHS = {"moo": 1.6, "buzz": 1.5, "whistle": 1.4, "tick": 1.7, "bone_found": 1.4, "jigsaw_win_sfx": 1.5, "creak": 1.0}
+LENGTHS = {"camera_sfx": 0.5, "moo": 1.6, "buzz": 1.5, "whistle": 1.4, "tick": 1.7, "bone_found": 1.4, "jigsaw_win_sfx": 1.5, "creak": 1.0}
 
 
 # [SECTION] music

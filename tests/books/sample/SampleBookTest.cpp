@@ -112,7 +112,7 @@ TEST_F(Book, TheMenusListOnlyPagesThatExist) {
             EXPECT_TRUE(fs::is_regular_file(BOOK + "/" + page.attribute("img"))) << page.where();
         }
     }
-    EXPECT_EQ(listed, 16);  // the seed clock game among them, hidden; two games
+    EXPECT_EQ(listed, 18);  // the seed clock game among them, hidden; three games, a colouring page
     for (const char* lang : LANGS) EXPECT_TRUE(fs::is_regular_file(BOOK + "/audio/" + lang + "/title.mp3"));
 }
 
