@@ -10,6 +10,7 @@
 #include "platform/files/DataFiles.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/net/Http.hpp"
+#include "platform/system/FileChooser.hpp"
 #include "platform/system/PhotoLibrary.hpp"
 
 namespace llyfr {
@@ -77,6 +78,15 @@ Tracker& Platform::tracker() {
         _tracker = std::make_unique<Tracker>(*_scheduler, *_trace, s.endpoint.empty() ? nullptr : &http(), s);
     }
     return *_tracker;
+}
+
+FileChooser& Platform::file_chooser() {
+    if (!_file_chooser) {
+        FileChooser::Options options;
+        options.dialogs = !_config.headless;
+        _file_chooser = std::make_unique<FileChooser>(*_scheduler, options);
+    }
+    return *_file_chooser;
 }
 
 PhotoLibrary& Platform::photos() {

@@ -25,6 +25,7 @@ namespace llyfr {
 class Http;
 class BookFiles;
 class PhotoLibrary;
+class FileChooser;
 class DataFiles;
 class SymbolSpace;
 
@@ -102,6 +103,8 @@ public:
     // [SECTION] system services
     // The photo library on config().pictures_dir; made on first use.
     PhotoLibrary& photos();
+    // The desktop's file chooser (dialogs only with a window); made on first use.
+    FileChooser& file_chooser();
     // Links and the OS name. Opens links only when the run has a window (not headless).
     System& system() { return *_system; }
 
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<Tracker> _tracker;
     std::unique_ptr<PhotoLibrary> _photos;
     std::unique_ptr<System> _system;
+    std::unique_ptr<FileChooser> _file_chooser;
     std::unique_ptr<BookFiles> _book_files;
     std::unique_ptr<DataFiles> _data_files;
     std::unique_ptr<SymbolSpace> _symbols;

@@ -44,7 +44,7 @@ std::vector<std::string> tokens(std::string_view s) {
 const std::set<std::string, std::less<>>& key_names() {
     static const std::set<std::string, std::less<>> names = {
         "Left",      "Right",  "Up",   "Down", "Space", "Return", "Escape",
-        "BackSpace", "Delete", "Home", "End",  "Tab",   "F11"};
+        "BackSpace", "Delete", "Home", "End",  "Tab",   "F5",     "F11"};
     return names;
 }
 
@@ -135,7 +135,7 @@ Result<Script, Script::Error> Script::parse(std::string_view text) {
                     p.error =
                         "unknown key \"" + p.args[0] +
                         "\" (a letter, a digit, or one of Left Right Up Down Space Return Escape BackSpace "
-                        "Delete Home End Tab F11)";
+                        "Delete Home End Tab F5 F11)";
                     ok = false;
                 }
                 c.text = k;

@@ -63,6 +63,8 @@ std::string key_name(SDL_Keycode k) {
             return "End";
         case SDLK_TAB:
             return "Tab";
+        case SDLK_F5:
+            return "F5";
         case SDLK_F11:
             return "F11";
         default:
