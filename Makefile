@@ -10,7 +10,7 @@ GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Un
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all setup configure build run test bench bench-align asan fuzz book-sheet format format-check clean
+.PHONY: all setup configure build run tester test bench bench-align asan fuzz book-sheet format format-check clean
 
 # Debian's clang-format 14 (scripts/setup installs it): one version, so the layout never flips.
 CLANG_FORMAT ?= $(shell command -v clang-format-14 || command -v clang-format)
@@ -32,6 +32,10 @@ build: configure
 
 run: build
 	./$(BUILD)/bin/llyfr $(ARGS)
+
+# The page tester in the built sample book's story folder; ARGS as for llyfr-tester.
+tester: build
+	cd $(BUILD)/books/sample/swf/story && $(abspath $(BUILD))/bin/llyfr-tester $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600

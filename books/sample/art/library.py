@@ -7,6 +7,7 @@ import dorrik
 import games
 import props as P
 import settings
+import tester
 import toolbar
 from kit import *  # noqa: F401,F403
 
@@ -110,5 +111,6 @@ def build(sounds):
         for lang in ("cy", "en"):
             b.sound("find_obj_" + lang, os.path.join(sounds, "find_obj_%s.mp3" % lang))
     bones.library(b, sounds)
+    tester.library(b, sounds)
     b.exports = exports
     return b

@@ -304,14 +304,15 @@ void PageLoader::listen_to_page() {
 
 void PageLoader::start_music() { start_page_music(*sound_control, _platform.random(), page_xml->page()); }
 
-void PageLoader::start_page_music(SoundControl& player, Random& random, const PageAttributes& page) {
+void PageLoader::start_page_music(SoundControl& player, Random& random, const PageAttributes& page,
+                                  const std::function<std::string(const std::string&)>& locate) {
     const auto& files = page.music;
     if (files.empty()) return;
     auto index = static_cast<size_t>(std::floor(random.next() * static_cast<double>(files.size())));
     index = std::min(index, files.size() - 1);
     int loops = page.music_loop ? LOOP_FOREVER : 0;
     double volume = page.music_volume ? std::clamp(*page.music_volume, 0, 1) : 1;
-    player.import_music(files[index], loops, volume, true);
+    player.import_music(locate ? locate(files[index]) : files[index], loops, volume, true);
 }
 
 // [SECTION] failure

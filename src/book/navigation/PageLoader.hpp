@@ -18,6 +18,7 @@
 //   its transition or loading is kept, only the newest, and carried out once the page is made.
 //   A page's own second request is ignored.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,7 +108,9 @@ public:
     // Starts a description's page music on `player`: one file of its `music` list picked with
     // `random`, looping without end when `music_loop` is "yes", at `music_volume` kept within
     // 0 to 1 (1 when absent). Nothing when there is no music. The page tester uses the same rule.
-    static void start_page_music(SoundControl& player, Random& random, const PageAttributes& page);
+    // `locate`: where a listed file is read from (null: as written, from the book's root).
+    static void start_page_music(SoundControl& player, Random& random, const PageAttributes& page,
+                                 const std::function<std::string(const std::string&)>& locate = {});
 
     // Is a request between its start and the creation of its page?
     bool busy() const { return _phase != Phase::Idle; }

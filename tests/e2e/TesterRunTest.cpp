@@ -1,0 +1,262 @@
+// The page tester run headless on the sample book, one page of each type in Welsh and in English:
+// both files chosen with the window's buttons (answered by --bundle and --description), start,
+// the page's own taps. Where the tester's mode changes nothing on the screen, its picture of the
+// page is the player's (`llyfr --start`) at the same moment of the page, outside the reload
+// button and the player's toolbar handle.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "book/settings/GlobalVars.hpp"
+#include "e2e/RunProgram.hpp"
+#include "platform/core/Geometry.hpp"
+#include "platform/render/Png.hpp"
+#include "platform/store/KeyValueStore.hpp"
+#include "support/TempFolder.hpp"
+
+using namespace llyfr;
+using namespace llyfr::test;
+using json = nlohmann::json;
+
+namespace {
+
+const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
+const std::string TESTER = std::string(LLYFR_BIN_DIR) + "/llyfr-tester";
+const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
+
+// The tester's window: the two browse buttons and start; the reload button above the page.
+constexpr const char* CHOOSE_AND_START = "wait 0.2\ntap 260 250\ntap 260 380\ntap 512 540\n";
+const Rect RELOAD_BUTTON{950, 6, 68, 68};
+// The player's closed toolbar: its handle at the top edge.
+const Rect TOOLBAR_HANDLE{440, 0, 144, 48};
+
+struct PageRun {
+    TempFolder dir;
+    std::vector<json> trace;
+    std::string err;
+
+    void tester(const std::string& folder, const std::string& bundle, const std::string& description,
+                const std::string& script, const std::vector<std::string>& more = {}) {
+        dir.write("tester.txt", script);
+        std::vector<std::string> args = {
+            "--headless",       "--dir",     BOOK + "/" + folder, "--bundle",          bundle,
+            "--description",    description, "--data-dir",        dir / "tester-data", "--script",
+            dir / "tester.txt", "--shots",   dir / "shots",       "--trace",           dir / "tester.jsonl"};
+        args.insert(args.end(), more.begin(), more.end());
+        go(TESTER, args, "tester.jsonl");
+    }
+    void player(const std::string& page, const std::string& language, const std::string& script) {
+        auto store = KeyValueStore::open(dir / "data", book::GlobalVars::STORE_NAME);
+        store->set("language", language);
+        store.reset();
+        dir.write("player.txt", script);
+        go(LLYFR,
+           {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", page, "--script",
+            dir / "player.txt", "--shots", dir / "shots", "--trace", dir / "player.jsonl"},
+           "player.jsonl");
+    }
+    void go(const std::string& program, const std::vector<std::string>& args, const std::string& trace_file) {
+        ProgramResult r = run_program(
+            program, args,
+            {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}},
+            std::chrono::seconds(120));
+        err = r.err;
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        trace.clear();
+        std::ifstream in(dir / trace_file);
+        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
+    }
+    std::vector<json> events(const std::string& kind) const {
+        std::vector<json> out;
+        for (auto& e : trace)
+            if (e["event"] == kind) out.push_back(e);
+        return out;
+    }
+    long tick_of(const std::string& kind, const std::string& key = {}, const std::string& value = {}) const {
+        for (auto& e : trace)
+            if (e["event"] == kind && (key.empty() || e[key] == value)) return e["tick"].get<long>();
+        return -1;
+    }
+    size_t logged(const std::string& text) const {
+        size_t n = 0;
+        for (auto& e : events("log")) n += e["text"].get<std::string>().find(text) != std::string::npos;
+        return n;
+    }
+    Image shot(const std::string& name) const {
+        auto img = read_png(dir / ("shots/" + name + ".png"));
+        EXPECT_TRUE(img) << name;
+        return img ? *img : Image();
+    }
+};
+
+bool masked(const std::vector<Rect>& masks, int x, int y) {
+    for (auto& r : masks)
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+    return false;
+}
+
+// Pixels that differ by more than a rounding step, outside the masks; and where they lie.
+std::string differences(const Image& a, const Image& b, const std::vector<Rect>& masks) {
+    if (a.width() != b.width() || a.height() != b.height()) return "sizes differ";
+    size_t n = 0;
+    int x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (masked(masks, x, y)) continue;
+            uint32_t p = a.pixel(x, y), q = b.pixel(x, y);
+            bool same = true;
+            for (int s = 0; s < 32; s += 8)
+                same = same && std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF)) <= 2;
+            if (same) continue;
+            ++n;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    if (!n) return "";
+    std::ostringstream s;
+    s << n << " pixels in x " << x0 << ".." << x1 << ", y " << y0 << ".." << y1;
+    return s.str();
+}
+
+struct Row {
+    const char* type;
+    const char* folder;
+    const char* stem;
+    // The page's own gestures, and what they must leave in the trace: "kind", "kind:key=value"
+    // or "kind:key~part of the value"; "{lang}" stands for the description's language.
+    const char* taps;
+    std::vector<std::string> shows;
+    // Where the tester's page looks otherwise than the player's, on purpose.
+    std::vector<Rect> own_look;
+};
+
+// The turn arrows: alone in the tester a page shows its back arrow only once it has a block to
+// go back to, and its forward arrow only while a step is left. Both arrows are one drawing, which
+// the renderer keeps after its first use, so the one still shown is drawn a little otherwise too.
+const std::vector<Rect> ARROWS = {{0, 340, 120, 90}, {920, 340, 104, 90}};
+
+const Row ROWS[] = {
+    {"BasicPage",
+     "swf/story",
+     "story_1",
+     "key Right\nwait 1.5\n",
+     {"text_step:step=swipe1", "sound_play:file=audio/{lang}/story_1_2.mp3"},
+     ARROWS},
+    {"DorrikTitle",
+     "swf/story",
+     "title",
+     "tap 774 660\nwait 0.5\n",
+     {"store_write:key=text_hightlight", "log:text~\"swf/story/story_1\" (slide_right) is not opened"},
+     {}},
+    {"DorrikEnd",
+     "swf/story",
+     "end",
+     "tap 834 580\nwait 0.5\n",
+     {"log:text~\"swf/story/story_1\" (instant) is not opened"},
+     ARROWS},
+    {"DorrikBones", "swf/story", "bones", "wait 5\n", {"bones_room:found=false"}, ARROWS},
+    {"DorrikClock",
+     "swf/story",
+     "clock_game",
+     "drag 130 704 512 172 0.6\nwait 0.5\n",
+     {"store_write:key=mound_array"},
+     {}},
+    {"BallBounce", "swf/story", "story_6", "wait 1\n", {"ball_contact"}, ARROWS},
+    {"PlateVeg",
+     "swf/story",
+     "story_8",
+     "press 395 420\nmove 395 440\nmove 395 458\nrelease 395 458\nwait 1\n",
+     {"plate_serve:served=true"},
+     ARROWS},
+    {"SpotTheDifPage",
+     "swf/games",
+     "game_1",
+     "tap 434 185\nwait 0.5\n",
+     {"difference_found:difference=1", "sound_play:file~find_5_dif_sfx_{lang}"},
+     {}},
+    {"ShapePage", "swf/games", "puzzle_1", "wait 0.5\n", {"piece_scattered"}, {}},
+};
+
+std::string with_language(std::string spec, const std::string& lang) {
+    if (auto at = spec.find("{lang}"); at != std::string::npos) spec.replace(at, 6, lang);
+    return spec;
+}
+
+bool has_event(const PageRun& run, const std::string& spec) {
+    auto colon = spec.find(':');
+    std::string kind = spec.substr(0, colon);
+    if (colon == std::string::npos) return !run.events(kind).empty();
+    auto op = spec.find_first_of("=~", colon);
+    std::string key = spec.substr(colon + 1, op - colon - 1), value = spec.substr(op + 1);
+    for (auto& e : run.events(kind)) {
+        if (!e.contains(key)) continue;
+        std::string v = e[key].is_string() ? e[key].get<std::string>() : e[key].dump();
+        if (spec[op] == '=' ? v == value : v.find(value) != std::string::npos) return true;
+    }
+    return false;
+}
+
+class TesterRun : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(BOOK + "/library.llb")) GTEST_SKIP() << "the sample book is not built";
+    }
+};
+
+}  // namespace
+
+TEST_P(TesterRun, EveryPageTypeRunsAloneAsInTheBook) {
+    const std::string lang = GetParam();
+    for (const Row& row : ROWS) {
+        SCOPED_TRACE(std::string(row.type) + " " + lang);
+        PageRun run;
+        const std::string description = std::string(row.stem) + "_" + lang + ".xml";
+        std::ostringstream script;
+        script << CHOOSE_AND_START << "wait 2\nshot page\n" << row.taps << "shot after\nquit\n";
+        run.tester(row.folder, std::string(row.stem) + ".llb", description, script.str());
+
+        auto choices = run.events("tester_choice");
+        ASSERT_EQ(choices.size(), 2u);
+        EXPECT_EQ(choices[0]["what"], "bundle");
+        EXPECT_EQ(choices[0]["name"], std::string(row.stem) + ".llb");
+        EXPECT_EQ(choices[1]["what"], "description");
+        EXPECT_EQ(choices[1]["name"], description);
+        auto shown = run.events("page_shown");
+        ASSERT_EQ(shown.size(), 1u) << run.err;
+        EXPECT_EQ(shown[0]["path"], std::string(row.folder) + "/" + row.stem);
+        EXPECT_EQ(shown[0]["type"], row.type);
+        EXPECT_EQ(shown[0]["language"], lang);
+        EXPECT_TRUE(run.events("page_view").empty()) << "the tester sends no page views";
+        EXPECT_EQ(run.events("store_clear").size(), 1u);
+        for (auto& spec : row.shows) EXPECT_TRUE(has_event(run, with_language(spec, lang))) << spec;
+        EXPECT_TRUE(run.events("tester_reload").empty());
+
+        // The same moment of the page in the player, in the same language.
+        const long tester_shot = run.tick_of("shot", "file", "page.png");
+        const long tester_shown = shown[0]["tick"].get<long>();
+        Image tester_page = run.shot("page");
+        const int after = static_cast<int>(tester_shot - tester_shown);
+        int wait = 3 + after;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            run.player(std::string(row.folder) + "/" + row.stem, lang,
+                       "wait " + std::to_string(wait / 30.0) + "\nshot page\nquit\n");
+            const long shown_at = run.tick_of("page_shown");
+            const long shot_at = run.tick_of("shot", "file", "page.png");
+            if (shot_at - shown_at == after) break;
+            wait += static_cast<int>(after - (shot_at - shown_at));
+        }
+        EXPECT_EQ(run.tick_of("shot", "file", "page.png") - run.tick_of("page_shown"), after);
+        std::vector<Rect> masks = row.own_look;
+        masks.push_back(RELOAD_BUTTON);
+        masks.push_back(TOOLBAR_HANDLE);
+        EXPECT_EQ(differences(tester_page, run.shot("page"), masks), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TesterRun, ::testing::Values("cy", "en"));
