@@ -129,7 +129,8 @@ struct Row {
     const char* folder;
     const char* stem;
     // The page's own gestures, and what they must leave in the trace: "kind", "kind:key=value"
-    // or "kind:key~part of the value"; "{lang}" stands for the description's language.
+    // or "kind:key~part of the value", "!" before one that must not be there; "{lang}" stands
+    // for the description's language.
     const char* taps;
     std::vector<std::string> shows;
     // Where the tester's page looks otherwise than the player's, on purpose.
@@ -178,9 +179,26 @@ const Row ROWS[] = {
      "swf/games",
      "game_1",
      "tap 434 185\nwait 0.5\n",
-     {"difference_found:difference=1", "sound_play:file~find_5_dif_sfx_{lang}"},
+     {"difference_found:difference=1", "sound_play:file~find_5_dif_sfx_{lang}", "!sound_play:file~spot_"},
      {}},
-    {"ShapePage", "swf/games", "puzzle_1", "wait 0.5\n", {"piece_scattered"}, {}},
+    {"ShapePage",
+     "swf/games",
+     "puzzle_1",
+     "wait 0.5\n",
+     {"piece_scattered", "!sound_play:channel=talking"},
+     {}},
+    {"JigsawPage",
+     "swf/games",
+     "jigsaw_1",
+     "wait 0.5\n",
+     {"piece_scattered", "!sound_play:channel=talking"},
+     {}},
+    {"DrawPage",
+     "swf/create",
+     "create_1",
+     "tap 300 700\ndrag 200 300 450 320 0.5\nwait 0.5\n",
+     {"tool_chosen", "sound_play:file~do_you_want_to_paint_sfx_{lang}", "!sound_play:file~colour_in_"},
+     {}},
 };
 
 std::string with_language(std::string spec, const std::string& lang) {
@@ -189,6 +207,7 @@ std::string with_language(std::string spec, const std::string& lang) {
 }
 
 bool has_event(const PageRun& run, const std::string& spec) {
+    if (spec.starts_with("!")) return !has_event(run, spec.substr(1));
     auto colon = spec.find(':');
     std::string kind = spec.substr(0, colon);
     if (colon == std::string::npos) return !run.events(kind).empty();
@@ -205,7 +224,8 @@ bool has_event(const PageRun& run, const std::string& spec) {
 class TesterRun : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(BOOK + "/library.llb")) GTEST_SKIP() << "the sample book is not built";
+        if (!std::filesystem::exists(BOOK + "/swf/create/create_1.llb"))
+            GTEST_SKIP() << "the sample book is not built";
     }
 };
 
