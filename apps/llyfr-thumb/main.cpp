@@ -1,10 +1,11 @@
-// llyfr-thumb: draws a bundle's root (or one of its symbols) into a PNG.
+// llyfr-thumb: draws a bundle's root (or one of its symbols) into a PNG or a JPEG.
 //
-//   llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb]
-//               [--under NAME | --over NAME] [--clear] BUNDLE.llb OUT.png
+//   llyfr-thumb [--size WxH] [--area X,Y,W,H] [--ticks N] [--symbol NAME] [--library LIB.llb]
+//               [--under NAME | --over NAME] [--clear] BUNDLE.llb OUT.png|OUT.jpg
 //
-// The picture is the 1024 x 768 design area scaled to the size asked for (default 160 x 120,
-// the size of a menu thumbnail). --ticks lets the clips play N ticks first; without it the
+// The picture is the 1024 x 768 design area (or the part --area names) scaled to the size asked
+// for (default 160 x 120, the size of a menu thumbnail). An OUT ending in ".jpg" is a JPEG
+// (quality 90, laid on white). --ticks lets the clips play N ticks first; without it the
 // picture is the first frame, which is also what a page's neighbour preview shows. BUNDLE may
 // be a packed .llb or a bundle folder. --library loads the app artwork library first, for
 // bundles that place its symbols. A page type made from a library symbol shows its bundle
@@ -12,6 +13,7 @@
 // so the picture is the page as it opens. --clear leaves the background transparent instead
 // of white.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "platform/bundle/LoadedBundle.hpp"
 #include "platform/files/FolderSource.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/render/Jpeg.hpp"
 #include "platform/render/Png.hpp"
 #include "platform/render/Renderer.hpp"
 
@@ -32,12 +35,14 @@ using namespace llyfr;
 namespace {
 
 const char* const USAGE =
-    "usage: llyfr-thumb [--size WxH] [--ticks N] [--symbol NAME] [--library LIB.llb]\n"
-    "                   [--under NAME | --over NAME] [--clear] BUNDLE.llb OUT.png\n"
-    "Draws the bundle's root (or --symbol) into a PNG: the design area scaled to --size (default\n"
+    "usage: llyfr-thumb [--size WxH] [--area X,Y,W,H] [--ticks N] [--symbol NAME] [--library LIB.llb]\n"
+    "                   [--under NAME | --over NAME] [--clear] BUNDLE.llb OUT.png|OUT.jpg\n"
+    "Draws the bundle's root (or --symbol) into a PNG, or a JPEG for an OUT ending in .jpg: the\n"
+    "design area (or the part --area names, default 0,0,1024,768) scaled to --size (default\n"
     "160x120), after --ticks ticks of play (default 0, the first frame). --library loads the\n"
     "artwork library first; --under and --over draw its symbol NAME beneath or above the bundle,\n"
-    "as a page type made from that symbol shows it; --clear leaves the background transparent.\n";
+    "as a page type made from that symbol shows it; --clear leaves the background transparent\n"
+    "(a JPEG lies on white).\n";
 
 int usage(const char* why) {
     std::fprintf(stderr, "llyfr-thumb: %s\n%s", why, USAGE);
@@ -76,6 +81,7 @@ std::unique_ptr<BundleLoader> load(Platform& platform, const std::string& path, 
 
 int main(int argc, char** argv) {
     int width = 160, height = 120, ticks = 0;
+    double area_x = 0, area_y = 0, area_w = Stage::DESIGN_WIDTH, area_h = Stage::DESIGN_HEIGHT;
     bool clear = false;
     std::string symbol, library, page_symbol, bundle_path, out;
     bool bundle_on_top = true;
@@ -90,6 +96,14 @@ int main(int argc, char** argv) {
             if (std::sscanf(v.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 ||
                 width > 4096 || height > 4096)
                 return usage("--size takes WIDTHxHEIGHT, up to 4096 on a side");
+        } else if (a == "--area") {
+            std::string v = value();
+            char end = 0;
+            if (std::sscanf(v.c_str(), "%lf,%lf,%lf,%lf%c", &area_x, &area_y, &area_w, &area_h, &end) != 4 ||
+                !(area_w > 0) || !(area_h > 0) || area_w > 100000 || area_h > 100000 ||
+                std::abs(area_x) > 100000 || std::abs(area_y) > 100000)
+                return usage(
+                    "--area takes X,Y,WIDTH,HEIGHT in design-space pixels, the width and height above 0");
         } else if (a == "--ticks") {
             ticks = std::atoi(value().c_str());
             if (ticks < 0 || ticks > 100000) return usage("--ticks takes 0 to 100000");
@@ -153,8 +167,9 @@ int main(int argc, char** argv) {
     Image picture(width, height, clear ? Color::transparent() : Color::white());
     Renderer::draw_into(
         picture, *picture_root,
-        Matrix::scaling(double(width) / Stage::DESIGN_WIDTH, double(height) / Stage::DESIGN_HEIGHT));
-    if (auto written = write_png(picture, out); !written)
+        Matrix::scaling(width / area_w, height / area_h) * Matrix::translation(-area_x, -area_y));
+    const bool jpeg = out.size() > 4 && out.compare(out.size() - 4, 4, ".jpg") == 0;
+    if (auto written = jpeg ? write_jpeg(picture, out) : write_png(picture, out); !written)
         return std::fprintf(stderr, "llyfr-thumb: %s\n", written.error().c_str()), 1;
     return 0;
 }

@@ -273,7 +273,7 @@ void Clip::apply_timeline(int frame) {
         std::shared_ptr<DisplayObject> mask;
         if (m >= 0 && static_cast<size_t>(m) < _slots.size())
             mask = _slots[static_cast<size_t>(m)].object.lock();
-        if (obj->mask() != mask) obj->set_mask(mask);
+        if (obj->mask() != mask) obj->apply_timeline_mask(mask);
     }
 }
 

@@ -121,6 +121,15 @@ Rect DisplayObject::bounds(const DisplayObject* space) const {
 }
 
 void DisplayObject::set_mask(std::shared_ptr<DisplayObject> mask) {
+    _mask_scripted = true;
+    assign_mask(std::move(mask));
+}
+
+void DisplayObject::apply_timeline_mask(std::shared_ptr<DisplayObject> mask) {
+    if (!_mask_scripted) assign_mask(std::move(mask));
+}
+
+void DisplayObject::assign_mask(std::shared_ptr<DisplayObject> mask) {
     if (mask == _mask) return;
     if (_mask) {
         forget_user(_mask->_mask_users, this);

@@ -117,7 +117,11 @@ public:
     // place in the tree, if it has one; one that is not in the tree is placed as if it were a
     // sibling of this object. A mask is not drawn itself.
     const std::shared_ptr<DisplayObject>& mask() const { return _mask; }
+    // Once code sets a mask, the timeline that placed this object leaves its mask alone (a
+    // scroll area clips its item so, whatever the item's layer says).
     void set_mask(std::shared_ptr<DisplayObject> mask);
+    // The timeline's own mask, unless code has set one.
+    void apply_timeline_mask(std::shared_ptr<DisplayObject> mask);
     bool is_mask() const { return !_mask_users.empty(); }
     // The matrix that draws the mask of this object in its root's coordinates.
     Matrix mask_global_matrix() const;
@@ -202,6 +206,8 @@ private:
     // Something inside this object changed: it and its containers are walked at the next frame.
     void mark_inside_changed();
     void notify_mask_users();
+    void assign_mask(std::shared_ptr<DisplayObject> mask);
+    bool _mask_scripted = false;
 
     // Where this object's mask let it draw at the last screen frame (screen space).
     Rect _mask_area;

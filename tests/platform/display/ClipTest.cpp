@@ -228,3 +228,35 @@ TEST_F(ClipFixture, TimelineTweensHoldsAndKeepsInstances) {
     platform.step();
     EXPECT_EQ(c->current_frame(), 1);
 }
+
+// A scroll area clips an item its parent's timeline placed: the timeline's masks give way to
+// the ones code set, and keep applying to the objects code left alone.
+TEST_F(ClipFixture, AMaskSetByCodeOutlastsTheTimeline) {
+    auto tl = std::make_shared<Timeline>();
+    tl->total_frames = 4;
+    auto part = std::make_shared<MakeClip>(1);
+    TimelineLayer window, framed, row;
+    window.is_mask = true;
+    window.keys = {{1, part, "window", at(0, 0), false, nullptr, 1}};
+    framed.masked_by = 0;
+    framed.keys = {{1, part, "framed", at(0, 0), false, nullptr, 2}};
+    row.keys = {{1, part, "row", at(0, 0), false, nullptr, 3}};
+    tl->layers = {window, framed, row};
+    auto c = std::make_shared<Clip>(tl);
+    platform.stage().add_child(c);
+    platform.step();
+    auto* framed_obj = c->child_by_name("framed");
+    auto* row_obj = c->child_by_name("row");
+    ASSERT_TRUE(framed_obj && row_obj);
+    EXPECT_EQ(framed_obj->mask().get(), c->child_by_name("window"));
+
+    auto clip = std::make_shared<Clip>(1);
+    c->add_child(clip);
+    row_obj->set_mask(clip);
+    for (int i = 0; i < 6; ++i) platform.step();
+    EXPECT_EQ(row_obj->mask(), clip);
+    EXPECT_EQ(framed_obj->mask().get(), c->child_by_name("window"));
+    framed_obj->set_mask(nullptr);
+    for (int i = 0; i < 6; ++i) platform.step();
+    EXPECT_EQ(framed_obj->mask(), nullptr);
+}
