@@ -172,6 +172,28 @@ static void BM_BusyPageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyPageFrame)->Unit(benchmark::kMillisecond);
 
+// The same busy page in a window: everything moves every frame, so the screen renderer paints
+// it whole, through its walk and its records.
+static void BM_BusyPageScreenFrame(benchmark::State& state) {
+    BusyPage page;
+    Image screen(W, H);
+    ScreenRenderer renderer(page.stage);
+    for (int i = 0; i < 5; ++i) {
+        page.advance();
+        renderer.render(PixelTarget::of(screen), Matrix{});
+    }
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        page.advance();
+        renderer.render(PixelTarget::of(screen), Matrix{});
+        benchmark::DoNotOptimize(screen.data());
+    }
+    state.counters["ms_a_frame"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+        double(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_BusyPageScreenFrame)->Unit(benchmark::kMillisecond);
+
 // [SECTION] the screen renderer
 
 namespace {

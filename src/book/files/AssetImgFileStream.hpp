@@ -30,6 +30,8 @@ public:
 
 private:
     void on_loaded() override;
+    // A picture has no sound: the bundle's are not even decoded.
+    bool wants_sounds() const override { return false; }
     std::shared_ptr<Bitmap> response;
     Prepare _prepare;
 };

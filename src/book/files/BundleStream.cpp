@@ -21,6 +21,7 @@ void BundleStream::loadAsset(const std::string& path) {
     stop_loading();
     log_line("loading asset: app:/" + path);
     asset_loader = std::make_unique<BundleLoader>(_platform);
+    asset_loader->set_decode_sounds(wants_sounds());
     _listening += asset_loader->add_event_listener(BundleLoader::COMPLETE, [this](Event&) {
         _listening.disconnect_all();
         on_loaded();

@@ -35,6 +35,8 @@ protected:
     // The bundle has decoded: keep what the reader hands out. Runs inside the loader's event,
     // just before "load_complete".
     virtual void on_loaded() = 0;
+    // Whether the reader plays the bundle's sounds (a reader that only looks at it does not).
+    virtual bool wants_sounds() const { return true; }
     // Forgets a load in progress or done: its bundle, if still held, is unloaded (its clips and
     // sounds stop), and no report of it arrives later.
     void stop_loading();

@@ -104,10 +104,17 @@ void PageLoader::start_transition() {
     remove_snapshot();
     const int W = _platform.stage().stage_width();
     const int H = _platform.stage().stage_height();
-    // The snapshot's pixels (2W x H, 6 MB at the design size) live while the transition shows
-    // them; a page that is not there needs none.
-    page_bitmap =
-        std::make_shared<Bitmap>(current_page ? std::make_shared<Image>(2 * W, H, Color::white()) : nullptr);
+    // The snapshot's pixels: one 2W x H block (6 MB at the design size) that turns following
+    // one another share, rather than a fresh block each; a page that is not there needs none.
+    _drop_snapshot.disconnect();
+    if (current_page) {
+        if (!_snapshot_pixels || _snapshot_pixels.use_count() > 1 || _snapshot_pixels->width() != 2 * W ||
+            _snapshot_pixels->height() != H)
+            _snapshot_pixels = std::make_shared<Image>(2 * W, H, Color::white());
+        else
+            _snapshot_pixels->fill(Color::white());
+    }
+    page_bitmap = std::make_shared<Bitmap>(current_page ? _snapshot_pixels : nullptr);
     page_bitmap->set_name("page_bitmap");
     if (current_page) {
         double draw_x = 0;
@@ -154,6 +161,10 @@ void PageLoader::remove_snapshot() {
     if (page_bitmap->parent() == this) remove_child(page_bitmap.get());
     page_bitmap->dispose();
     page_bitmap.reset();
+    // A page read for a while holds no snapshot block.
+    if (_snapshot_pixels)
+        _drop_snapshot =
+            _platform.scheduler().call_later(SNAPSHOT_KEPT, [this] { _snapshot_pixels.reset(); });
 }
 
 void PageLoader::retire(std::shared_ptr<DisplayObject> page, std::unique_ptr<AssetFileStream> stream) {
@@ -400,6 +411,8 @@ void PageLoader::cleanUp() {
     _slide.kill();
     _waiting.reset();
     sound_control->cleanup();
+    _drop_snapshot.disconnect();
+    _snapshot_pixels.reset();
 }
 
 }  // namespace llyfr::book

@@ -173,6 +173,10 @@ private:
     TweenHandle _slide;
     TweenHandle _fade;
     std::shared_ptr<DisplayObject> _message;
+    // The snapshot's block, kept for the next turn until the page has been at rest a while.
+    static constexpr Seconds SNAPSHOT_KEPT = 2;
+    std::shared_ptr<Image> _snapshot_pixels;
+    ScopedConnection _drop_snapshot;
     // The page and bundle reader just replaced stay alive until the next tick, so that a
     // request raised from inside them returns into live objects.
     std::vector<std::shared_ptr<DisplayObject>> _retired_pages;

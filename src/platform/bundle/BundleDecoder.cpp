@@ -37,7 +37,8 @@ Manifest read_manifest(const FileSource& source, std::vector<ManifestProblem>& p
     return m;
 }
 
-Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, const std::string& name) {
+Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, const std::string& name,
+                                                     bool sounds) {
     using R = Result<std::shared_ptr<DecodedBundle>>;
     auto out = std::make_shared<DecodedBundle>();
     out->name = name;
@@ -79,16 +80,17 @@ Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, c
         }
     }
     for (auto& [sound, file] : m.sounds) {
+        if (!sounds) continue;
         auto bytes = source.read(file);
-        if (!bytes)
+        if (!bytes) {
             note(name + ": " + bytes.error());
-        else {
-            SoundLoad load = SoundLoader::decode_bytes(name + "/" + file, std::move(*bytes));
-            if (load.ok())
-                out->sounds.emplace_back(sound, std::move(load.sound));
-            else
-                note(name + "/" + file + ": " + load.error);
+            continue;
         }
+        SoundLoad load = SoundLoader::decode_bytes(name + "/" + file, std::move(*bytes));
+        if (load.ok())
+            out->sounds.emplace_back(sound, std::move(load.sound));
+        else
+            note(name + "/" + file + ": " + load.error);
     }
 
     std::vector<std::shared_ptr<const ChildFactory>> leaves;

@@ -40,7 +40,10 @@ struct DecodedBundle {
 // Reads "bundle.json" and everything it names from `source`. `name` names the bundle in
 // messages. Fails, with the first problem as "name/bundle.json:line: message", when the
 // manifest is malformed, newer than this program, or breaks a limit.
-Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, const std::string& name);
+// Without `sounds`, the sound files are neither read nor decoded (a bundle only to be looked
+// at, such as a page's preview); its frame sounds then find none.
+Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, const std::string& name,
+                                                     bool sounds = true);
 
 // Reads and checks only the manifest (all problems; llyfr-pack and tests).
 Manifest read_manifest(const FileSource& source, std::vector<ManifestProblem>& problems, bool check_files);

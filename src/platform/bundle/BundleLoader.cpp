@@ -48,16 +48,18 @@ BundleLoader::~BundleLoader() { unload(); }
 
 void BundleLoader::load_bytes(std::shared_ptr<const Bytes> zip, std::string name) {
     start(
-        [zip = std::move(zip), name]() -> Result<std::shared_ptr<DecodedBundle>> {
+        [zip = std::move(zip), name, sounds = _decode_sounds]() -> Result<std::shared_ptr<DecodedBundle>> {
             auto source = ZipSource::open_bytes(zip, name);
             if (!source) return Result<std::shared_ptr<DecodedBundle>>::failure(source.error());
-            return decode_bundle(**source, name);
+            return decode_bundle(**source, name, sounds);
         },
         name);
 }
 
 void BundleLoader::load_source(FileSourcePtr source, std::string name) {
-    start([source = std::move(source), name] { return decode_bundle(*source, name); }, name);
+    start([source = std::move(source), name,
+           sounds = _decode_sounds] { return decode_bundle(*source, name, sounds); },
+          name);
 }
 
 void BundleLoader::start(std::function<Result<std::shared_ptr<DecodedBundle>>()> work, std::string name) {

@@ -48,6 +48,9 @@ public:
     // being authored) and starts decoding it; fails with the reason when the bundle cannot be
     // read (no event follows then).
     Result<Done> load_from_book(const std::string& path);
+    // For bundles only to be looked at (a preview): their sounds are not decoded. Set before
+    // a load starts.
+    void set_decode_sounds(bool on) { _decode_sounds = on; }
     bool loading() const { return _loading; }
     // Null until "complete", and after unload.
     const std::shared_ptr<LoadedBundle>& bundle() const { return _bundle; }
@@ -59,6 +62,7 @@ private:
     void finish(Result<std::shared_ptr<DecodedBundle>> result, const std::string& name);
 
     Platform& _platform;
+    bool _decode_sounds = true;
     std::shared_ptr<LoadedBundle> _bundle;
     ScopedConnection _job;  // the completion of the load under way; dropped by unload
     bool _loading = false;

@@ -1,35 +1,11 @@
 #include "platform/display/Image.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <memory>
-#include <new>
 #include <utility>
 
 #include "platform/display/DisplayObject.hpp"
 
 namespace llyfr {
-
-template <class T>
-T* PixelAllocator<T>::allocate(size_t n) {
-    size_t bytes = n * sizeof(T);
-    if (bytes < DIRECT_BYTES) return std::allocator<T>().allocate(n);
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    return static_cast<T*>(p);
-}
-
-template <class T>
-void PixelAllocator<T>::deallocate(T* p, size_t n) {
-    size_t bytes = n * sizeof(T);
-    if (bytes < DIRECT_BYTES)
-        std::allocator<T>().deallocate(p, n);
-    else
-        munmap(p, bytes);
-}
-
-template struct PixelAllocator<uint32_t>;
 
 Image::Image(int width, int height, Color fill_color)
     : _width(std::max(0, width)),

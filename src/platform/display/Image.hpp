@@ -12,24 +12,6 @@ namespace llyfr {
 
 class DisplayObject;
 
-// Pixel storage: blocks of a mebibyte and more (a screen, a snapshot, a preview) come straight
-// from the system and go back to it when freed, so big pictures made and dropped page after
-// page neither fragment the heap nor stay held by it.
-template <class T>
-struct PixelAllocator {
-    using value_type = T;
-    static constexpr size_t DIRECT_BYTES = size_t(1) << 20;
-    PixelAllocator() = default;
-    template <class U>
-    PixelAllocator(const PixelAllocator<U>&) {}
-    T* allocate(size_t n);
-    void deallocate(T* p, size_t n);
-    template <class U>
-    bool operator==(const PixelAllocator<U>&) const {
-        return true;
-    }
-};
-
 class Image {
 public:
     // Images larger than this on a side are refused when decoded from data (files, bundles,
@@ -76,7 +58,7 @@ public:
 private:
     int _width = 0;
     int _height = 0;
-    std::vector<uint32_t, PixelAllocator<uint32_t>> _pixels;
+    std::vector<uint32_t> _pixels;
     uint64_t _revision = 0;
     std::vector<DisplayObject*> _viewers;
 };

@@ -32,7 +32,9 @@ void SvgLeaf::draw_content(RenderContext& ctx) const {
 bool SvgLeaf::place_on_screen(const Matrix& to_device) const {
     if (!_document) return false;
     auto key = _document->scale_key(to_device, _frame);
-    _screen_settled = key == _screen_scale;
+    // Placed for the first time it is taken as still, as most pictures are: one picture at its
+    // own scale, rather than one at a nearby scale first.
+    _screen_settled = key == _screen_scale || _screen_scale.kx < 0;
     _screen_scale = key;
     // Vectors now: the picture is due at the next frame if the scale holds.
     return !_screen_settled;

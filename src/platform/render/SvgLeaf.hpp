@@ -26,10 +26,11 @@ public:
     Rect content_bounds() const override { return _document ? _frame : Rect{}; }
     bool hit_content(Point local) const override;
     void draw_content(RenderContext& ctx) const override;
-    // On screen the picture draws from the document's cached picture at its scale once it has
-    // kept that scale for a frame; while its scale changes from frame to frame (a zoom), from
-    // the cached picture at the nearest fixed scale, stretched (drawing the vectors every frame
-    // costs many times more, and nobody sees the softer edge of a picture on the move).
+    // On screen the picture draws from the document's cached picture at its scale when it is
+    // placed for the first time and once it has kept that scale for a frame; while its scale
+    // changes from frame to frame (a zoom), from the cached picture at the nearest fixed scale,
+    // stretched (drawing the vectors every frame costs many times more, and nobody sees the
+    // softer edge of a picture on the move).
     bool place_on_screen(const Matrix& to_device) const override;
     // An upright cached picture is copied onto whole pixels.
     bool exact_when_cut(const Matrix& to_device, int target_w, int target_h) const override;
