@@ -174,6 +174,27 @@ TEST_F(WindowRun, APageAtRestIsItsHeadlessShotAndCostsNoFrames) {
     EXPECT_GE(whole_after_expose, 1) << "an exposure shows the whole window";
 }
 
+// With --gpu the frames go through a texture and the window shows the same.
+TEST_F(WindowRun, ThroughATextureThePageLooksTheSame) {
+    auto shot = run_program(LLYFR,
+                            {"--headless", "--book", STORY_BOOK, "--start", PAGE, "--data-dir", dir / "hdata",
+                             "--shots", dir / "shots", "--script",
+                             dir.write("h.txt", "wait " + std::to_string(AT_REST) + "\nshot rest\nquit\n")},
+                            {{"DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}});
+    ASSERT_EQ(shot.exit_code, 0) << shot.err;
+    auto headless = read_png(dir / "shots/rest.png");
+    ASSERT_TRUE(headless);
+    Child app = start("wait 7\nquit\n", {"--gpu"});
+    ASSERT_GE(wait_for(trace, "page_shown"), 0);
+    std::this_thread::sleep_for(std::chrono::duration<double>(AT_REST + 0.5));
+    auto window = grab(display(), dir);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->width(), 1024);
+    EXPECT_EQ(differing_rgb(*window, *headless), 0);
+    app.stop(10s);
+    EXPECT_GE(wait_for(trace, "window", "\"direct\":false", 1s), 0);
+}
+
 // A window made smaller keeps the design space letterboxed in it, with black bars.
 TEST_F(WindowRun, AfterAResizeTheLetterboxFitsAndTheBarsAreBlack) {
     Child app = start("wait 6\nquit\n");

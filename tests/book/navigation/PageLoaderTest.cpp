@@ -141,6 +141,20 @@ TEST_F(LoaderFixture, SlidesShowTheOldPageAndItsPreviewAtTheEasedPosition) {
     }
 }
 
+TEST_F(LoaderFixture, TurnsInARowShareOneSnapshotBlockWhichGoesOnceThePageIsAtRest) {
+    go("swf/story/page_1");
+    loader->loadPage("swf/story/page_2", NewPageObject::SLIDE_RIGHT, true, true, 0.2);
+    std::weak_ptr<Image> block = loader->state().page_bitmap->image();
+    settle();
+    loader->loadPage("swf/story/page_3", NewPageObject::SLIDE_RIGHT, true, true, 0.2);
+    EXPECT_EQ(loader->state().page_bitmap->image(), block.lock()) << "the next turn refills it";
+    settle();
+    platform.run_for(1.5);
+    EXPECT_FALSE(block.expired()) << "kept for a turn that may follow";
+    platform.run_for(1);
+    EXPECT_TRUE(block.expired()) << "a page at rest holds no snapshot";
+}
+
 TEST_F(LoaderFixture, ASnapshotOfADraggedPageSitsExactlyOverIt) {
     go("swf/story/page_1");
     loader->state().current_page->set_x(-200);
