@@ -26,7 +26,8 @@ TEST(RunOptions, ReadsEveryOptionInBothForms) {
                                 "--store-probe",
                                 "http://p",
                                 "--pictures-dir",
-                                "pics"});
+                                "pics",
+                                "--gpu"});
     ASSERT_EQ(p.outcome, RunOptions::Parsed::Run) << p.error;
     const RunOptions& o = p.options;
     EXPECT_EQ(o.book_dir, "b");
@@ -42,11 +43,13 @@ TEST(RunOptions, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(o.applist_server, "http://a");
     EXPECT_EQ(o.store_probe, "http://p");
     EXPECT_EQ(o.pictures_dir, "pics");
+    EXPECT_TRUE(o.gpu);
 
     auto defaults = RunOptions::parse({});
     EXPECT_EQ(defaults.outcome, RunOptions::Parsed::Run);
     EXPECT_EQ(defaults.options.fps, 30);
     EXPECT_FALSE(defaults.options.headless);
+    EXPECT_FALSE(defaults.options.gpu);
     EXPECT_EQ(RunOptions::parse({"--book", "x", "--help"}).outcome, RunOptions::Parsed::Help);
 }
 
@@ -61,6 +64,7 @@ TEST(RunOptions, RefusesWhatItDoesNotKnow) {
         {{"--book"}, "--book needs a value"},
         {{"--trace="}, "--trace needs a value"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--gpu=1"}, "takes no value"},
         {{"--fps", "0"}, "--fps"},
         {{"--fps", "1000"}, "--fps"},
         {{"--fps", "fast"}, "--fps"},
