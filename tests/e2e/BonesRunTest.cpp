@@ -1,10 +1,12 @@
 // Whole headless runs of the sample book's bones page and seed clock game: the rooms as the
 // store has them in Welsh and English, the congratulation leading on to the clock game, seeds
 // planted and watered there and kept in the store, the encouragement when a bone is missing,
-// and a child who finds every bone through the story and then walks on from the end page.
+// a child who finds every bone through the story and then walks on from the end page, and a
+// grown-up's reset on the settings screen that empties every room again.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,7 @@ const std::string VIEW = "/tulka_eBook/";
 struct BookRun {
     TempFolder dir;
     std::vector<json> trace;
+    std::string seed_arg;  // --seed, when the run must pose a known sum
 
     // Settings as a reader left them: `found` bones of the story.
     void seed(const std::string& language, int found) {
@@ -46,10 +49,13 @@ struct BookRun {
     }
     void go(const std::string& start, const std::string& script) {
         dir.write("script.txt", script);
+        std::vector<std::string> args{"--headless",       "--book",  BOOK,          "--data-dir",
+                                      dir / "data",       "--start", start,         "--script",
+                                      dir / "script.txt", "--shots", dir / "shots", "--trace",
+                                      dir / "trace.jsonl"};
+        if (!seed_arg.empty()) args.insert(args.end(), {"--seed", seed_arg});
         ProgramResult r = run_program(
-            LLYFR,
-            {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", start, "--script",
-             dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
+            LLYFR, args,
             {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}},
             std::chrono::seconds(120));
         ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -255,4 +261,47 @@ TEST(BonesRun, EveryBoneFoundThroughTheStoryFillsEveryRoom) {
     };
     EXPECT_GT(orange({0, 330, 110, 100}), 500);
     EXPECT_EQ(orange({914, 330, 110, 100}), 0);
+}
+
+TEST(BonesRun, TheSettingsResetEmptiesEveryRoom) {
+    // Open the toolbar by its handle, then Settings; the screen is down 0.5 s later.
+    const std::string open_settings = "wait 1\ntap 512 20\nwait 0.7\ntap 939 43\nwait 0.8\n";
+    // A first run only opens the screen: its trace gives the sum the seed poses.
+    BookRun probe;
+    probe.seed_arg = "77";
+    probe.seed("en", 10);
+    probe.go("swf/story/end", open_settings + "quit\n");
+    auto posed = probe.events("gate");
+    ASSERT_EQ(posed.size(), 1u);
+    const int sum = posed[0]["a"].get<int>() + posed[0]["b"].get<int>();
+
+    // Pass the gate, reset (it acts at once), close the toolbar, then the bones button.
+    BookRun r;
+    r.seed_arg = probe.seed_arg;
+    r.seed("en", 10);
+    r.go("swf/story/end", open_settings + "type " + std::to_string(sum) +
+                              "\nkey Return\nwait 0.3\ntap 860 400\nwait 0.5\nkey Escape\nwait 1\n"
+                              "tap 190 580\nwait 7.5\nshot rooms\nwait 12\n");
+    auto gate = r.events("gate");
+    ASSERT_EQ(gate.size(), 2u);
+    EXPECT_EQ(gate[1]["state"], "accepted");
+    auto writes = r.events("store_write");
+    ASSERT_EQ(writes.size(), 1u) << "the reset writes the bones and nothing else";
+    EXPECT_EQ(writes[0]["key"], "bone_array");
+    EXPECT_EQ(writes[0]["value"], json(std::vector<bool>(book::GlobalVars::BONE_SLOTS, false)));
+    std::vector<std::string> views = r.views();
+    EXPECT_NE(std::find(views.begin(), views.end(), "/tulka_eBook_bone_reset"), views.end());
+
+    auto rooms = r.events("bones_room");
+    ASSERT_EQ(rooms.size(), 10u);
+    for (auto& e : rooms) EXPECT_EQ(e["found"], false) << e;
+    EXPECT_EQ(r.talking().back(), clip("still_more_bones_sfx", "en"));
+    EXPECT_EQ(views.back(), VIEW + "swf/story/bones") << "no clock game without the bones";
+
+    // Every room looks as it does for a reader who has found nothing.
+    BookRun none;
+    none.seed("en", 0);
+    none.go("swf/story/end", "wait 0.5\ntap 190 580\nwait 7.5\nshot rooms\n");
+    Image reset = r.shot("rooms"), empty = none.shot("rooms");
+    for (int k = 1; k <= 10; ++k) EXPECT_TRUE(same(reset, empty, room(k))) << "room " << k;
 }

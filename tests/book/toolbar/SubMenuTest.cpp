@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "book/navigation/NewPageEvent.hpp"
 #include "book/toolbar/ToolbarFixture.hpp"
 #include "support/LogCapture.hpp"
@@ -74,12 +76,14 @@ TEST_F(MenuFixture, APageWhosePictureCannotBeUsedIsLeftOutWithOneLine) {
         SCOPED_TRACE(c.what);
         LogCapture log;
         std::string bad = c.img.empty() ? "<page path=\"bad\" name=\"bad\"/>\n" : page(c.img, "bad");
-        // The bad entry is the settings file's line 10: the row keeps the others.
-        start(pages_book(page("img/p0.png", "a") + bad + page("img/p1.png", "b")));
+        // The row keeps the others; the line names the bad entry's line of the settings file.
+        const std::string xml = pages_book(page("img/p0.png", "a") + bad + page("img/p1.png", "b"));
+        const auto line = 1 + std::count(xml.begin(), xml.begin() + long(xml.find("name=\"bad\"")), '\n');
+        start(xml);
         EXPECT_EQ(listed(), (std::vector<std::string>{"a", "b"}));
-        EXPECT_EQ(
-            log.count_containing({"PageMenu: xml/settings.xml:10: ", c.says, "the page bad is left out"}),
-            1u);
+        EXPECT_EQ(log.count_containing({"PageMenu: xml/settings.xml:" + std::to_string(line) + ": ", c.says,
+                                        "the page bad is left out"}),
+                  1u);
         EXPECT_EQ(log.count_containing({"bad"}), 1u) << "one line for the page";
         toolbar->cleanUp();
         toolbar.reset();

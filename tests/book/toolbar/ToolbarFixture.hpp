@@ -1,6 +1,7 @@
 #pragma once
 // A small book for the toolbar's tests: the library's toolbar parts made in code (measured as
-// the sample book draws them), a settings file and thumbnail pictures written to a temp folder.
+// the sample book draws them, the settings screen too), a settings file and thumbnail pictures
+// written to a temp folder.
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,10 @@
 #include <vector>
 
 #include "book/settings/AppContext.hpp"
-#include "book/toolbar/AccountScreen.hpp"
-#include "book/toolbar/CreateMenu.hpp"
-#include "book/toolbar/GameMenu.hpp"
-#include "book/toolbar/PageMenu.hpp"
+#include "book/shell/SubMenuKinds.hpp"
 #include "book/toolbar/SubMenuRegistry.hpp"
 #include "book/toolbar/Toolbar.hpp"
-#include "book/toolbar/WatchMenu.hpp"
+#include "book/ui/SettingsScreenArt.hpp"
 #include "platform/Platform.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
 #include "platform/display/Shape.hpp"
@@ -97,7 +95,8 @@ inline std::shared_ptr<SymbolFactory> button_symbol(double w) {
 }
 
 // Toolbar, buttons btnGame, btnCreate, btnPages (150 wide), Btn120, Btn100, Btn120_5, Btn101,
-// the thumbnail kinds' panels (1024 x 220 at y -220..0), MenuList and MenuObject.
+// the thumbnail kinds' panels (1024 x 220 at y -220..0), the settings screen, MenuList and
+// MenuObject.
 inline void define_toolbar_parts(SymbolSpace& s) {
     auto handle = symbol("handle", parts({{"", std::make_shared<RectFactory>(452, 85, 120, 40)},
                                           {"btn_open_sprite", rect_symbol(497, 90, 30, 30)},
@@ -112,6 +111,7 @@ inline void define_toolbar_parts(SymbolSpace& s) {
     s.define("Btn101", button_symbol(101));
     for (const char* kind : {"GameMenu", "CreateMenu", "PageMenu", "WatchMenu", "AccountScreen"})
         s.define(kind, symbol(kind, parts({{"", std::make_shared<RectFactory>(0, -220, 1024, 220)}})));
+    s.define("AboutScreen", SettingsScreenArt{}.screen_symbol(true));
     s.define("MenuList",
              symbol("MenuList", parts({{"scrollbar_content", symbol("content", parts({})), 60, -40},
                                        {"slider_boundary", rect_symbol(0, 0, 904, 10), 60, -14},
@@ -123,21 +123,18 @@ inline void define_toolbar_parts(SymbolSpace& s) {
                                          {"object_txt", std::make_shared<FieldFactory>(160, 30), 0, 123}})));
 }
 
-inline void add_test_kinds(book::SubMenuRegistry& r) {
-    r.add_symbol_kind<book::GameMenu>(book::GameMenu::KIND);
-    r.add_symbol_kind<book::CreateMenu>(book::CreateMenu::KIND);
-    r.add_symbol_kind<book::PageMenu>(book::PageMenu::KIND);
-    r.add_symbol_kind<book::WatchMenu>(book::WatchMenu::KIND);
-    r.add_symbol_kind<book::AccountScreen>(book::AccountScreen::KIND, false);
-}
+// The kinds the player registers.
+inline void add_test_kinds(book::SubMenuRegistry& r) { book::add_submenu_kinds(r); }
 
-// The three visible buttons of the sample book (the settings screen is not a kind yet), and
-// a Pages category of `pages` thumbnails.
+// The buttons of the sample book's settings.xml; four are visible: Games, Create, Pages and
+// Settings.
 inline std::string sample_buttons() {
     return R"(<button btn_name="btnGame" visible="yes" submenu="GameMenu" submenu_node="game_pages" align="left"/>
     <button btn_name="btnWatch" visible="no" submenu="WatchMenu" submenu_node="watch_pages" align="left"/>
     <button btn_name="btnCreate" visible="yes" submenu="CreateMenu" submenu_node="create_pages" align="left"/>
-    <button btn_name="btnPages" visible="yes" submenu="PageMenu" submenu_node="pages_pages" align="centre"/>)";
+    <button btn_name="btnPages" visible="yes" submenu="PageMenu" submenu_node="pages_pages" align="centre"/>
+    <button btn_name="btnAccount" visible="no" submenu="AccountScreen" align="right"/>
+    <button btn_name="btnAbout" visible="yes" submenu="AboutScreen" submenu_node="about_screen" align="right"/>)";
 }
 
 inline std::string page_entries(int n) {
