@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "book/check/AppListChecks.hpp"
 #include "book/check/DescriptionCheck.hpp"
 #include "book/check/EntryChecks.hpp"
 #include "book/check/SettingsChecks.hpp"
@@ -87,6 +88,7 @@ void BookCheck::run() {
     check_library();
     check_menus(settings);
     check_settings_screen(_book, settings, _library, _messages);
+    check_app_lists(_book, settings, _messages);
     check_read_along(settings);
     // A page type may ask for pages of its own accord (the end page for the bones page): they
     // join the sweep, named where the description that asked gives its type.

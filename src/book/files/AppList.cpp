@@ -43,16 +43,16 @@ Result<AppList> AppList::read(const XmlDocument& doc) {
         if (auto n = whole_number(t.text()))
             list.timestamp = *n;
         else
-            list.notes.push_back(t.where() +
-                                 ": the timestamp is not a whole number of at most 20 digits; it counts 0");
+            list.notes.push_back({t.source_name(), t.line(),
+                                  "the timestamp is not a whole number of at most 20 digits; it counts 0"});
     } else {
-        list.notes.push_back(root.where() + ": the list has no timestamp; it counts 0");
+        list.notes.push_back({root.source_name(), root.line(), "the list has no timestamp; it counts 0"});
     }
     // One more than kept tells that some were left out, without walking the rest.
     std::vector<XmlNode> apps = root.descendants("app", MAX_APPS + 1);
     if (apps.size() > MAX_APPS) {
-        list.notes.push_back(apps[MAX_APPS].where() + ": more than " + std::to_string(MAX_APPS) +
-                             " apps; the rest are left out");
+        list.notes.push_back({apps[MAX_APPS].source_name(), apps[MAX_APPS].line(),
+                              "more than " + std::to_string(MAX_APPS) + " apps; the rest are left out"});
         apps.resize(MAX_APPS);
     }
     list.apps.reserve(apps.size());
@@ -66,6 +66,7 @@ Result<AppList> AppList::read(const XmlDocument& doc) {
         e.app_ios = value("app_ios");
         e.app_android = value("app_android");
         e.where = a.where();
+        e.line = a.line();
         list.apps.push_back(std::move(e));
     }
     return list;

@@ -32,8 +32,18 @@ struct AppEntry {
     std::string app_img144;
     std::string app_ios;
     std::string app_android;
-    // Where the entry starts, "file:line".
+    // Where the entry starts: "file:line", and the line alone.
     std::string where;
+    int line = 0;
+};
+
+// Something the reader passed over, and where.
+struct AppListNote {
+    std::string file;
+    int line = 0;
+    std::string text;
+    // "file:line: text"
+    std::string where() const { return file + ":" + std::to_string(line) + ": " + text; }
 };
 
 struct AppList {
@@ -47,9 +57,8 @@ struct AppList {
     std::vector<AppEntry> apps;
     // The document read; an empty list made in code has `<apps/>`.
     XmlDocument xml;
-    // "file:line: what" for each thing passed over (a timestamp that counts 0, the entries
-    // past MAX_APPS).
-    std::vector<std::string> notes;
+    // Each thing passed over (a timestamp that counts 0, the entries past MAX_APPS).
+    std::vector<AppListNote> notes;
 
     // An empty list (no apps, timestamp 0).
     static AppList empty();

@@ -144,7 +144,7 @@ void CheckXMLUpdate::parsed(Result<AppList> list, std::string body) {
 }
 
 void CheckXMLUpdate::deliver(AppList list, std::string source) {
-    for (const std::string& note : list.notes) _log_once(WHO + note);
+    for (const AppListNote& note : list.notes) _log_once(WHO + note.where());
     list.notes.clear();
     _latest = std::move(list);
     _source = std::move(source);

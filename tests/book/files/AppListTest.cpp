@@ -96,7 +96,7 @@ TEST(AppList, ATimestampThatIsNoWholeNumberOf64BitsCountsNothing) {
     ASSERT_TRUE(none);
     EXPECT_EQ(none->timestamp, 0u);
     ASSERT_EQ(none->notes.size(), 1u);
-    EXPECT_NE(none->notes[0].find("no timestamp"), std::string::npos);
+    EXPECT_NE(none->notes[0].text.find("no timestamp"), std::string::npos);
 }
 
 TEST(AppList, PastAHundredAppsTheRestAreLeftOutAndOtherRootsFail) {
@@ -107,7 +107,7 @@ TEST(AppList, PastAHundredAppsTheRestAreLeftOutAndOtherRootsFail) {
     ASSERT_EQ(list->apps.size(), AppList::MAX_APPS);
     EXPECT_EQ(list->apps.back().app_slug, "a99");
     ASSERT_EQ(list->notes.size(), 1u);
-    EXPECT_NE(list->notes[0].find("big.xml:101: more than 100 apps"), std::string::npos) << list->notes[0];
+    EXPECT_EQ(list->notes[0].where(), "big.xml:101: more than 100 apps; the rest are left out");
 
     auto html = AppList::parse("<html><body/></html>", "portal.xml");
     ASSERT_FALSE(html);
