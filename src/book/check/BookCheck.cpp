@@ -385,6 +385,13 @@ void BookCheck::check_library() {
 }
 
 void BookCheck::check_page(const std::string& page_path, const std::string& from_file, int from_line) {
+    // The page tester runs a page from its folder, which it takes to lie two levels below the root.
+    if (auto normal = normalise_relative_path(page_path);
+        normal && std::count(normal->begin(), normal->end(), '/') != 2)
+        warn(from_file, from_line,
+             "page " + quote(page_path) +
+                 ": its folder does not lie two levels below the book's root, so the page tester cannot run "
+                 "it");
     Page page{page_path,
               {},
               load_bundle(page_path + BUNDLE_EXTENSION, "page " + quote(page_path), from_file, from_line)};
@@ -402,6 +409,13 @@ void BookCheck::check_pair(const std::string& bundle, const std::string& descrip
                      BUNDLE_EXTENSION) == 0)
         path.resize(path.size() - std::string_view(BUNDLE_EXTENSION).size());
     Page page{path, description, load_bundle(bundle, "the bundle", bundle, 0)};
+    const auto slash = bundle.rfind('/');
+    _tester_folder = slash == std::string::npos ? std::string() : bundle.substr(0, slash);
+    const auto dslash = description.rfind('/');
+    if (description.substr(0, dslash == std::string::npos ? 0 : dslash) != _tester_folder)
+        warn(description, 0,
+             "the page tester reads the bundle and the description from one folder, " +
+                 (_tester_folder.empty() ? std::string("the book's root") : _tester_folder));
     // The description's language by its name ("story_1_en.xml"); the tester's store starts in
     // Welsh otherwise.
     std::string language = LANGUAGES[0];
@@ -410,6 +424,7 @@ void BookCheck::check_pair(const std::string& bundle, const std::string& descrip
             description.compare(description.size() - 7, 7, std::string("_") + lang + ".xml") == 0)
             language = lang;
     check_description_file(page, language, description, 0);
+    _tester_folder.clear();
 }
 
 // [SECTION] one description
@@ -445,6 +460,7 @@ void BookCheck::check_entries(Page& page, const PageDescription& d, const std::s
         if (a.dorrik_bone) bones.bone_lines.push_back(a.line);
     _bones_seen.push_back(std::move(bones));
     DescriptionCheck c(_book, _page_types, page.description, page.bundle.root.get(), _messages);
+    c.set_tester_folder(_tester_folder);
     check_reading(c, d);
     check_page_attributes(c, d);
     check_texts_and_voice_overs(c, d);

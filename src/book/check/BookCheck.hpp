@@ -57,10 +57,13 @@ public:
     void run();
     // The drawn parts the runtime creates by name from library.llb.
     void check_library();
-    // One page, both languages. `from_file`/`from_line` say where the page is named.
+    // One page, both languages. `from_file`/`from_line` say where the page is named. A page
+    // whose folder is not two levels below the root (the page tester cannot run it) is a warning.
     void check_page(const std::string& page_path, const std::string& from_file, int from_line);
     // One bundle with one description, both named from the book's root, as the page tester runs
-    // them (`llyfr-check --page`). The library is checked first.
+    // them (`llyfr-check --page`): from the bundle's folder, narration "../../" from there, music
+    // from there or two levels up, every page an entry asks for a warning (the tester opens
+    // none). The library is checked first.
     void check_pair(const std::string& bundle, const std::string& description);
     // The toolbar as the runtime builds it from `menu_buttons`: each visible button's symbol and
     // its four parts, its menu kind (known, and exported), its label key; each thumbnail menu's
@@ -129,6 +132,8 @@ private:
     // Keeps the library's symbols (in _library.exports) alive.
     std::shared_ptr<DecodedBundle> _library_bundle;
     std::vector<CheckMessage> _messages;
+    // The tester's folder while a pair is checked as the tester runs it; empty otherwise.
+    std::string _tester_folder;
     std::vector<BonesSeen> _bones_seen;
     // What the descriptions checked since the last look asked for.
     std::vector<Asked> _asked;

@@ -3,6 +3,7 @@
 #include "book/check/BookCheck.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/files/BookFiles.hpp"
+#include "platform/files/PathGuard.hpp"
 
 namespace llyfr::book {
 
@@ -48,8 +49,21 @@ void DescriptionCheck::check_frame(const Clip& clip, const std::string& path, co
 }
 
 void DescriptionCheck::check_target(const std::string& target, int line, const std::string& what) {
+    if (as_tester() && !target.empty())
+        warn(line, what + ": asks for " + quote(target) + ", which the page tester does not open");
     if (target == "page_back" || target == "refresh") return;
     if (!page_exists(target)) error(line, what + ": there is no page " + quote(target));
+}
+
+std::string DescriptionCheck::tester_narration(const std::string& path) const {
+    auto p = normalise_relative_path(_tester_folder + "/../../" + path);
+    return p ? *p : std::string();
+}
+
+std::string DescriptionCheck::tester_music(const std::string& path) const {
+    for (const char* via : {"/", "/../../"})
+        if (auto p = normalise_relative_path(_tester_folder + via + path); p && _book.is_file(*p)) return *p;
+    return {};
 }
 
 }  // namespace llyfr::book

@@ -47,8 +47,20 @@ public:
     // left out the frame of change_page:frame:page:transition).
     void check_frame(const Clip& clip, const std::string& path, const FrameRef& ref, int line,
                      const std::string& what, bool page_change = false);
-    // A page to go to: an existing page, "page_back" or "refresh".
+    // A page to go to: an existing page, "page_back" or "refresh". As the tester runs the page,
+    // also a warning: the tester opens no other page.
     void check_target(const std::string& target, int line, const std::string& what);
+
+    // [SECTION] the page tester's reading (llyfr-check --page)
+    // The tester's folder, from the book's root ("swf/story"); empty: the book's reading.
+    void set_tester_folder(std::string folder) { _tester_folder = std::move(folder); }
+    bool as_tester() const { return !_tester_folder.empty(); }
+    // Where the tester reads the narration `path` (its path from the folder after "../../");
+    // empty when that leaves the book.
+    std::string tester_narration(const std::string& path) const;
+    // Where the tester finds the music `path`: the folder's file, else the one two levels up;
+    // empty when there is neither.
+    std::string tester_music(const std::string& path) const;
 
 private:
     const BookFiles& _book;
@@ -56,6 +68,7 @@ private:
     std::string _file;
     Clip* _root;
     std::vector<CheckMessage>& _messages;
+    std::string _tester_folder;
 };
 
 // `s` in double quotes, as messages show names.

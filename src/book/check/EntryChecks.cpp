@@ -32,8 +32,18 @@ void check_page_attributes(DescriptionCheck& c, const PageDescription& d) {
         c.warn(attrs.line, "page type: " + quote(attrs.type) +
                                " is not a page type of the runtime; the page runs as " +
                                quote(PageTypeRegistry::BASIC_PAGE));
-    for (auto& music : attrs.music)
-        if (!c.book().is_file(music)) c.error(attrs.line, "page music: " + quote(music) + " is missing");
+    for (auto& music : attrs.music) {
+        if (c.as_tester()) {
+            if (c.tester_music(music).empty())
+                c.error(attrs.line, "page music: " + quote(music) +
+                                        " is neither in the tester's folder nor two levels above it");
+        } else if (!c.book().is_file(music)) {
+            c.error(attrs.line, "page music: " + quote(music) + " is missing");
+        }
+    }
+    if (!attrs.back_page.empty() && c.as_tester())
+        c.warn(attrs.line, "page back_page: asks for " + quote(attrs.back_page) +
+                               ", which the page tester does not open");
     if (!attrs.back_page.empty() && !c.page_exists(attrs.back_page))
         c.error(attrs.line, "page back_page: there is no page " + quote(attrs.back_page));
 }
@@ -46,11 +56,16 @@ void check_texts_and_voice_overs(DescriptionCheck& c, const PageDescription& d) 
     for (size_t i = 0; i < d.voice_overs().size(); ++i) {
         const VoiceOverEntry& v = d.voice_overs()[i];
         std::optional<double> sound_ms;
-        if (!v.object_path.empty()) {
-            if (!c.book().is_file(v.object_path)) {
+        // The tester reads it as "../../" + its path from the folder; the book from its root.
+        std::string file = c.as_tester() ? c.tester_narration(v.object_path) : v.object_path;
+        if (!v.object_path.empty() && file.empty()) {
+            c.error(v.line, "voice_over object_path: \"../../" + v.object_path +
+                                "\" from the tester's folder leaves the book; the tester plays no narration");
+        } else if (!v.object_path.empty()) {
+            if (!c.book().is_file(file)) {
                 c.error(v.line,
                         "voice_over object_path: the narration file " + quote(v.object_path) + " is missing");
-            } else if (auto bytes = c.book().read(v.object_path)) {
+            } else if (auto bytes = c.book().read(file)) {
                 SoundLoad load = SoundLoader::decode_bytes(v.object_path, std::move(*bytes));
                 if (load.ok())
                     sound_ms = load.sound->length_ms();

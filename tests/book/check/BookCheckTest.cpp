@@ -798,6 +798,9 @@ TEST(BookCheck, TheSweepChecksThePagesNothingNamesOnce) {
         "this "
         "description cannot be shown");
     want.push_back(
+        "swf/orphans/drafts/half.llb: warning: page \"swf/orphans/drafts/half\": its folder does not lie two "
+        "levels below the book's root, so the page tester cannot run it");
+    want.push_back(
         "swf/orphans/drafts/half.llb: page \"swf/orphans/drafts/half\": its description "
         "swf/orphans/drafts/half_en.xml cannot be read: swf/orphans/drafts/half_en.xml does not exist");
     std::sort(found.begin(), found.end());
@@ -867,4 +870,83 @@ TEST(BookCheck, ReadAlongHelpsAreReadAsTheRuntimeReadsThem) {
               (std::vector<std::string>{at + ": warning: read_along: read_to_me is on, but the library's "
                                              "\"AboutScreen\" has no \"autoread_btn\"; the settings screen "
                                              "shows no switch for it"}));
+}
+
+TEST(BookCheck, APairIsReadAsThePageTesterReadsIt) {
+    BookCopy b;
+    b.write("swf/story/near.wav", "");
+    fs::copy(PLANTED + "/audio/music.wav", b.tmp / "swf/story/near.wav",
+             fs::copy_options::overwrite_existing);
+    b.write("swf/story/story_1_cy.xml", R"(<settings>
+<page type="BasicPage" music="near.wav:audio/music.wav:audio/nowhere.wav" back_page="swf/story/title"/>
+<buttons><button object_path="scene.seed_btn" type="basic" action="change_page:swf/story/title:slide_left"/></buttons>
+<texts><text>Un</text><text>Dau</text></texts>
+<voice_overs>
+<voice_over object_path="audio/story_1_1_en.wav" highlight_stamps="Un:10,undefined:300"/>
+<voice_over object_path="../story_1_2_en.wav" highlight_stamps="Dau:10,undefined:300"/>
+</voice_overs>
+</settings>
+)");
+    BookFiles book(b.tmp.path());
+    BookCheck c(book, page_types(), &submenu_kinds());
+    c.check_pair("swf/story/story_1.llb", "swf/story/story_1_cy.xml");
+    std::string all;
+    for (auto& t : texts(c)) all += t + "\n";
+    struct Want {
+        const char* text;
+        bool found;
+    } wants[] = {
+        // Music from the folder, else two levels up, as the tester looks for it.
+        {"\"near.wav\"", false},
+        {"\"audio/music.wav\"", false},
+        {"swf/story/story_1_cy.xml:2: page music: \"audio/nowhere.wav\" is neither in the tester's folder "
+         "nor two "
+         "levels above it",
+         true},
+        {"swf/story/story_1_cy.xml:2: warning: page back_page: asks for \"swf/story/title\", which the page "
+         "tester "
+         "does not open",
+         true},
+        {"swf/story/story_1_cy.xml:3: warning: button action change_page: asks for \"swf/story/title\", "
+         "which the "
+         "page tester does not open",
+         true},
+        // Narration: "../../" from the folder, so the book's own paths read as in the book.
+        {"story_1_1_en.wav", false},
+        {"swf/story/story_1_cy.xml:7: voice_over object_path: \"../../../story_1_2_en.wav\" from the "
+         "tester's "
+         "folder leaves the book",
+         true},
+    };
+    for (auto& w : wants) EXPECT_EQ(all.find(w.text) != std::string::npos, w.found) << w.text << "\n" << all;
+
+    // The tester reads both files from one folder.
+    BookCheck elsewhere(book, page_types(), &submenu_kinds());
+    b.write("xml/loose_cy.xml", "<settings><page/></settings>");
+    elsewhere.check_pair("swf/story/story_1.llb", "xml/loose_cy.xml");
+    auto joined = [](const BookCheck& k) {
+        std::string s;
+        for (auto& t : texts(k)) s += t + "\n";
+        return s;
+    };
+    EXPECT_EQ(joined(elsewhere).find("xml/loose_cy.xml: warning: the page tester reads the bundle and the "
+                                     "description from one folder, swf/story"),
+              0u)
+        << joined(elsewhere);
+}
+
+TEST(BookCheck, APageTheTesterCannotRunIsWarnedOf) {
+    BookCopy b;
+    b.take("swf/story/story_1", "swf/flat");
+    BookFiles book(b.tmp.path());
+    BookCheck c(book, page_types(), &submenu_kinds());
+    c.check_page("swf/flat", "xml/settings.xml", 4);
+    ASSERT_FALSE(c.messages().empty());
+    EXPECT_EQ(
+        c.messages()[0].text(),
+        "xml/settings.xml:4: warning: page \"swf/flat\": its folder does not lie two levels below the book's "
+        "root, so the page tester cannot run it");
+    BookCheck deep(book, page_types(), &submenu_kinds());
+    deep.check_page("swf/story/story_1", "xml/settings.xml", 5);
+    for (auto& t : texts(deep)) EXPECT_EQ(t.find("page tester"), std::string::npos) << t;
 }
