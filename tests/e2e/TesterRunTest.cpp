@@ -5,13 +5,16 @@
 // button and the player's toolbar handle.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "book/settings/GlobalVars.hpp"
@@ -280,3 +283,98 @@ TEST_P(TesterRun, EveryPageTypeRunsAloneAsInTheBook) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TesterRun, ::testing::Values("cy", "en"));
+
+// With a window and the real clock: the author saves the description (as editors do, a new file
+// renamed over the old) while the page runs, and the page runs again from it.
+TEST(TesterWindow, SavingTheDescriptionRunsThePageAgain) {
+    if (!std::filesystem::exists(BOOK + "/swf/story/story_1.llb"))
+        GTEST_SKIP() << "the sample book is not built";
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    TempFolder dir;
+    namespace fs = std::filesystem;
+    const std::string book = dir / "book";
+    for (const char* f : {"library.llb", "swf/story/story_1.llb", "swf/story/story_1_cy.xml", "audio/cy"}) {
+        fs::create_directories(fs::path(book + "/" + f).parent_path());
+        fs::copy(BOOK + "/" + f, book + "/" + f, fs::copy_options::recursive);
+    }
+    // On the real clock the library loads while the script runs: the taps wait for the window.
+    dir.write("script.txt", std::string("wait 3\n") + CHOOSE_AND_START + "wait 30\nquit\n");
+    std::map<std::string, std::optional<std::string>> env = {
+        {"DISPLAY", display.name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}};
+#ifdef LLYFR_SANITIZED
+    env["ASAN_OPTIONS"] = "detect_leaks=0";  // the X11 libraries' own
+#endif
+    Child tester(TESTER,
+                 {"--dir", book + "/swf/story", "--bundle", "story_1.llb", "--description", "story_1_cy.xml",
+                  "--data-dir", dir / "data", "--script", dir / "script.txt", "--trace", dir / "trace.jsonl"},
+                 env);
+    auto wait_for = [&](const std::string& text, size_t count) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::string trace = read_file(dir / "trace.jsonl");
+            size_t n = 0;
+            for (size_t at = 0; (at = trace.find(text, at)) != std::string::npos; ++at) ++n;
+            if (n >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    ASSERT_TRUE(wait_for("\"page_shown\"", 1)) << read_file(dir / "trace.jsonl");
+    std::string xml = read_file(book + "/swf/story/story_1_cy.xml");
+    xml.insert(xml.find("<settings>") + 10, "\n  <!-- edited -->");
+    dir.write("book/swf/story/.story_1_cy.xml.new", xml);
+    fs::rename(book + "/swf/story/.story_1_cy.xml.new", book + "/swf/story/story_1_cy.xml");
+    const auto saved = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wait_for("\"page_shown\"", 2)) << read_file(dir / "trace.jsonl");
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - saved).count();
+    // Two looks half a second apart see the save settled.
+    EXPECT_LT(seconds, 5);
+    int status = tester.stop(std::chrono::seconds(20), SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    PageRun run;
+    std::ifstream in(dir / "trace.jsonl");
+    for (std::string line; std::getline(in, line);) run.trace.push_back(json::parse(line));
+    auto reloads = run.events("tester_reload");
+    ASSERT_EQ(reloads.size(), 1u);
+    EXPECT_EQ(reloads[0]["cause"], "watch");
+    EXPECT_EQ(reloads[0]["ok"], true);
+}
+
+TEST(TesterRunBadInput, AFolderOutsideABookOrAWrongOptionStopsTheStart) {
+    TempFolder dir;
+    dir.write("loose/a/b/page_cy.xml", "<settings/>");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {"no book two levels up", {"--dir", dir / "loose/a/b"}, "has no library.llb"},
+        {"no such folder", {"--dir", dir / "nowhere"}, "is not a folder"},
+        {"the player's --book", {"--book", BOOK}, "--book is not an option of the page tester"},
+        {"the player's --start", {"--start=swf/story/title"}, "--start is not an option of the page tester"},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> args = {"--headless", "--data-dir", dir / "data"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramResult r = run_program(TESTER, args,
+                                      {{"DISPLAY", std::nullopt},
+                                       {"WAYLAND_DISPLAY", std::nullopt},
+                                       {"XDG_STATE_HOME", dir / "state"}});
+        EXPECT_EQ(r.exit_code, 2) << c.what;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << "\n" << r.err;
+    }
+}
+
+TEST_F(TesterRun, AChosenFileOfAnotherKindIsCancelledAndStartWaits) {
+    PageRun run;
+    run.tester("swf/story", "story_1_cy.xml", "story_1.llb",
+               std::string(CHOOSE_AND_START) + "wait 1\nquit\n");
+    auto choices = run.events("tester_choice");
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_EQ(choices[0]["name"], "");
+    EXPECT_EQ(choices[1]["name"], "");
+    EXPECT_EQ(run.logged("story_1_cy.xml is not a Page bundle file (*.llb)"), 1u);
+    EXPECT_EQ(run.logged("story_1.llb is not a XML file (*.xml;)"), 1u);
+    EXPECT_TRUE(run.events("page_shown").empty());
+}
