@@ -1,6 +1,7 @@
 // The whole sample book read headless, the way a child who taps "listen" hears it: the intro,
-// the title, every story page and the end page, in Welsh and in English. The trace must show
-// every page, every block's narration and every word marked.
+// the title, then no input at all while the book reads itself, every story page and the end
+// page, in Welsh and in English. The trace must show every page, every block's narration in
+// order and every word marked, and no page turned before its last narration had ended.
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,11 @@ void read_book_in(const std::string& lang) {
     std::vector<std::string> shown;
     std::string current, last_language;
     std::set<std::string> played;
+    std::vector<std::string> narrations;
     std::map<std::string, std::set<int>> marked;  // page + field -> word indices
+    // Each story page's turn and the end of the narration heard last before it, seconds.
+    std::vector<std::pair<double, double>> turns;
+    double narration_end = -1;
     std::istringstream lines(llyfr::test::read_file(trace));
     for (std::string line; std::getline(lines, line);) {
         TraceLine t = parse_line(line);
@@ -110,6 +115,15 @@ void read_book_in(const std::string& lang) {
             last_language = t.fields["language"];
         } else if (t.event == "sound_play") {
             played.insert(t.fields["file"]);
+            if (t.fields["channel"] == "narration") narrations.push_back(t.fields["file"]);
+        } else if (t.event == "sound_stop") {
+            if (t.fields["channel"] == "narration" && t.fields["ended"] == "true")
+                narration_end = std::atof(t.fields["t"].c_str());
+        } else if (t.event == "page_view") {
+            const std::string& path = t.fields["path"];
+            if (path.find("/swf/story/story_") != std::string::npos ||
+                path.find("/swf/story/end") != std::string::npos)
+                if (narration_end >= 0) turns.emplace_back(std::atof(t.fields["t"].c_str()), narration_end);
         } else if (t.event == "word_mark") {
             marked[current + " " + t.fields["field"]].insert(std::atoi(t.fields["index"].c_str()));
         }
@@ -118,6 +132,12 @@ void read_book_in(const std::string& lang) {
     if (lang == "en") expected.push_back("swf/story/title");  // rebuilt in English
     for (const Page& p : pages) expected.push_back(p.path);
     EXPECT_EQ(shown, expected);
+    std::vector<std::string> in_order;
+    for (const Page& p : pages)
+        for (const Block& b : p.blocks) in_order.push_back(b.sound);
+    EXPECT_EQ(narrations, in_order) << lang << ": each block once, in order, with no input after listen";
+    EXPECT_EQ(turns.size(), pages.size() - 1) << lang << ": every story page turned by itself";
+    for (auto& [turn, end] : turns) EXPECT_GE(turn - end, 1.5) << lang << ": a page turned at " << turn;
     for (const Page& p : pages) {
         for (size_t k = 0; k < p.blocks.size(); ++k) {
             const Block& b = p.blocks[k];

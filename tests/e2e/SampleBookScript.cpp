@@ -14,10 +14,9 @@ namespace llyfr::test {
 using namespace llyfr::book;
 
 namespace {
-// Where a child taps: the title page's buttons and the right turn-page arrow.
+// Where a child taps: the title page's buttons.
 constexpr const char* TAP_LISTEN = "tap 250 660";
 constexpr const char* TAP_LANGUAGE = "tap 512 715";
-constexpr const char* TAP_FORWARD = "tap 980 382";
 }  // namespace
 
 std::string sample_book() { return std::string(LLYFR_BUILD_DIR) + "/books/sample"; }
@@ -50,28 +49,39 @@ std::string sample_reading_script(const std::vector<SamplePage>& pages, bool eng
     std::ostringstream s;
     s << "wait 5\n";  // the intro, then the title
     if (english) s << TAP_LANGUAGE << "\nwait 2\n";
-    double title = SoundLoader::load_file(sample_book() + std::string("/audio/") + (english ? "en" : "cy") +
-                                          "/title.mp3")
-                       .sound->length_ms() /
-                   1000.0;
-    s << TAP_LISTEN << "\nwait " << std::ceil(title + 2) << "\n";
+    const double title = SoundLoader::load_file(sample_book() + std::string("/audio/") +
+                                                (english ? "en" : "cy") + "/title.mp3")
+                             .sound->length_ms() /
+                         1000.0;
+    s << TAP_LISTEN << "\n";
+    // From here the book reads itself: each block's narration a second after the block becomes
+    // current, the next block 1.2 s after its end, the page turn 1.5 s after the step past the
+    // last block, then the slide. The times below follow that plan (a tick or so late at each
+    // step), to shoot each block while its narration marks words.
+    double now = 0, at = title + 1.1;
+    auto wait_until = [&](double t) {
+        if (t <= now) return;
+        const double d = std::ceil((t - now) * 10) / 10;
+        s << "wait " << d << "\n";
+        now += d;
+    };
     for (const SamplePage& p : pages) {
-        // Each block is read a second after it becomes current; one more press after the last
-        // block turns the page.
         for (size_t k = 0; k < p.blocks.size(); ++k) {
-            double wait = std::ceil((1.0 + p.blocks[k].seconds + 0.8) * 10) / 10;
+            const double spoken = at + 1;
             if (shots) {
                 // Two seconds in, the narration is marking its words.
                 std::string name = p.path + "_" + std::to_string(k + 1);
                 for (char& c : name)
                     if (c == '/') c = '_';
-                s << "wait 2\nshot " << name << "\n";
-                wait -= 2;
+                wait_until(spoken + 2);
+                s << "shot " << name << "\n";
             }
-            s << "wait " << wait << "\n" << TAP_FORWARD << "\n";
+            at = spoken + p.blocks[k].seconds + 1.2;
         }
-        if (&p != &pages.back()) s << TAP_FORWARD << "\nwait 2\n";
+        if (&p != &pages.back()) at += 1.5 + 1.1;
     }
+    // The end page is read and stays.
+    wait_until(at + 3);
     s << "quit\n";
     return s.str();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A script that reads the whole built sample book as a child who taps "listen" does: the
-// intro, the title, every story page block by block (each block's narration heard to its end)
-// and the end page, in Welsh or in English. Whole-run tests share it.
+// A script that reads the whole built sample book as a child who taps "listen" hears it: the
+// intro, the title, then no more input while the book reads itself to the child, every story
+// page block by block (each block's narration heard to its end) and the end page, in Welsh or
+// in English. Whole-run tests share it.
 
 #include <string>
 #include <vector>
@@ -25,8 +26,8 @@ struct SamplePage {
 // The story pages and the end page, with their blocks in language `lang`.
 std::vector<SamplePage> sample_story(const std::string& lang);
 
-// The reading. With `shots`, a shot is taken on every block while its narration marks words
-// (`<page>_<block>`, the page's path with "/" as "_").
+// The reading. With `shots`, a shot is taken on every block about when its narration marks
+// words (`<page>_<block>`, the page's path with "/" as "_").
 std::string sample_reading_script(const std::vector<SamplePage>& pages, bool english, bool shots = false);
 
 }  // namespace llyfr::test

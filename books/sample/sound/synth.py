@@ -360,6 +360,38 @@ MUSIC = {"title_loop": title_loop, "intro": intro_jingle}
 
 
 # [SECTION] files
+# Effects sound about half as loud as the narration beside them (its median loudness, measured
+# the same way, is about 0.114): a tap's answer should not drown the story.
+EFFECT_LOUDNESS = 0.057
+# Music is a bed under the voices: even ducked under the spoken title it must stay well below it.
+MUSIC_PEAK = 0.5
+
+
+def loudness(o, window=0.02, hop=0.005, floor_db=30.0):
+    """RMS over the 20 ms windows (one every 5 ms) within `floor_db` of the loudest: how loud a
+    sound is while it sounds, whatever silence lies between its calls."""
+    n = int(window * RATE)
+    step = int(hop * RATE)
+    squares = [0.0]
+    for x in o:
+        squares.append(squares[-1] + x * x)
+    levels = []
+    for i in range(0, len(o) - n + 1, step):
+        levels.append(math.sqrt(max(0.0, squares[i + n] - squares[i]) / n))
+    if not levels:
+        return 0.0
+    top = max(levels)
+    kept = [v for v in levels if v > top * 10 ** (-floor_db / 20)]
+    return math.sqrt(sum(v * v for v in kept) / len(kept))
+
+
+def to_loudness(o, target, peak=0.95):
+    g = target / max(1e-9, loudness(o))
+    g = min(g, peak / max(1e-9, max(abs(x) for x in o)))
+    for i in range(len(o)):
+        o[i] *= g
+
+
 def normalise(o, peak=0.8):
     m = max(1e-9, max(abs(x) for x in o))
     g = peak / m
@@ -384,6 +416,19 @@ def write_mp3(o, path):
         subprocess.run(["lame", "--quiet", "-m", "m", "-V", "5", "--noreplaygain", wav_path, path], check=True)
 
 
+def read_mp3(path):
+    """The samples the decoder gives back, as fractions of full scale."""
+    with tempfile.TemporaryDirectory() as tmp:
+        wav_path = os.path.join(tmp, "d.wav")
+        subprocess.run(["lame", "--quiet", "--decode", path, wav_path], check=True)
+        with wave.open(wav_path, "rb") as w:
+            pcm = array.array("h", w.readframes(w.getnframes()))
+            channels = w.getnchannels()
+    if sys.byteorder != "little":
+        pcm.byteswap()
+    return array.array("d", (pcm[i] / 32768.0 for i in range(0, len(pcm), channels)))
+
+
 def main():
     if len(sys.argv) == 2 and sys.argv[1] == "list":
         print(" ".join(sorted(EFFECTS)))
@@ -403,12 +448,22 @@ def main():
             last -= 1
         # 20 ms of silence around it: the encoder smears a sharp start a little ahead of it.
         o = buf(0.02) + o[:last + int(0.02 * RATE)]
-        normalise(o, 0.8)
+        to_loudness(o, EFFECT_LOUDNESS)
+        # The encoder drops some of the highest sound (a click's noise, a bird's whistle): what
+        # the listener hears is measured from the file, and the effect set once more by it.
+        for _ in range(2):
+            write_mp3(o, out)
+            heard = loudness(read_mp3(out))
+            if heard <= 0:
+                break
+            g = min(EFFECT_LOUDNESS / heard, 0.95 / max(1e-9, max(abs(x) for x in o)))
+            for i in range(len(o)):
+                o[i] *= g
     else:
         if name not in MUSIC:
             sys.exit("no music named %s" % name)
         o = MUSIC[name]()
-        normalise(o, 0.7)
+        normalise(o, MUSIC_PEAK)
     write_mp3(o, out)
 
 

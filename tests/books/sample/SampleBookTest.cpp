@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -310,6 +312,25 @@ double sample_at(const Sound& s, int64_t frame) {
     return s.samples()[size_t(frame * s.channels())] / 32768.0;
 }
 
+// How loud a sound is while it sounds: the RMS of its 20 ms windows (one every 5 ms) that lie
+// within 30 dB of the loudest, so the silences between a call's parts do not count.
+double loudness(const Sound& s) {
+    const int64_t n = s.sample_rate() / 50, hop = s.sample_rate() / 200;
+    std::vector<double> sums(size_t(s.frames() + 1), 0.0);
+    for (int64_t i = 0; i < s.frames(); ++i)
+        sums[size_t(i + 1)] = sums[size_t(i)] + std::pow(sample_at(s, i), 2);
+    std::vector<double> levels;
+    for (int64_t i = 0; i + n <= s.frames(); i += hop)
+        levels.push_back(std::sqrt(std::max(0.0, sums[size_t(i + n)] - sums[size_t(i)]) / double(n)));
+    if (levels.empty()) return 0;
+    const double floor = *std::max_element(levels.begin(), levels.end()) * std::pow(10, -30.0 / 20);
+    double sum = 0;
+    size_t kept = 0;
+    for (double v : levels)
+        if (v > floor) sum += v * v, ++kept;
+    return std::sqrt(sum / double(kept));
+}
+
 }  // namespace
 
 TEST_F(Book, SoundsStartAndEndQuietlyAndTheTitleMusicLoopsWithoutAClick) {
@@ -344,4 +365,41 @@ TEST_F(Book, SoundsStartAndEndQuietlyAndTheTitleMusicLoopsWithoutAClick) {
     double seam = std::abs(sample_at(m, 0) - sample_at(m, n - 1));
     EXPECT_LE(seam, largest * 1.5 + 0.002) << "the loop jumps at its join";
     EXPECT_NEAR(m.length_ms(), 8000, 1) << "whole bars: 16 beats at 120 a minute";
+}
+
+// A tap's answer sounds about half as loud as the story read beside it: every effect of the
+// library and the pages lies between 0.4 and 0.6 times the median loudness of the narration.
+TEST_F(Book, EffectsSoundAboutHalfAsLoudAsTheNarration) {
+    std::vector<double> narration;
+    for (const char* lang : LANGS)
+        for (auto& entry : fs::directory_iterator(BOOK + "/audio/" + lang)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "title.mp3") continue;
+            auto load = SoundLoader::load_file(entry.path().string(), {}, 1e9);
+            ASSERT_TRUE(load.ok()) << load.error;
+            narration.push_back(loudness(*load.sound));
+        }
+    ASSERT_GT(narration.size(), 40u);
+    std::nth_element(narration.begin(), narration.begin() + long(narration.size() / 2), narration.end());
+    const double median = narration[narration.size() / 2];
+
+    std::map<std::string, SoundPtr> effects;
+    auto language_specific = [](const std::string& n) {
+        return n.size() > 3 &&
+               (n.compare(n.size() - 3, 3, "_cy") == 0 || n.compare(n.size() - 3, 3, "_en") == 0);
+    };
+    // Talking clips are spoken in a language; everything else is an effect.
+    for (auto& [name, sound] : library->bundle()->decoded().sounds)
+        if (!language_specific(name)) effects[name] = sound;
+    for (const std::string& page : all_pages()) {
+        root_of(page);
+        for (auto& [name, sound] : bundles[page]->bundle()->decoded().sounds)
+            if (!language_specific(name)) effects[name] = sound;
+    }
+    ASSERT_GT(effects.size(), 20u);
+    for (auto& [name, sound] : effects) {
+        const double ratio = loudness(*sound) / median;
+        EXPECT_GE(ratio, 0.4) << name;
+        EXPECT_LE(ratio, 0.6) << name;
+    }
 }
