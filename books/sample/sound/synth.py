@@ -364,7 +364,7 @@ MUSIC = {"title_loop": title_loop, "intro": intro_jingle}
 # the same way, is about 0.114): a tap's answer should not drown the story.
 EFFECT_LOUDNESS = 0.057
 # Music is a bed under the voices: even ducked under the spoken title it must stay well below it.
-MUSIC_PEAK = 0.5
+MUSIC_PEAK = 0.4
 
 
 def loudness(o, window=0.02, hop=0.005, floor_db=30.0):
