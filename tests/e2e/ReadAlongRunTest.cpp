@@ -49,7 +49,8 @@ struct BookRun {
         if (text_x != 40) {
             std::string library = read_file(book + "/library.llb/bundle.json");
             const std::string at = R"("name": "bubble_txt", "x": 40)";
-            library.replace(library.find(at), at.size(), R"("name": "bubble_txt", "x": )" + std::to_string(text_x));
+            library.replace(library.find(at), at.size(),
+                            R"("name": "bubble_txt", "x": )" + std::to_string(text_x));
             std::ofstream(book + "/library.llb/bundle.json", std::ios::binary) << library;
         }
         std::string settings = read_file(book + "/xml/settings.xml");
@@ -75,13 +76,13 @@ struct BookRun {
     }
     void go(const std::string& start, const std::string& script) {
         dir.write("script.txt", script);
-        auto result = run_program(LLYFR,
-                                  {"--headless", "--book", book, "--data-dir", dir / "data", "--start", start,
-                                   "--script", dir / "script.txt", "--shots", dir / "shots", "--trace",
-                                   dir / "trace.jsonl"},
-                                  {{"DISPLAY", std::nullopt},
-                                   {"WAYLAND_DISPLAY", std::nullopt},
-                                   {"XDG_STATE_HOME", dir / "state"}});
+        auto result = run_program(
+            LLYFR,
+            {"--headless", "--book", book, "--data-dir", dir / "data", "--start", start, "--script",
+             dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
+            {{"DISPLAY", std::nullopt},
+             {"WAYLAND_DISPLAY", std::nullopt},
+             {"XDG_STATE_HOME", dir / "state"}});
         ASSERT_EQ(result.exit_code, 0) << result.err;
         std::ifstream in(dir / "trace.jsonl");
         for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
@@ -151,7 +152,8 @@ TEST(ReadAlongRun, ATappedWordPlaysItsPartOfTheNarrationMarkedWhileItPlays) {
     // The second line's first word of page 2's first block.
     size_t second_line = 0;
     for (size_t k = 1; second_line == 0; ++k)
-        if (word_at(PAGE_2_TEXT, k, 340).box.y > word_at(PAGE_2_TEXT, 0, 340).box.bottom() - 1) second_line = k;
+        if (word_at(PAGE_2_TEXT, k, 340).box.y > word_at(PAGE_2_TEXT, 0, 340).box.bottom() - 1)
+            second_line = k;
     struct Case {
         const char* what;
         const char* page;
@@ -164,24 +166,24 @@ TEST(ReadAlongRun, ATappedWordPlaysItsPartOfTheNarrationMarkedWhileItPlays) {
         double start = 0, end = 0;
         int text_x = 40;
     } cases[] = {
-        {"the first word", "swf/story/story_1", "wait 0.5\n", tap(word_at(block_1, 0).middle), true, 1, 0, "Mae", 170,
-         500},
-        {"a middle word", "swf/story/story_1", "wait 0.5\n", tap(word_at(block_1, 2).middle), true, 1, 2, "yn", 770,
-         1100},
+        {"the first word", "swf/story/story_1", "wait 0.5\n", tap(word_at(block_1, 0).middle), true, 1, 0,
+         "Mae", 170, 500},
+        {"a middle word", "swf/story/story_1", "wait 0.5\n", tap(word_at(block_1, 2).middle), true, 1, 2,
+         "yn", 770, 1100},
         // The text's last character belongs to no word, as the narration marks them.
-        {"the last word: to the end time", "swf/story/story_1", "wait 0.5\n", tap(word_at(block_1, 3).middle), true,
-         1, 3, "cysgu", 1070, 1400},
+        {"the last word: to the end time", "swf/story/story_1", "wait 0.5\n", tap(word_at(block_1, 3).middle),
+         true, 1, 3, "cysgu", 1070, 1400},
         {"a word on the second line", "swf/story/story_2", "wait 0.5\n",
-         tap(word_at(PAGE_2_TEXT, second_line, 340).middle), true, 1, int(second_line), "", 70.0 + 100 * second_line,
-         200.0 + 100 * second_line},
-        {"a Welsh word with ŵ", "swf/story/story_2", "wait 0.5\n", tap(word_at(PAGE_2_TEXT, 1, 340).middle), true, 1,
-         1, "ŵyn", 170, 300},
-        {"during the narration, which stops", "swf/story/story_1", "wait 1.5\n", tap(word_at(block_1, 1).middle),
-         true, 1, 1, "Dorrik", 470, 800},
+         tap(word_at(PAGE_2_TEXT, second_line, 340).middle), true, 1, int(second_line), "",
+         70.0 + 100 * second_line, 200.0 + 100 * second_line},
+        {"a Welsh word with ŵ", "swf/story/story_2", "wait 0.5\n", tap(word_at(PAGE_2_TEXT, 1, 340).middle),
+         true, 1, 1, "ŵyn", 170, 300},
+        {"during the narration, which stops", "swf/story/story_1", "wait 1.5\n",
+         tap(word_at(block_1, 1).middle), true, 1, 1, "Dorrik", 470, 800},
         // The text flush with the bubble's edge: the first word's area, grown, reaches past the
         // bubble over the back arrow, which keeps its tap there.
-        {"the back arrow beside the bubble, in a word's grown area: the arrow's", "swf/story/story_2", "wait 0.5\n",
-         "tap 6 380\n", true, 0, 0, "", 0, 0, 12},
+        {"the back arrow beside the bubble, in a word's grown area: the arrow's", "swf/story/story_2",
+         "wait 0.5\n", "tap 6 380\n", true, 0, 0, "", 0, 0, 12},
         {"a drag that starts on a word: a swipe", "swf/story/story_1", "wait 0.5\n",
          "drag " + std::to_string(tap_x(word_at(block_1, 1).middle)) + " " +
              std::to_string(tap_y(word_at(block_1, 1).middle)) + " " +
@@ -199,7 +201,8 @@ TEST(ReadAlongRun, ATappedWordPlaysItsPartOfTheNarrationMarkedWhileItPlays) {
         run.go(c.page, c.before + c.gesture + "wait 0.05\nshot during\nwait 1\nshot after\n");
         double tapped = 0;
         for (auto& e : run.events("script"))
-            if (e["command"].get<std::string>().rfind("tap", 0) == 0 || e["command"].get<std::string>().rfind("drag", 0) == 0)
+            if (e["command"].get<std::string>().rfind("tap", 0) == 0 ||
+                e["command"].get<std::string>().rfind("drag", 0) == 0)
                 tapped = e["t"];
         auto taps = run.events("word_tap");
         if (c.block == 0) {
@@ -252,8 +255,8 @@ TEST(ReadAlongRun, ABookWithoutTheHelpsPlaysAsBefore) {
     BookRun plain;
     plain.book = STORY;
     plain.seed(true);
-    plain.go("swf/story/story_1",
-             "wait 0.5\n" + tap(word_at(block_1, 1).middle) + "wait 2\n" + tap(word_at(block_1, 2).middle) + "wait 3\n");
+    plain.go("swf/story/story_1", "wait 0.5\n" + tap(word_at(block_1, 1).middle) + "wait 2\n" +
+                                      tap(word_at(block_1, 2).middle) + "wait 3\n");
     // The same taps on the bubble beside the words: a page tap as any (it closes the toolbar).
     BookRun untouched;
     untouched.book = STORY;
@@ -271,7 +274,8 @@ TEST(ReadAlongRun, ABookWithoutTheHelpsPlaysAsBefore) {
     listen.book = STORY;
     listen.seed(true, true);
     listen.go("swf/story/title", "wait 0.3\ntap 300 550\nwait 12\n");
-    EXPECT_EQ(listen.steps(), (std::vector<std::string>{"swipe0", "swipe0"})) << "the title's, then story 1's";
+    EXPECT_EQ(listen.steps(), (std::vector<std::string>{"swipe0", "swipe0"}))
+        << "the title's, then story 1's";
     for (auto& w : listen.events("store_write")) EXPECT_NE(w["key"], "auto_read");
 }
 
@@ -298,7 +302,8 @@ TEST(ReadAlongRun, ATapMidPagePausesReadingToMeAndReadTurnsItOff) {
     bool off = false;
     for (auto& w : read.events("store_write")) off |= w["key"] == "auto_read" && w["value"] == false;
     EXPECT_TRUE(off);
-    EXPECT_FALSE(KeyValueStore::open(read.dir / "data", book::GlobalVars::STORE_NAME)->get("auto_read")->as_bool());
+    EXPECT_FALSE(
+        KeyValueStore::open(read.dir / "data", book::GlobalVars::STORE_NAME)->get("auto_read")->as_bool());
     EXPECT_EQ(read.steps(), (std::vector<std::string>{"swipe0", "swipe0"})) << "story 1 waits for the child";
 }
 
@@ -312,7 +317,8 @@ double luminance(uint32_t argb) {
         const double c = v / 255.0;
         return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel((argb >> 16) & 0xFF) + 0.7152 * channel((argb >> 8) & 0xFF) + 0.0722 * channel(argb & 0xFF);
+    return 0.2126 * channel((argb >> 16) & 0xFF) + 0.7152 * channel((argb >> 8) & 0xFF) +
+           0.0722 * channel(argb & 0xFF);
 }
 double contrast(uint32_t a, uint32_t b) {
     const double la = luminance(a), lb = luminance(b);

@@ -4,6 +4,7 @@
 
 #include "book/navigation/PageLoader.hpp"
 #include "book/settings/GlobalVars.hpp"
+#include "book/settings/ReadAlong.hpp"
 #include "book/sound/SoundControl.hpp"
 #include "platform/Platform.hpp"
 #include "platform/bundle/BundleLoader.hpp"
@@ -341,10 +342,23 @@ void Main::show_page() {
     const std::string language = language_of(xml_path);
     if (language != _global_vars->language()) _global_vars->set_language(language);
 
+    // The marked word looks as it will in the book.
+    ReadAlongOptions marks;
+    if (auto settings = normalise_relative_path(book_path("../../xml/settings.xml"));
+        settings && _platform.book_files().is_file(*settings))
+        if (auto bytes = _platform.book_files().read(*settings))
+            if (auto doc = XmlDocument::parse(
+                    std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), *settings))
+                marks.highlight = read_read_along(*doc).options.highlight;
+    // The page just cleaned up may still reach the one before until the next tick.
+    _platform.scheduler().post([old = std::shared_ptr<ReadAlong>(std::move(_read_along))] {});
+    _read_along = std::make_unique<ReadAlong>(marks);
+
     PageContext context;
     context.asset_swf = page_swf;
     context.page_xml = page_xml;
     context.global_vars = _global_vars.get();
+    context.read_along = _read_along.get();
     current_page->init(context);
     start_music();
 

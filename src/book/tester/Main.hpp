@@ -42,6 +42,7 @@ class TextField;
 
 namespace llyfr::book {
 class GlobalVars;
+class ReadAlong;
 class SoundControl;
 }  // namespace llyfr::book
 
@@ -143,6 +144,9 @@ private:
     std::shared_ptr<Clip> _window;
     std::shared_ptr<DisplayObject> _reload_btn;
     std::unique_ptr<GlobalVars> _global_vars;
+    // The book's marks, read from its configuration two levels above the page's folder; none
+    // of its other read-along helps (a page tried alone is not read to anyone).
+    std::unique_ptr<ReadAlong> _read_along;
     // The library's names alone, taken once it has loaded; every run starts from them.
     SymbolSpace _library_symbols;
     SoundLibrary _library_sounds;

@@ -8,8 +8,8 @@
 
 #include "book/navigation/PageLoader.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
-#include "book/shell/BookPageTypes.hpp"
 #include "book/settings/GlobalVars.hpp"
+#include "book/shell/BookPageTypes.hpp"
 #include "book/shell/Main.hpp"
 #include "book/sound/SoundControl.hpp"
 #include "platform/Platform.hpp"
@@ -27,9 +27,11 @@ namespace {
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 
 double rms(const Sound& s, double from, double to) {
-    const auto a = static_cast<int64_t>(from * s.sample_rate()), b = static_cast<int64_t>(to * s.sample_rate());
+    const auto a = static_cast<int64_t>(from * s.sample_rate()),
+               b = static_cast<int64_t>(to * s.sample_rate());
     double sum = 0;
-    for (int64_t i = a; i < b && i < s.frames(); ++i) sum += std::pow(s.samples()[size_t(i * s.channels())] / 32768.0, 2);
+    for (int64_t i = a; i < b && i < s.frames(); ++i)
+        sum += std::pow(s.samples()[size_t(i * s.channels())] / 32768.0, 2);
     return std::sqrt(sum / double(std::max<int64_t>(1, b - a)));
 }
 
@@ -64,7 +66,8 @@ void title_in(const std::string& lang) {
         for (auto& line : platform.trace().captured()) {
             auto j = json::parse(line);
             if (j["event"] == "sound_play" && j["file"] == "audio/" + lang + "/title.mp3") spoken = j["t"];
-            if (j["event"] == "sound_stop" && j["file"] == "audio/" + lang + "/title.mp3" && j["ended"]) ended = j["t"];
+            if (j["event"] == "sound_stop" && j["file"] == "audio/" + lang + "/title.mp3" && j["ended"])
+                ended = j["t"];
         }
         const auto& music = main.state().page_control->state().sound_control->music_channel();
         volumes.emplace_back(platform.scheduler().now(), mixer.effective_volume(music.id()));
