@@ -1,9 +1,10 @@
 #pragma once
 // Checks a whole book the way the runtime will read it, for authors: every page of the
-// catalogue and the start page, in both languages. A page's descriptions are read with the
-// runtime's own reader, and everything they name is looked for: objects and frame labels in
-// the page's bundle (on a fresh instance, as the binder finds them when the page starts),
-// button faces and targets, sound clips, narration and music files, pages to go to.
+// catalogue, the start page and every other page the book holds, in both languages. A page's
+// descriptions are read with the runtime's own reader, and everything they name is looked
+// for: objects and frame labels in the page's bundle (on a fresh instance, as the binder finds
+// them when the page starts), button faces and targets, sound clips, narration and music
+// files, pages to go to.
 //
 // Each finding is "file:line: message". Errors are what the runtime cannot use; warnings are
 // values it reads in a way an author may not expect (auto_play "false", a fractional
