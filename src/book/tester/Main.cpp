@@ -242,9 +242,8 @@ void Main::run(const std::string& cause) {
     log_line("loading asset: app:/" + path);
     if (auto started = _loading_bundle->load_from_book(path); !started) {
         // Failures come on a later tick, like completions.
-        _loads +=
-            _platform.scheduler().post([this, reason = "Main: [" + std::string(QUEUE_NAME) + "] " + path +
-                                                       ": " + started.error()] { fail_run(reason); });
+        _loads += _platform.scheduler().post(
+            [this, reason = "Main: [loadAsset] " + path + ": " + started.error()] { fail_run(reason); });
     }
 }
 
@@ -285,7 +284,7 @@ void Main::fail_run(const std::string& reason) {
     if (!reason.empty()) log_line(reason);
     log_line("Main: [" + std::string(_cause == "start" ? "start" : "reload") + "] " +
              (current_page ? "the page stays as it was" : "no page is shown") +
-             "; save the files again or press F5");
+             (_watcher ? "; save the files again or press F5" : "; press F5 to read them again"));
     _loads.disconnect_all();
     if (_loading_bundle) _loading_bundle->unload();
     _platform.scheduler().post([b = std::shared_ptr<BundleLoader>(std::move(_loading_bundle))] {});

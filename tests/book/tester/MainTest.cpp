@@ -63,7 +63,10 @@ TEST(TesterMain, TheEdgeCasesOfAPageRunAlone) {
          [](TesterFixture& f) {
              f.choose_and_start();
              f.tap(TesterFixture::DOG);
-             f.platform.run_for(3);
+             auto* sticker = dynamic_cast<BasicPage&>(*f.page()).bone_found_mc();
+             f.platform.run_for(0.5);
+             EXPECT_GT(sticker->current_frame(), 1) << "the sticker plays as the bone fades";
+             f.platform.run_for(2.5);
              ASSERT_LT(f.part("scene.dog.bone")->alpha(), 0.01) << "found: it faded";
              EXPECT_FALSE(f.main->global_vars()->get_bone_array(0)) << "nothing is stored";
              f.tap(TesterFixture::RELOAD);
@@ -257,7 +260,7 @@ TEST(TesterMain, BadFilesLeaveTheWindowAsItIs) {
         const char* logged;
     } cases[] = {
         {"no bundle", [](TesterFixture& f) { std::filesystem::remove_all(f.folder + "/p.llb"); },
-         "Main: [xmlCompare] swf/story/p.llb:"},
+         "Main: [loadAsset] swf/story/p.llb:"},
         {"a malformed bundle", [](TesterFixture& f) { f.write("p.llb/bundle.json", "{\"format\":1,"); },
          "bundle swf/story/p.llb cannot be loaded"},
         {"no description", [](TesterFixture& f) { std::filesystem::remove(f.folder + "/p_cy.xml"); },
