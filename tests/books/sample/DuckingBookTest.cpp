@@ -105,3 +105,25 @@ TEST(DuckingBook, TheSpokenTitleStandsAboveItsMusicWhichComesBackAfterIt) {
         title_in(lang);
     }
 }
+
+// A book that does not ask for it keeps its music whole under every voice.
+TEST(DuckingBook, OnlyABookThatAsksDucksItsMusic) {
+    for (bool sample : {true, false}) {
+        test::TempFolder dir;
+        PlatformConfig c;
+        c.book_dir = sample ? BOOK : std::string(LLYFR_TEST_DATA) + "/books/story";
+        c.data_dir = dir / "data";
+        Platform platform(c);
+        PageTypeRegistry types;
+        add_book_page_types(types);
+        MainOptions o;
+        o.start_path = "swf/story/story_1";
+        Main main(platform, types, o);
+        main.start();
+        for (int i = 0; i < 100 && !main.running(); ++i) platform.step();
+        ASSERT_TRUE(main.running());
+        EXPECT_EQ(platform.audio().ducking().has_value(), sample);
+        main.shutdown();
+        EXPECT_FALSE(platform.audio().ducking()) << "the end of the run turns it off";
+    }
+}
