@@ -78,7 +78,8 @@ static void BM_WordTapToItsSoundQueued(benchmark::State& state) {
         release += std::chrono::duration<double>(end - released).count();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.counters["release_ms"] = benchmark::Counter(release * 1000 / static_cast<double>(state.iterations()));
+    state.counters["release_ms"] =
+        benchmark::Counter(release * 1000 / static_cast<double>(state.iterations()));
     if (heard != state.iterations()) state.SkipWithError("a tap played no word");
     main.shutdown();
 }

@@ -268,6 +268,9 @@ void VoiceOverControl::highlights_visible(bool visible) {
 
 void VoiceOverControl::cleanup() {
     stop_voiceover();
+    _preload.disconnect();
+    _preloading.clear();
+    _cache = {};
     if (highlight_control) highlight_control->finalize();
     highlight_control.reset();
     _highlight_sprite.reset();

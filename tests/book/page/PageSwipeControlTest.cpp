@@ -899,3 +899,30 @@ TEST(PageSwipeControl, EachWordAnswersOverItsGrownBoxesAndTheNearestWins) {
     Fixture h(untimed, "swf/story/b", "slide_right", 30, &read_along);
     EXPECT_EQ(h.control->word_at(1, {80, mid}), std::nullopt) << "no word times, no words";
 }
+
+TEST(PageSwipeControl, CleanUpLeavesNothingOfTheReadAlongHelpsBehind) {
+    ReadAlongOptions o;
+    o.word_tap = o.read_to_me = true;
+    ReadAlong read_along(o);
+    Fixture f(THREE_BLOCKS, "swf/story/b", "slide_right", 30, &read_along, true);
+    auto& sched = f.platform.scheduler();
+    const size_t ticks = sched.tick_listener_count(), calls = sched.pending_call_count();
+    f.platform.run_for(2.6);  // narration 0 has ended: the step is waiting
+    ASSERT_TRUE(f.control->read_step_waiting());
+    f.platform.input().move({100, 690});
+    f.platform.input().press({100, 690});  // on a word, held
+    f.step();
+    ASSERT_GT(sched.tick_listener_count(), ticks);
+    f.control->cleanUp();
+    f.step();
+    EXPECT_EQ(sched.tick_listener_count(), ticks);
+    EXPECT_LE(sched.pending_call_count(), calls);
+    f.platform.input().release({100, 690});
+    f.platform.run_for(5);
+    EXPECT_TRUE(f.events("word_tap").empty());
+    EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"});
+    read_along.set_menu_open(true);
+    read_along.set_menu_open(false);
+    f.platform.run_for(2);
+    EXPECT_EQ(f.steps, std::vector<std::string>{"swipe0"});
+}

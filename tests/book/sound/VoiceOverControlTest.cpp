@@ -234,6 +234,14 @@ TEST(VoiceOverControl, CleanupLeavesNothingRegistered) {
     EXPECT_EQ(f.platform.scheduler().pending_call_count(), calls);
     f.platform.run_for(1);
     EXPECT_EQ(f.platform.audio().playing_count(), 0u);
+
+    // And a word waiting for its preloaded sound.
+    f.voice.play_word("audio/cy/block_2.wav", f.layer, f.field, {200, 500, 900, 2500}, 1, true);
+    EXPECT_EQ(f.platform.scheduler().pending_call_count(), calls + 1);
+    f.voice.cleanup();
+    EXPECT_EQ(f.platform.scheduler().pending_call_count(), calls);
+    f.platform.run_for(1);
+    EXPECT_EQ(f.platform.audio().playing_count(), 0u);
 }
 
 // [SECTION] single words
