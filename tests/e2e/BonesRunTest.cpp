@@ -240,7 +240,9 @@ TEST(BonesRun, EveryBoneFoundThroughTheStoryFillsEveryRoom) {
     BookRun r;
     r.go("swf/story/story_1", script);
     std::vector<bool> bones;
-    for (auto& b : r.stored("bone_array").as_list()) bones.push_back(b.truthy());
+    // Held in a variable: a range-for over a member of a temporary reads freed memory.
+    const StoreValue stored = r.stored("bone_array");
+    for (auto& b : stored.as_list()) bones.push_back(b.truthy());
     EXPECT_EQ(bones, (std::vector<bool>{true, true, true, true, true, true, true, true, true, true, false}));
     auto shown = r.events("page_shown");
     ASSERT_GE(shown.size(), 12u);
