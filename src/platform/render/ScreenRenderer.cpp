@@ -31,6 +31,11 @@ Rect finite_or_empty(const Rect& r) {
     return r;
 }
 
+Rect grown(const Rect& r, double by) {
+    if (r.empty()) return r;
+    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
 // Where the mask of `o` lets it draw, in screen space: a mask in a tree keeps its own place,
 // one outside any tree is placed beside `o` (as the renderer draws them).
 Rect mask_area(const DisplayObject& o, const Matrix& parent) {
@@ -180,9 +185,7 @@ Rect ScreenRenderer::visit(DisplayObject& o, const Matrix& parent, const Rect& c
     if (draws && o.mask()) {
         // A pixel that the mask's edge and the drawing's edge both touch shows a little of it:
         // meet on pixels, not on the exact edges.
-        Rect area = mask_area(o, parent);
-        if (!area.empty())
-            area = {area.x - _pad, area.y - _pad, area.width + 2 * _pad, area.height + 2 * _pad};
+        Rect area = grown(mask_area(o, parent), _pad);
         if (!self_root && !(area == o._mask_area)) {
             // Its mask moved on its own account: what it shows changed everywhere.
             self_root = &o;
@@ -195,14 +198,18 @@ Rect ScreenRenderer::visit(DisplayObject& o, const Matrix& parent, const Rect& c
     }
     if (draws && o.place_on_screen(_at * m)) _revisit_next.push_back(o.weak_from_this());
 
-    Rect r = draws ? m.apply(o.content_bounds()).intersected(inner) : Rect{};
+    // Drawing reaches a little past its bounds (antialiased edges, a picture's filtered
+    // border): take that in before a mask cuts it, or a pixel at the mask's edge goes unseen.
+    Rect r = draws ? grown(m.apply(o.content_bounds()), _pad).intersected(inner) : Rect{};
     if (auto* c = o.as_container())
         for (auto& k : c->children()) r = r.united(visit(*k, m, inner, draws, self_root));
     if (!draws) r = {};
     r = finite_or_empty(r);
     o._drawn = r;
-    // A group is sized by where it draws: when that changes, all of it may come out otherwise.
-    if (draws && (o.alpha() < 1 || o.mask()) && !(r == old)) changed_here = true;
+    // A group comes out as a whole: Cairo composites each drawing onto it by what was drawn
+    // before (onto a group still empty otherwise), and the group is sized by where it draws.
+    // Whatever changed inside it, all of it is painted again.
+    if (draws && (o.alpha() < 1 || o.mask())) changed_here = true;
     if (changed_here) {
         add(old);
         add(r);

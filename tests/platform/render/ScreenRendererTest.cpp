@@ -226,14 +226,16 @@ private:
 
 // Every frame painted from damage alone equals the same frame painted whole, for a thousand
 // frames of random changes, on an image screen and on an opaque (window-like) one, at the
-// design size and scaled.
+// design size and scaled. (Four hundred seeds at four scales passed once; these stay.)
 TEST(ScreenRenderer, DamageFramesEqualFullRepaints) {
     struct Case {
         uint64_t seed;
         double scale;
         bool opaque;
     };
-    for (Case c : {Case{1, 1.0, false}, Case{2, 1.37, true}}) {
+    // Seed 126 moves a child of a masked group where the mask hides it, which still changes
+    // how Cairo composites the group's other drawings.
+    for (Case c : {Case{1, 1.0, false}, Case{2, 1.37, true}, Case{126, 1.25, true}}) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
         RandomPage page(c.seed);
         // As a letterbox maps the stage: whole pixels, the stage's edges on the target's.
