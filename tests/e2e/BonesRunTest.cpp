@@ -116,13 +116,13 @@ const char* ALL_TEN =
     "wait 7.5\n"
     "shot rooms\n"
     "wait 12\n"
-    "drag 130 704 512 172 0.6\n"
+    "drag 130 704 512 200 0.6\n"
     "wait 0.5\n"
-    "drag 214 704 826 300 0.6\n"
+    "drag 214 704 826 330 0.6\n"
     "wait 0.5\n"
-    "drag 298 704 198 420 0.6\n"
+    "drag 298 704 198 440 0.6\n"
     "wait 0.5\n"
-    "tap 512 150\nwait 1\ntap 512 150\nwait 1\ntap 512 150\nwait 1\ntap 512 150\nwait 1.5\n"
+    "tap 512 200\nwait 1\ntap 512 200\nwait 1\ntap 512 200\nwait 1\ntap 512 200\nwait 1.5\n"
     "shot garden\n";
 
 }  // namespace

@@ -125,8 +125,9 @@ def bones_page(ctx):
 
 # [SECTION] the seed clock game
 # Ten mounds round a bed like the hours of a clock, mound 1 at the top and the rest clockwise;
-# the seeds wait along the bottom, each coloured as the flower it grows.
-BED_X, BED_Y, BED_RX, BED_RY = 512, 372, 330, 205
+# the seeds wait along the bottom, each coloured as the flower it grows. The bed sits low
+# enough that the top mound's grown flower stays clear of the toolbar's handle.
+BED_X, BED_Y, BED_RX, BED_RY = 512, 397, 330, 180
 STEM = 110
 BASE = -28  # where the plant comes out of the mound: the hole of its dug frame
 

@@ -701,10 +701,13 @@ def pill(w, h, fill, label, icon=None, size=40, icon_room=False):
             rect(-w / 2, -h / 2, w, h, fill, INK, 5, r=h / 2),
             path("M %g %g Q %g %g %g %g" % (-w / 2 + h / 2, -h / 2 + 14, 0, -h / 2 + 8, w / 2 - h / 2, -h / 2 + 14), None, WHITE, 5,
                  extra='opacity="0.45"')]
-    tx = h * 0.32 if icon_room else 0
+    tx = 0
     if icon:
         body += [group(icon, "translate(%g 0)" % (-w / 2 + h * 0.62))]
-        tx = h * 0.32
+    if icon or icon_room:
+        # The label is centred in the room between the icon (26 px round its place) and the
+        # round end, so a long one does not run into the icon.
+        tx = ((-w / 2 + h * 0.62 + 26 + 10) + (w / 2 - h * 0.2)) / 2
     body.append(text(tx, size * 0.36, label, size, WHITE, stroke=INK, width=6))
     return body
 
@@ -766,7 +769,8 @@ def title(ctx):
         return [circle(4, 6, 86, "#00000026", None), circle(0, 0, 86, YELLOW, INK, 5),
                 circle(0, 0, 72, None, WHITE, 4, extra='stroke-dasharray="10 8"'),
                 group(dorrik.bone_body(), "translate(0 -24) rotate(-12)"),
-                text(0, 22, label1, 26, INK), text(0, 50, label2, 26, INK)]
+                # Small enough to stay inside the dashed ring.
+                text(0, 18, label1, 22, INK), text(0, 42, label2, 22, INK)]
     two_faces(b, "BoneSticker", sticker("Chwilia am", "yr esgyrn!"), sticker("Find the", "bones!"), (-96, -96, 196, 200))
     ctx.put("BoneSticker", "bone_sticker", x=130, y=420)
 
@@ -806,10 +810,10 @@ def end(ctx):
 
     def again_icon():
         return [circle(0, 0, 26, WHITE, INK, 4), path("M 10 -12 A 14 14 0 1 0 14 4", None, INK, 5), path("M 4 -20 L 14 -12 L 4 -4 Z", INK, None)]
-    two_faces(b, "BtnBones", pill(330, 96, "#f39a3d", "Esgyrn Dorrik", bones_icon(), 34), pill(330, 96, "#f39a3d", "Dorrik's bones", bones_icon(), 34),
+    two_faces(b, "BtnBones", pill(330, 96, "#f39a3d", "Esgyrn Dorrik", bones_icon(), 30), pill(330, 96, "#f39a3d", "Dorrik's bones", bones_icon(), 30),
               (-176, -56, 352, 124))
     ctx.put("BtnBones", "btn_dorrik_bones", x=190, y=580)
-    two_faces(b, "BtnStart", pill(330, 96, "#5aaed3", "Dechrau eto", again_icon(), 34), pill(330, 96, "#5aaed3", "Start again", again_icon(), 34),
+    two_faces(b, "BtnStart", pill(330, 96, "#5aaed3", "Dechrau eto", again_icon(), 30), pill(330, 96, "#5aaed3", "Start again", again_icon(), 30),
               (-176, -56, 352, 124))
     ctx.put("BtnStart", "btn_start", x=834, y=580)
 

@@ -131,8 +131,10 @@ def _menu_object(b):
                                            path("M 2 120 L 158 120", None, INK, 2)])
     mo = b.symbol("MenuObject")
     mo.layer("card").place(1, "ThumbCard")
+    # Inside the border and clear of the round corners; high enough that descenders stay above
+    # the bottom edge (Andika's line is 1.6 times its size).
     mo.layer("caption").key(1, leaf={"text": "", "face": "Andika", "size": 20, "color": "#3a2a1e", "align": "center",
-                                     "width": 160, "height": 30, "bold": True}, name="object_txt", y=123)
+                                     "width": 144, "height": 36, "bold": True}, name="object_txt", x=8, y=114)
     # Drawn over the picture that the menu puts above the caption.
     mo.layer("edge").place(1, "ThumbEdge")
 

@@ -19,10 +19,14 @@ void MenuObject::set_picture(std::shared_ptr<Image> image) {
 }
 
 void MenuObject::fit_caption(double thumbnail_width) {
-    if (auto* caption = object_txt()) {
-        caption->set_x(0);
-        caption->set_size(thumbnail_width, caption->box_height());
-    }
+    auto* caption = object_txt();
+    if (!caption) return;
+    // The artwork's own margin (its x) keeps the text off the card's border and round corners;
+    // it is read once, as the artwork placed the field.
+    if (_caption_inset < 0) _caption_inset = std::max(0.0, caption->x());
+    const double inset = std::min(_caption_inset, thumbnail_width / 4);
+    caption->set_x(inset);
+    caption->set_size(std::max(0.0, thumbnail_width - 2 * inset), caption->box_height());
 }
 
 void MenuObject::set_caption(const std::string& text) {

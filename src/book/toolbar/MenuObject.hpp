@@ -29,7 +29,8 @@ public:
     // Puts the picture in front of the caption field (above it where they overlap).
     void set_picture(std::shared_ptr<Image> image);
     const std::shared_ptr<Bitmap>& picture() const { return _picture; }
-    // The caption field spans the thumbnail: from x 0, `thumbnail_width` wide.
+    // The caption field spans the thumbnail, less the margin the artwork leaves on its left
+    // (none: from x 0, `thumbnail_width` wide), the same margin on both sides.
     void fit_caption(double thumbnail_width);
     // The caption's text, in the artwork's size, or smaller (down to MIN_CAPTION_SIZE) when it
     // is wider than the field.
@@ -37,7 +38,8 @@ public:
 
 private:
     std::shared_ptr<Bitmap> _picture;
-    double _caption_size = 0;  // the artwork's
+    double _caption_size = 0;    // the artwork's
+    double _caption_inset = -1;  // the artwork's x of the caption; -1 until read
 };
 
 }  // namespace llyfr::book

@@ -55,6 +55,24 @@ TEST_F(MenuFixture, ThumbnailsFormOneRowAndHiddenPagesCloseUp) {
     EXPECT_DOUBLE_EQ(row[0]->object_txt()->box_width(), 160);
 }
 
+TEST_F(MenuFixture, TheCaptionKeepsTheArtworksMarginOnBothSides) {
+    own_parts = [](SymbolSpace& s) {
+        s.define(
+            "MenuObject",
+            symbol("MenuObject", parts({{"", std::make_shared<RectFactory>(0, 0, 160, 156)},
+                                        {"object_txt", std::make_shared<FieldFactory>(144, 36), 8, 114}})));
+    };
+    pictures(1, 200);
+    language_file("<pages_pages>Pages</pages_pages><a>Spot the difference</a>");
+    start(pages_book(page("img/p0.png", "a")));
+    TextField* caption = pages().state().button_list[0]->object_txt();
+    ASSERT_TRUE(caption);
+    EXPECT_DOUBLE_EQ(caption->x(), 8);
+    EXPECT_DOUBLE_EQ(caption->box_width(), 184) << "a wider picture, the same margins";
+    EXPECT_DOUBLE_EQ(caption->y(), 114);
+    EXPECT_LE(caption->text_width(), 184 - 2 * TextField::GUTTER);
+}
+
 TEST_F(MenuFixture, APageWhosePictureCannotBeUsedIsLeftOutWithOneLine) {
     pictures(2);
     book.write("img/broken.png", "not a picture");
