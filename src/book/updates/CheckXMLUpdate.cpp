@@ -62,6 +62,7 @@ void CheckXMLUpdate::loadLatestXML(const std::string& url) {
         r.connect_timeout = _connect_timeout;
         r.timeout = _timeout;
         r.max_bytes = MAX_BYTES;
+        r.max_bytes_per_tick = MAX_BYTES_PER_TICK;
         if (_low_speed_time > 0) r.low_speed_time = _low_speed_time;
         _request += _platform.http().request(std::move(r),
                                              [this](HttpResponse resp) { downloaded(std::move(resp)); });

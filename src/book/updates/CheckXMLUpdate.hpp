@@ -35,6 +35,9 @@ public:
     static constexpr size_t MAX_BYTES = size_t{1} << 20;
     static constexpr Seconds CONNECT_TIMEOUT = 5;
     static constexpr Seconds TIMEOUT = 20;
+    // Body bytes taken per tick on the real clock: a tick stays short whatever the server sends
+    // (an icon or a list of a few kilobytes comes in one tick).
+    static constexpr size_t MAX_BYTES_PER_TICK = size_t{16} << 10;
 
     // Where the list in force came from.
     static constexpr const char* DOWNLOAD = "download";

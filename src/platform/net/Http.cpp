@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -89,6 +90,11 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
         uint64_t started_tick = 0;
         std::string body;
         bool too_large = false;
+        // The tick's share taken (real clock, max_bytes_per_tick), and whether curl holds the
+        // transfer paused until the next tick.
+        size_t taken = 0;
+        bool budgeted = false;
+        bool paused = false;
         char errbuf[CURL_ERROR_SIZE] = {};
         // Set for requests refused before they reached curl.
         std::optional<HttpResponse> refused;
@@ -120,8 +126,21 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
             t->too_large = true;
             return 0;  // aborts the transfer
         }
+        if (t->budgeted && t->taken >= t->request.max_bytes_per_tick) {
+            // curl hands the same bytes again once the transfer goes on.
+            t->paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        t->taken += n;
         t->body.append(data, n);
         return n;
+    }
+
+    static int small_receive_buffer(void* user, curl_socket_t fd, curlsocktype) {
+        auto* t = static_cast<Transfer*>(user);
+        int size = static_cast<int>(std::clamp<size_t>(4 * t->request.max_bytes_per_tick, 16 << 10, 1 << 20));
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        return CURL_SOCKOPT_OK;
     }
 
     bool setup(Transfer& t) {
@@ -140,6 +159,16 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
         if (r.low_speed_bytes > 0 && r.low_speed_time > 0) {
             curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, r.low_speed_bytes);
             curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.low_speed_time);
+        }
+        t.budgeted = r.max_bytes_per_tick > 0 && !scheduler.clock().is_virtual();
+        if (t.budgeted) {
+            // The whole body's room at once (untouched pages cost nothing): growing a large body
+            // by doubling would copy it and touch a fresh copy within one tick.
+            t.body.reserve(r.max_bytes);
+            // A small socket buffer: only a tick's share is taken at a time, and a transfer given
+            // up (a body too large) does not leave megabytes queued for its close to free.
+            curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Impl::small_receive_buffer);
+            curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &t);
         }
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_bytes));
         curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
@@ -226,6 +255,14 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
         polling = false;
         std::vector<std::pair<Callback, HttpResponse>> ready;
         int running = 0;
+        // A new tick: every budgeted transfer may take its share again.
+        for (auto& [id, t] : transfers) {
+            t->taken = 0;
+            if (t->paused && t->easy) {
+                t->paused = false;
+                curl_easy_pause(t->easy.get(), CURLPAUSE_CONT);
+            }
+        }
         curl_multi_perform(multi.get(), &running);
         collect(ready);
         // Headless: the book's transfers finish before this tick goes on. curl's own timeouts

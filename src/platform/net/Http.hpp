@@ -36,6 +36,11 @@ struct HttpRequest {
     // whole timeout. 0 in either turns the check off. Whole seconds (curl's unit).
     long low_speed_bytes = 1024;
     long low_speed_time = 5;
+    // On the real clock, the body bytes taken in one tick, at most (0: as many as have come).
+    // What arrives is copied on the main thread: a budget keeps a tick short however large or
+    // fast the body. The rest waits in the socket for the next tick. Headless runs do not use
+    // it (their ticks wait for the transfer anyway).
+    size_t max_bytes_per_tick = 0;
     bool holds_clock = true;
     // Off: a redirect is the answer (it is not followed).
     bool follow_redirects = true;

@@ -5,6 +5,8 @@
 
 #include "platform/Platform.hpp"
 #include "platform/net/Http.hpp"
+#include "platform/time/Clock.hpp"
+#include "platform/time/Scheduler.hpp"
 #include "support/LocalHttpServer.hpp"
 
 using namespace llyfr;
@@ -225,4 +227,39 @@ TEST_F(HttpFixture, ATrickleBelowTheLowSpeedIsGivenUpLongBeforeTheTimeout) {
     EXPECT_FALSE(got->ok);
     EXPECT_NE(got->error.find("too slow"), std::string::npos) << got->error;
     EXPECT_LT(seconds_since(t0), 5.0);
+}
+
+// On the real clock a body with a per-tick budget comes a share a tick, whole and in order.
+TEST(HttpBudget, ABudgetedBodyComesAShareATickWholeAndInOrder) {
+    LocalHttpServer server;
+    std::string body;
+    for (int i = 0; body.size() < 200000; ++i) body += std::to_string(i) + ",";
+    server.server().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset >= body.size()) {
+                sink.done();
+                return true;
+            }
+            size_t n = std::min<size_t>(30000, body.size() - offset);
+            return sink.write(body.data() + offset, n);
+        });
+    });
+    server.start();
+    RealClock clock;
+    Scheduler scheduler(clock, 60);
+    Http http(scheduler);
+    HttpRequest r;
+    r.url = server.url("/big");
+    r.max_bytes_per_tick = 16 << 10;
+    std::optional<HttpResponse> got;
+    auto c = http.request(r, [&](HttpResponse resp) { got = std::move(resp); });
+    int ticks = 0;
+    for (; ticks < 2000 && !got; ++ticks) {
+        scheduler.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok) << got->error;
+    EXPECT_EQ(got->body, body);
+    EXPECT_GE(ticks, int(body.size() / (16 << 10))) << "no tick takes more than its share";
 }
