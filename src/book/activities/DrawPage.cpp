@@ -368,7 +368,8 @@ void DrawPage::clearCanvas() {
             log_once("clearCanvas", std::string("the symbol has no ") + path);
             continue;
         }
-        _confirm += b->add_event_listener(pointer::UP, [this, answer](Event& e) {
+        // An init-capture: clang before 16 cannot capture a structured binding by name.
+        _confirm += b->add_event_listener(pointer::UP, [this, answer = answer](Event& e) {
             e.stop_propagation();
             (this->*answer)();
         });
