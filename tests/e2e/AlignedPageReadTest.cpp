@@ -8,17 +8,14 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "BlockText.hpp"
 #include "Mp3Encoder.hpp"
 #include "StandIn.hpp"
 #include "book/description/PageDescription.hpp"
-#include "book/settings/GlobalVars.hpp"
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/audio/SoundLoader.hpp"
-#include "platform/store/KeyValueStore.hpp"
 #include "support/TempFolder.hpp"
 
 using namespace llyfr;
@@ -77,28 +74,18 @@ TEST(AlignedPageRead, ARecordedPageIsMarkedWhereItsWordsAreHeard) {
 
     // Read the page: each block plays a second after it is shown; a tap on the forward arrow
     // moves on once it has been read.
-    {
-        auto store = KeyValueStore::open(tmp / "data", book::GlobalVars::STORE_NAME);
-        store->set("language", std::string("cy"));
-        store->set("text_voiceover", true);
-        store->set("text_hightlight", true);
-    }
+    test::BookRun run(tmp);
+    run.book = book;
+    run.store()->set_many(
+        {{"language", std::string("cy")}, {"text_voiceover", true}, {"text_hightlight", true}});
     std::string script;
     for (double s : seconds)
         script += "wait " + std::to_string(std::ceil((1.0 + s + 0.5) * 10) / 10) + "\ntap 980 382\n";
-    script += "quit\n";
-    auto run = test::run_program(
-        BIN + "/llyfr",
-        {"--headless", "--book", book, "--data-dir", tmp / "data", "--start", PAGE, "--script",
-         tmp.write("read.txt", script), "--trace", tmp / "trace.jsonl"},
-        {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", tmp / "state"}});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    run.go(PAGE, script + "quit\n");
 
     std::vector<double> started(3, -1);
     std::vector<std::map<int, double>> marked(3);
-    std::ifstream in(tmp / "trace.jsonl");
-    for (std::string line; std::getline(in, line);) {
-        json e = json::parse(line);
+    for (const json& e : run.trace) {
         if (e["event"] == "sound_play" && e["channel"] == "narration") {
             for (size_t k = 0; k < 3; ++k)
                 if (e["file"].get<std::string>().find(page.voice_overs()[k].object_path) != std::string::npos)

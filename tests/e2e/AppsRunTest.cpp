@@ -8,12 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/files/ImageDecoder.hpp"
 #include "platform/render/Png.hpp"
 #include "support/LocalHttpServer.hpp"
@@ -21,11 +19,9 @@
 
 using namespace llyfr;
 using namespace llyfr::test;
-using json = nlohmann::json;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 const std::string ICONS = std::string(LLYFR_BUILD_DIR) + "/tests/data/apps/img/";
 const std::string SEED = "777";
@@ -95,31 +91,11 @@ struct AppServer {
     }
 };
 
-struct BookRun {
-    ProgramResult result;
-    std::vector<json> trace;
-    void go(const TempFolder& dir, const std::string& name, const std::string& script,
-            const std::string& server) {
-        dir.write(name + ".txt", script);
-        result = run_program(
-            LLYFR,
-            {"--headless", "--book", BOOK, "--start", "swf/story/story_1", "--seed", SEED, "--data-dir",
-             dir / "data", "--applist-server", server, "--store-probe", server + "/probe", "--script",
-             dir / (name + ".txt"), "--shots", dir / "shots", "--trace", dir / (name + ".jsonl")},
-            {{"DISPLAY", std::nullopt},
-             {"WAYLAND_DISPLAY", std::nullopt},
-             {"XDG_STATE_HOME", dir / "state"}});
-        ASSERT_EQ(result.exit_code, 0) << result.err;
-        std::ifstream in(dir / (name + ".jsonl"));
-        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
-    }
-    std::vector<json> all(const std::string& kind) const {
-        std::vector<json> out;
-        for (auto& e : trace)
-            if (e["event"] == kind) out.push_back(e);
-        return out;
-    }
-};
+// A run from story 1 with the gate's sum fixed and the panel's server at `server`.
+void go(BookRun& run, const std::string& script, const std::string& server) {
+    run.options = {"--seed", SEED, "--applist-server", server, "--store-probe", server + "/probe"};
+    run.go("swf/story/story_1", script);
+}
 
 // Does the shot show `icon` (a 72 x 72 picture) at row place i? Compared at a few inner points.
 void expect_icon_at(const Image& shot, int i, const std::string& icon_file) {
@@ -143,21 +119,21 @@ TEST(AppsRun, ThePanelFromAServerInBothLanguagesAndFromItsCacheWhenTheServerIsGo
     auto server = std::make_unique<AppServer>();
     const std::string address = server->server.url("");
 
-    BookRun probe;
-    probe.go(dir, "probe", OPEN_SETTINGS + "quit\n", LocalHttpServer::refused_url(""));
-    auto posed = probe.all("gate");
+    BookRun probe(dir);
+    go(probe, OPEN_SETTINGS + "quit\n", LocalHttpServer::refused_url(""));
+    auto posed = probe.events("gate");
     ASSERT_EQ(posed.size(), 1u);
     const std::string answer =
         "type " + std::to_string(int(posed[0]["a"]) + int(posed[0]["b"])) + "\nkey Return\n";
     std::filesystem::remove_all(dir / "data");
 
     // Welsh, then English on the open screen.
-    BookRun run;
-    run.go(dir, "run",
-           OPEN_SETTINGS + answer + "wait 3\nshot apps_cy.png\n" + tap_icon(0) + "wait 1\n" + LANGUAGE_LEFT +
-               "wait 3\nshot apps_en.png\n" + tap_icon(0) + "wait 1\nquit\n",
-           address);
-    auto lists = run.all("app_list");
+    BookRun run(dir);
+    go(run,
+       OPEN_SETTINGS + answer + "wait 3\nshot apps_cy.png\n" + tap_icon(0) + "wait 1\n" + LANGUAGE_LEFT +
+           "wait 3\nshot apps_en.png\n" + tap_icon(0) + "wait 1\nquit\n",
+       address);
+    auto lists = run.events("app_list");
     ASSERT_EQ(lists.size(), 2u);
     for (int k = 0; k < 2; ++k) {
         const std::string lang = k == 0 ? "cy" : "en";
@@ -179,7 +155,7 @@ TEST(AppsRun, ThePanelFromAServerInBothLanguagesAndFromItsCacheWhenTheServerIsGo
         EXPECT_EQ(std::filesystem::exists(dir / ("data/downloads/img/" + std::string(a.slug) + ".png")),
                   served);
     }
-    auto opened = run.all("open_url");
+    auto opened = run.events("open_url");
     ASSERT_EQ(opened.size(), 2u);
     for (auto& o : opened) {
         EXPECT_EQ(o["url"], "https://www.example.org/android/enfys");
@@ -196,16 +172,15 @@ TEST(AppsRun, ThePanelFromAServerInBothLanguagesAndFromItsCacheWhenTheServerIsGo
 
     // The server is gone: the kept list (7) and icons, and a tap opens nothing.
     server.reset();
-    BookRun offline;
-    offline.go(dir, "offline",
-               OPEN_SETTINGS + answer + "wait 3\nshot apps_offline.png\n" + tap_icon(0) + "wait 1\nquit\n",
-               address);
-    lists = offline.all("app_list");
+    BookRun offline(dir);
+    go(offline, OPEN_SETTINGS + answer + "wait 3\nshot apps_offline.png\n" + tap_icon(0) + "wait 1\nquit\n",
+       address);
+    lists = offline.events("app_list");
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0]["source"], "cache");
     EXPECT_EQ(lists[0]["timestamp"], 7);
     EXPECT_EQ(lists[0]["apps"][0], "Elin's Rainbow") << "the run starts in the language the last one stored";
-    EXPECT_TRUE(offline.all("open_url").empty());
+    EXPECT_TRUE(offline.events("open_url").empty());
     auto img = read_png(dir / "shots/apps_offline.png");
     ASSERT_TRUE(img);
     expect_icon_at(*img, 0, ICONS + "enfys.png");

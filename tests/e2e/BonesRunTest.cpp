@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "book/description/PageDescription.hpp"
 #include "book/settings/GlobalVars.hpp"
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/Platform.hpp"
 #include "platform/bundle/BundleLoader.hpp"
 #include "platform/bundle/LoadedBundle.hpp"
@@ -26,70 +25,20 @@ using json = nlohmann::json;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 const std::string VIEW = "/tulka_eBook/";
 
-struct BookRun {
-    TempFolder dir;
-    std::vector<json> trace;
-    std::string seed_arg;  // --seed, when the run must pose a known sum
-
-    // Settings as a reader left them: `found` bones of the story.
-    void seed(const std::string& language, int found) {
-        StoreValue::List bones;
-        for (int i = 0; i < book::GlobalVars::BONE_SLOTS; ++i) bones.push_back(i < found);
-        auto store = KeyValueStore::open(dir / "data", book::GlobalVars::STORE_NAME);
-        store->set_many({{"language", language},
-                         {"swipe_control", true},
-                         {"text_voiceover", true},
-                         {"text_hightlight", true},
-                         {"bone_array", bones},
-                         {"mound_array", StoreValue::List{}}});
-    }
-    void go(const std::string& start, const std::string& script) {
-        dir.write("script.txt", script);
-        std::vector<std::string> args{"--headless",       "--book",  BOOK,          "--data-dir",
-                                      dir / "data",       "--start", start,         "--script",
-                                      dir / "script.txt", "--shots", dir / "shots", "--trace",
-                                      dir / "trace.jsonl"};
-        if (!seed_arg.empty()) args.insert(args.end(), {"--seed", seed_arg});
-        ProgramResult r = run_program(
-            LLYFR, args,
-            {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}},
-            std::chrono::seconds(120));
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        std::ifstream in(dir / "trace.jsonl");
-        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
-    }
-    std::vector<json> events(const std::string& kind) const {
-        std::vector<json> out;
-        for (auto& e : trace)
-            if (e["event"] == kind) out.push_back(e);
-        return out;
-    }
-    std::vector<std::string> views() const {
-        std::vector<std::string> out;
-        for (auto& e : events("page_view")) out.push_back(e["path"]);
-        return out;
-    }
-    std::vector<std::string> talking() const {
-        std::vector<std::string> out;
-        for (auto& e : events("sound_play"))
-            if (e["channel"] == "talking") out.push_back(e["file"]);
-        return out;
-    }
-    Image shot(const std::string& name) const {
-        auto img = read_png(dir / ("shots/" + name + ".png"));
-        EXPECT_TRUE(img) << name;
-        return img ? *img : Image();
-    }
-    StoreValue stored(const std::string& key) {
-        auto store = KeyValueStore::open(dir / "data", book::GlobalVars::STORE_NAME);
-        auto v = store->get(key);
-        return v ? *v : StoreValue();
-    }
-};
+// Settings as a reader left them: `found` bones of the story.
+void seed(const BookRun& run, const std::string& language, int found) {
+    StoreValue::List bones;
+    for (int i = 0; i < book::GlobalVars::BONE_SLOTS; ++i) bones.push_back(i < found);
+    run.store()->set_many({{"language", language},
+                           {"swipe_control", true},
+                           {"text_voiceover", true},
+                           {"text_hightlight", true},
+                           {"bone_array", bones},
+                           {"mound_array", StoreValue::List{}}});
+}
 
 bool same(const Image& a, const Image& b, Rect r) {
     for (int y = int(r.y); y < int(r.bottom()); ++y)
@@ -129,8 +78,8 @@ const char* ALL_TEN =
 
 TEST(BonesRun, AllTenLeadOnToTheClockGameWhereSeedsAreGrownAndKept) {
     BookRun cy, en;
-    cy.seed("cy", 10);
-    en.seed("en", 10);
+    seed(cy, "cy", 10);
+    seed(en, "en", 10);
     cy.go("swf/story/end", ALL_TEN);
     en.go("swf/story/end", ALL_TEN);
     for (auto* r : {&cy, &en}) {
@@ -139,8 +88,8 @@ TEST(BonesRun, AllTenLeadOnToTheClockGameWhereSeedsAreGrownAndKept) {
         auto rooms = r->events("bones_room");
         ASSERT_EQ(rooms.size(), 10u);
         for (auto& e : rooms) EXPECT_EQ(e["found"], true) << e;
-        EXPECT_EQ(r->talking(), (std::vector<std::string>{clip("dorrik_hidden_17_bones_sfx", lang),
-                                                          clip("well_done_all_bones_sfx", lang)}));
+        EXPECT_EQ(r->played_on("talking"), (std::vector<std::string>{clip("dorrik_hidden_17_bones_sfx", lang),
+                                                                     clip("well_done_all_bones_sfx", lang)}));
         auto views = r->views();
         ASSERT_EQ(views.size(), 4u);
         EXPECT_EQ(views[2], VIEW + "swf/story/bones");
@@ -169,10 +118,10 @@ TEST(BonesRun, AllTenLeadOnToTheClockGameWhereSeedsAreGrownAndKept) {
     // Nine found: the encouragement, and the page stays. The room of the missing bone is the
     // only one that looks different.
     BookRun nine;
-    nine.seed("cy", 9);
+    seed(nine, "cy", 9);
     nine.go("swf/story/end", "wait 0.5\ntap 190 580\nwait 7.5\nshot rooms\nwait 20\n");
-    EXPECT_EQ(nine.talking(), (std::vector<std::string>{clip("dorrik_hidden_17_bones_sfx", "cy"),
-                                                        clip("still_more_bones_sfx", "cy")}));
+    EXPECT_EQ(nine.played_on("talking"), (std::vector<std::string>{clip("dorrik_hidden_17_bones_sfx", "cy"),
+                                                                   clip("still_more_bones_sfx", "cy")}));
     EXPECT_EQ(nine.views().back(), VIEW + "swf/story/bones");
     Image rooms_nine = nine.shot("rooms");
     for (int k = 1; k <= 9; ++k) EXPECT_TRUE(same(rooms_cy, rooms_nine, room(k))) << "room " << k;
@@ -270,8 +219,8 @@ TEST(BonesRun, TheSettingsResetEmptiesEveryRoom) {
     const std::string open_settings = "wait 1\ntap 512 20\nwait 0.7\ntap 939 43\nwait 0.8\n";
     // A first run only opens the screen: its trace gives the sum the seed poses.
     BookRun probe;
-    probe.seed_arg = "77";
-    probe.seed("en", 10);
+    probe.options = {"--seed", "77"};
+    seed(probe, "en", 10);
     probe.go("swf/story/end", open_settings + "quit\n");
     auto posed = probe.events("gate");
     ASSERT_EQ(posed.size(), 1u);
@@ -279,8 +228,8 @@ TEST(BonesRun, TheSettingsResetEmptiesEveryRoom) {
 
     // Pass the gate, reset (it acts at once), close the toolbar, then the bones button.
     BookRun r;
-    r.seed_arg = probe.seed_arg;
-    r.seed("en", 10);
+    r.options = probe.options;
+    seed(r, "en", 10);
     r.go("swf/story/end", open_settings + "type " + std::to_string(sum) +
                               "\nkey Return\nwait 0.3\ntap 860 400\nwait 0.5\nkey Escape\nwait 1\n"
                               "tap 190 580\nwait 7.5\nshot rooms\nwait 12\n");
@@ -297,12 +246,12 @@ TEST(BonesRun, TheSettingsResetEmptiesEveryRoom) {
     auto rooms = r.events("bones_room");
     ASSERT_EQ(rooms.size(), 10u);
     for (auto& e : rooms) EXPECT_EQ(e["found"], false) << e;
-    EXPECT_EQ(r.talking().back(), clip("still_more_bones_sfx", "en"));
+    EXPECT_EQ(r.played_on("talking").back(), clip("still_more_bones_sfx", "en"));
     EXPECT_EQ(views.back(), VIEW + "swf/story/bones") << "no clock game without the bones";
 
     // Every room looks as it does for a reader who has found nothing.
     BookRun none;
-    none.seed("en", 0);
+    seed(none, "en", 0);
     none.go("swf/story/end", "wait 0.5\ntap 190 580\nwait 7.5\nshot rooms\n");
     Image reset = r.shot("rooms"), empty = none.shot("rooms");
     for (int k = 1; k <= 10; ++k) EXPECT_TRUE(same(reset, empty, room(k))) << "room " << k;

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/render/Png.hpp"
 #include "support/TempFolder.hpp"
 
@@ -22,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 
 // jigsaw_1: the picture's place, its board's colour, a point of still sky in its first cell, a
@@ -42,51 +40,12 @@ const Point YES{402, 470}, NO{622, 470};
 constexpr uint32_t FUR = 0xC98A4B, PAPER = 0xFFFDF7, INK = 0x4A3426, CARD = 0xFBF1DC;
 const Point ON_MAGIC{470, 500}, ON_RED{300, 305}, ON_BLUE{640, 232}, ON_YELLOW{300, 200}, ON_INK{30, 636};
 
-struct CraftsRun {
-    TempFolder dir;
-    std::vector<json> trace;
-    int runs = 0;
-
-    void choose_english() { go("swf/story/title", "wait 1\ntap 512 715\nwait 1\nquit\n"); }
-    // `pictures`: --pictures-dir, or empty for the default under $HOME.
-    void go(const std::string& start, const std::string& script, const std::string& pictures = "pictures") {
-        std::string name = "run" + std::to_string(++runs);
-        dir.write(name + ".txt", script);
-        std::vector<std::string> args = {"--headless",           "--book",  BOOK,          "--data-dir",
-                                         dir / "data",           "--start", start,         "--script",
-                                         dir / (name + ".txt"),  "--shots", dir / "shots", "--trace",
-                                         dir / (name + ".jsonl")};
-        if (!pictures.empty()) {
-            args.push_back("--pictures-dir");
-            args.push_back(dir / pictures);
-        }
-        ProgramResult r = run_program(LLYFR, args,
-                                      {{"DISPLAY", std::nullopt},
-                                       {"WAYLAND_DISPLAY", std::nullopt},
-                                       {"HOME", dir / "home"},
-                                       {"XDG_STATE_HOME", dir / "state"}});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        trace.clear();
-        std::ifstream in(dir / (name + ".jsonl"));
-        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
-    }
-    std::vector<json> events(const std::string& kind) const {
-        std::vector<json> out;
-        for (auto& e : trace)
-            if (e["event"] == kind) out.push_back(e);
-        return out;
-    }
-    bool played(const std::string& file_part) const {
-        for (auto& s : events("sound_play"))
-            if (s["file"].get<std::string>().find(file_part) != std::string::npos) return true;
-        return false;
-    }
-    Image shot(const std::string& name) const {
-        auto img = read_png(dir / ("shots/" + name + ".png"));
-        EXPECT_TRUE(img) << name;
-        return img ? *img : Image();
-    }
-};
+// Paintings go to dir/"pictures", or, with `pictures_dir` false, to the default under the run's
+// own home.
+void at_home(BookRun& run, bool pictures_dir = true) {
+    run.env["HOME"] = run.dir / "home";
+    if (pictures_dir) run.options = {"--pictures-dir", run.dir / "pictures"};
+}
 
 uint32_t rgb(const Image& img, Point p) {
     return img.pixel(static_cast<int>(p.x), static_cast<int>(p.y)) & 0xFFFFFF;
@@ -106,10 +65,11 @@ class CraftsRunTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         if (!fs::exists(BOOK + "/swf/create/create_1.llb")) GTEST_SKIP() << "the sample book is not built";
-        if (std::string(GetParam()) == "en") run.choose_english();
+        at_home(run);
+        if (std::string(GetParam()) == "en") choose_english(run);
     }
     std::string language() const { return GetParam(); }
-    CraftsRun run;
+    BookRun run;
 };
 
 }  // namespace
@@ -255,21 +215,7 @@ TEST_P(CraftsRunTest, BothAreReachedFromTheirMenus) {
         const char* path;
     } cases[] = {{"tap 85 43\nwait 1\ntap 520 108\n", "swf/games/jigsaw_1"},
                  {"tap 245 43\nwait 1\ntap 160 108\n", "swf/create/create_1"}};
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        run.go("swf/story/story_1",
-               std::string("wait 1\ntap 512 20\nwait 1\n") + c.taps + "wait 1.5\nquit\n");
-        auto views = run.events("page_view");
-        ASSERT_FALSE(views.empty());
-        EXPECT_EQ(views.back()["path"], std::string("/tulka_eBook/") + c.path);
-        auto shown = run.events("page_shown");
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back()["path"], c.path);
-        EXPECT_EQ(shown.back()["language"], language());
-        auto toolbar = run.events("toolbar");
-        ASSERT_FALSE(toolbar.empty());
-        EXPECT_EQ(toolbar.back()["status"], "closed");
-    }
+    for (auto& c : cases) expect_reached_from_menu(run, c.taps, c.path, language());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CraftsRunTest, ::testing::Values("cy", "en"));
@@ -278,11 +224,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, CraftsRunTest, ::testing::Values("cy", "en")
 // the way; a second one beside it.
 TEST(CraftsRun, PaintingsGoToThePicturesFolderOfTheHome) {
     if (!fs::exists(BOOK + "/swf/create/create_1.llb")) GTEST_SKIP() << "the sample book is not built";
-    CraftsRun run;
-    run.go("swf/create/create_1",
-           "wait 2.5\ndrag 300 300 500 300 0.3\ntap " + at(SAVE) + "\nwait 1.5\ntap " + at(SAVE) +
-               "\nwait 1.5\nquit\n",
-           "");
+    BookRun run;
+    at_home(run, false);
+    run.go("swf/create/create_1", "wait 2.5\ndrag 300 300 500 300 0.3\ntap " + at(SAVE) + "\nwait 1.5\ntap " +
+                                      at(SAVE) + "\nwait 1.5\nquit\n");
     EXPECT_EQ(run.events("photo_saved").size(), 2u);
     EXPECT_TRUE(fs::is_regular_file(run.dir / "home/Pictures/llyfr/sample-1.png"));
     EXPECT_TRUE(fs::is_regular_file(run.dir / "home/Pictures/llyfr/sample-2.png"));

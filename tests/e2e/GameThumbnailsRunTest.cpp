@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/render/Png.hpp"
-#include "support/TempFolder.hpp"
 
 using namespace llyfr;
 using namespace llyfr::test;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 // game_1's differences in the first and in the second picture.
 const Point DIFFERENCES[] = {{434, 185}, {119, 270}, {404, 382}, {254, 460}, {464, 456},
@@ -54,21 +52,15 @@ double region_diff(const Image& thumb, const Image& shot, int x0, int y0, int x1
 
 // The page's first shot: a shot at each of its first ticks, the first in which it stands whole
 // (as in the tenth).
-std::optional<Image> arrival(const TempFolder& dir, const std::string& page) {
+std::optional<Image> arrival(const std::string& page) {
     constexpr int TICKS = 10;
     std::string script;
     for (int i = 0; i < TICKS; ++i) script += "shot tick_" + std::to_string(i) + "\nwait 0.0333\n";
-    const std::string name = page.substr(page.rfind('/') + 1);
-    dir.write(name + ".txt", script + "quit\n");
-    ProgramResult r = run_program(
-        LLYFR,
-        {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", page, "--script",
-         dir / (name + ".txt"), "--shots", dir / name},
-        {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    BookRun run;
+    run.go(page, script + "quit\n");
     std::vector<Image> shots;
     for (int i = 0; i < TICKS; ++i)
-        if (auto s = read_png(dir / (name + "/tick_" + std::to_string(i) + ".png"))) shots.push_back(*s);
+        if (auto s = read_png(run.dir / ("shots/tick_" + std::to_string(i) + ".png"))) shots.push_back(*s);
     if (shots.size() != TICKS) return std::nullopt;
     const uint32_t settled = shots.back().pixel(100, 700);
     for (auto& s : shots)
@@ -81,10 +73,9 @@ std::optional<Image> arrival(const TempFolder& dir, const std::string& page) {
 TEST(GameThumbnails, EachShowsItsGameAsItOpens) {
     if (!std::filesystem::exists(BOOK + "/img/games/game_1.png"))
         GTEST_SKIP() << "the sample book is not built";
-    TempFolder dir;
     for (const std::string game : {"game_1", "puzzle_1"}) {
         SCOPED_TRACE(game);
-        auto shot = arrival(dir, "swf/games/" + game);
+        auto shot = arrival("swf/games/" + game);
         auto thumb = read_png(BOOK + "/img/games/" + game + ".png");
         ASSERT_TRUE(shot && thumb);
         ASSERT_EQ(thumb->width(), 160);

@@ -6,24 +6,20 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/render/Png.hpp"
 #include "support/TempFolder.hpp"
 
 using namespace llyfr;
 using namespace llyfr::test;
-using json = nlohmann::json;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 
 // game_1: each difference in the first and the second picture; the found row; the window.
@@ -36,41 +32,6 @@ constexpr const char* TAP_RESET = "tap 964 50";
 constexpr const char* TAP_BACK = "tap 60 50";
 // A point of the page's backdrop that the window's veil darkens.
 const Point VEILED{100, 700};
-
-struct GameRun {
-    TempFolder dir;
-    std::vector<json> trace;
-    int runs = 0;
-
-    // Chooses English with the title page's language button, as a child would.
-    void choose_english() { go("swf/story/title", "wait 1\ntap 512 715\nwait 1\nquit\n"); }
-    void go(const std::string& start, const std::string& script) {
-        std::string name = "run" + std::to_string(++runs);
-        dir.write(name + ".txt", script);
-        ProgramResult r = run_program(
-            LLYFR,
-            {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", start, "--script",
-             dir / (name + ".txt"), "--shots", dir / "shots", "--trace", dir / (name + ".jsonl")},
-            {{"DISPLAY", std::nullopt},
-             {"WAYLAND_DISPLAY", std::nullopt},
-             {"XDG_STATE_HOME", dir / "state"}});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        trace.clear();
-        std::ifstream in(dir / (name + ".jsonl"));
-        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
-    }
-    std::vector<json> events(const std::string& kind) const {
-        std::vector<json> out;
-        for (auto& e : trace)
-            if (e["event"] == kind) out.push_back(e);
-        return out;
-    }
-    Image shot(const std::string& name) const {
-        auto img = read_png(dir / ("shots/" + name + ".png"));
-        EXPECT_TRUE(img) << name;
-        return img ? *img : Image();
-    }
-};
 
 std::string tap(Point p) {
     std::ostringstream s;
@@ -91,10 +52,10 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(BOOK + "/swf/games/game_1.llb"))
             GTEST_SKIP() << "the sample book is not built";
-        if (std::string(GetParam()) == "en") run.choose_english();
+        if (std::string(GetParam()) == "en") choose_english(run);
     }
     std::string language() const { return GetParam(); }
-    GameRun run;
+    BookRun run;
 };
 
 }  // namespace
@@ -128,14 +89,8 @@ TEST_P(GamesRun, SpotTheDifferenceIsSolvedClosedResetAndLeft) {
     ASSERT_EQ(won.size(), 1u);
     EXPECT_NEAR(won[0]["t"].get<double>() - found[4]["t"].get<double>(), 1.0, 1e-6);
     EXPECT_EQ(run.events("game_reset").size(), 1u);
-    bool prompt = false, chime = false;
-    for (auto& s : run.events("sound_play")) {
-        std::string file = s["file"];
-        prompt = prompt || file.find("spot_" + language()) != std::string::npos;
-        chime = chime || file.find("jigsaw_win_sfx") != std::string::npos;
-    }
-    EXPECT_TRUE(prompt);
-    EXPECT_TRUE(chime);
+    EXPECT_TRUE(run.played("spot_" + language()));
+    EXPECT_TRUE(run.played("jigsaw_win_sfx"));
 
     // The row: empty slots at the start, each with its difference once all are found; the
     // window veils the page; "No" lifts it and keeps the row; reset empties it.
@@ -196,21 +151,8 @@ TEST_P(GamesRun, BothGamesAreReachedFromTheGamesMenu) {
         Point thumbnail;
         const char* path;
     } cases[] = {{{160, 108}, "swf/games/game_1"}, {{340, 108}, "swf/games/puzzle_1"}};
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        run.go("swf/story/story_1",
-               "wait 1\ntap 512 20\nwait 1\ntap 85 43\nwait 1\n" + tap(c.thumbnail) + "wait 1.5\nquit\n");
-        auto views = run.events("page_view");
-        ASSERT_FALSE(views.empty());
-        EXPECT_EQ(views.back()["path"], std::string("/tulka_eBook/") + c.path);
-        auto shown = run.events("page_shown");
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back()["path"], c.path);
-        EXPECT_EQ(shown.back()["language"], language());
-        auto toolbar = run.events("toolbar");
-        ASSERT_FALSE(toolbar.empty());
-        EXPECT_EQ(toolbar.back()["status"], "closed");
-    }
+    for (auto& c : cases)
+        expect_reached_from_menu(run, "tap 85 43\nwait 1\n" + tap(c.thumbnail), c.path, language());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GamesRun, ::testing::Values("cy", "en"));

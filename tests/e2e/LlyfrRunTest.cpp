@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/render/Png.hpp"
 #include "support/TempFolder.hpp"
 #include "support/ZipWriter.hpp"
@@ -24,15 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
+const std::string LLYFR = llyfr_program();
 constexpr uint32_t MESSAGE_BACKGROUND = 0xF7F4EE;  // the message screen's colour
 
 using TempDir = llyfr::test::TempFolder;
-
-// No display, and the log file kept inside the test's folder.
-std::map<std::string, std::optional<std::string>> headless_env(const TempDir& dir) {
-    return {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}};
-}
 
 bool near(uint32_t pixel, uint32_t rgb, int tol = 4) {
     for (int s = 0; s < 24; s += 8)

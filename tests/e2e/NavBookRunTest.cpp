@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "support/TempFolder.hpp"
 #include "support/ZipWriter.hpp"
 
@@ -17,12 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
+const std::string LLYFR = llyfr_program();
 const std::string BOOK = std::string(LLYFR_TEST_DATA) + "/books/nav";
-
-std::map<std::string, std::optional<std::string>> headless(const TempFolder& dir) {
-    return {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}};
-}
 
 std::vector<nlohmann::json> trace_of(const std::string& path, const std::string& kind) {
     std::ifstream in(path);
@@ -46,7 +42,7 @@ TEST(NavBookRun, StartsTheBookAndOpensTheStartPathInstead) {
     TempFolder dir;
     auto plain = run_program(
         LLYFR, {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--trace", dir / "a.jsonl"},
-        headless(dir));
+        headless_env(dir));
     EXPECT_EQ(plain.exit_code, 0) << plain.err;
     auto views = trace_of(dir / "a.jsonl", "page_view");
     ASSERT_EQ(views.size(), 2u);
@@ -61,7 +57,7 @@ TEST(NavBookRun, StartsTheBookAndOpensTheStartPathInstead) {
     auto started = run_program(LLYFR,
                                {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start",
                                 "swf/story/page_2", "--trace", dir / "b.jsonl"},
-                               headless(dir));
+                               headless_env(dir));
     EXPECT_EQ(started.exit_code, 0) << started.err;
     views = trace_of(dir / "b.jsonl", "page_view");
     ASSERT_EQ(views.size(), 2u);
@@ -74,8 +70,8 @@ TEST(NavBookRun, AMalformedConfigurationShowsTheFileAndLineAndExitsTwo) {
     fs::copy(BOOK, dir / "book", fs::copy_options::recursive);
     std::ofstream(dir / "book/xml/settings.xml")
         << "<settings>\n  <start_page path='swf/intro/intro'>\n</settings>\n";
-    auto r =
-        run_program(LLYFR, {"--headless", "--book", dir / "book", "--data-dir", dir / "data"}, headless(dir));
+    auto r = run_program(LLYFR, {"--headless", "--book", dir / "book", "--data-dir", dir / "data"},
+                         headless_env(dir));
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("xml/settings.xml:3"), std::string::npos) << r.err;
     EXPECT_EQ(count(r.err, "The book cannot start"), 1u) << r.err;
@@ -99,7 +95,7 @@ TEST(NavBookRun, AFirstPageThatCannotBeShownIsAFailedStart) {
         std::vector<std::string> args = {"--headless", "--book",  c.book,         "--data-dir",
                                          dir / "data", "--trace", dir / "t.jsonl"};
         if (!c.start.empty()) args.insert(args.end(), {"--start", c.start});
-        auto r = run_program(LLYFR, args, headless(dir));
+        auto r = run_program(LLYFR, args, headless_env(dir));
         EXPECT_EQ(r.exit_code, 2) << r.err;
         EXPECT_EQ(count(r.err, "The book cannot start"), 1u) << r.err;
         EXPECT_EQ(count(r.err, c.page + " cannot be shown"), 1u) << r.err;
@@ -121,7 +117,7 @@ TEST(NavBookRun, ABookInOneZipRunsAsItsFolderDoes) {
     auto r = run_program(LLYFR,
                          {"--headless", "--book", dir / "book.zip", "--data-dir", dir / "data", "--start",
                           "swf/story/page_1", "--trace", dir / "t.jsonl"},
-                         headless(dir));
+                         headless_env(dir));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     auto shown = trace_of(dir / "t.jsonl", "page_shown");
     ASSERT_EQ(shown.size(), 1u);

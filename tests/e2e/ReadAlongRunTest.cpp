@@ -14,7 +14,7 @@
 
 #include "book/settings/GlobalVars.hpp"
 #include "book/text/HighlightStamps.hpp"
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/render/Png.hpp"
 #include "platform/store/KeyValueStore.hpp"
 #include "platform/text/TextField.hpp"
@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
 const std::string STORY = std::string(LLYFR_TEST_DATA) + "/books/story";
 const std::string SAMPLE = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 constexpr double TICK = 1.0 / 30;
@@ -36,11 +35,7 @@ constexpr double TICK = 1.0 / 30;
 // back arrow once grown) and a second block without word times.
 const char* PAGE_2_TEXT = "Y ŵyn bach yn chwarae yn y cae mawr gwyrdd gyda Dorrik a'r ci defaid heddiw.";
 
-struct BookRun {
-    TempFolder dir;
-    std::string book;
-    std::vector<json> trace;
-
+struct ReadRun : BookRun {
     // A copy of the story book with `elements` in its configuration and page 2 made for taps.
     // `text_x`: where the blocks' text field stands in its bubble (which begins at x 12).
     void story_book(const std::string& elements, int text_x = 40) {
@@ -69,39 +64,10 @@ struct BookRun {
             << "</voice_overs></settings>\n";
     }
     void seed(bool young_reader, std::optional<bool> auto_read = {}) {
-        auto store = KeyValueStore::open(dir / "data", book::GlobalVars::STORE_NAME);
+        auto store = this->store();
         store->set("language", "cy");
         store->set("swipe_control", young_reader);
         if (auto_read) store->set("auto_read", *auto_read);
-    }
-    void go(const std::string& start, const std::string& script) {
-        dir.write("script.txt", script);
-        auto result = run_program(
-            LLYFR,
-            {"--headless", "--book", book, "--data-dir", dir / "data", "--start", start, "--script",
-             dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
-            {{"DISPLAY", std::nullopt},
-             {"WAYLAND_DISPLAY", std::nullopt},
-             {"XDG_STATE_HOME", dir / "state"}});
-        ASSERT_EQ(result.exit_code, 0) << result.err;
-        std::ifstream in(dir / "trace.jsonl");
-        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
-    }
-    std::vector<json> events(const std::string& kind, double after = -1) const {
-        std::vector<json> out;
-        for (auto& e : trace)
-            if (e["event"] == kind && e["t"].get<double>() > after) out.push_back(e);
-        return out;
-    }
-    std::vector<std::string> steps() const {
-        std::vector<std::string> out;
-        for (auto& e : events("text_step")) out.push_back(e["step"]);
-        return out;
-    }
-    Image shot(const std::string& name) const {
-        auto img = read_png(dir / ("shots/" + name + ".png"));
-        EXPECT_TRUE(img) << name;
-        return img ? *img : Image();
     }
 };
 
@@ -195,7 +161,7 @@ TEST(ReadAlongRun, ATappedWordPlaysItsPartOfTheNarrationMarkedWhileItPlays) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        BookRun run;
+        ReadRun run;
         run.story_book(R"(<read_along word_tap="yes"/>)", c.text_x);
         run.seed(c.young_reader);
         run.go(c.page, c.before + c.gesture + "wait 0.05\nshot during\nwait 1\nshot after\n");
@@ -252,17 +218,17 @@ TEST(ReadAlongRun, ATappedWordPlaysItsPartOfTheNarrationMarkedWhileItPlays) {
 // they always were.
 TEST(ReadAlongRun, ABookWithoutTheHelpsPlaysAsBefore) {
     const std::string block_1 = "Mae <b>Dorrik</b> yn cysgu.";
-    BookRun plain;
+    ReadRun plain;
     plain.book = STORY;
     plain.seed(true);
     plain.go("swf/story/story_1", "wait 0.5\n" + tap(word_at(block_1, 1).middle) + "wait 2\n" +
                                       tap(word_at(block_1, 2).middle) + "wait 3\n");
     // The same taps on the bubble beside the words: a page tap as any (it closes the toolbar).
-    BookRun untouched;
+    ReadRun untouched;
     untouched.book = STORY;
     untouched.seed(true);
     untouched.go("swf/story/story_1", "wait 0.5\ntap 900 740\nwait 2\ntap 900 740\nwait 3\n");
-    auto without_script = [](const BookRun& r) {
+    auto without_script = [](const ReadRun& r) {
         std::vector<json> out;
         for (auto& e : r.trace)
             if (e["event"] != "script") out.push_back(e);
@@ -270,7 +236,7 @@ TEST(ReadAlongRun, ABookWithoutTheHelpsPlaysAsBefore) {
     };
     EXPECT_EQ(without_script(plain), without_script(untouched)) << "a tap on a word is a tap like another";
 
-    BookRun listen;
+    ReadRun listen;
     listen.book = STORY;
     listen.seed(true, true);
     listen.go("swf/story/title", "wait 0.3\ntap 300 550\nwait 12\n");
@@ -282,28 +248,27 @@ TEST(ReadAlongRun, ABookWithoutTheHelpsPlaysAsBefore) {
 // [SECTION] read to me on the sample book
 
 TEST(ReadAlongRun, ATapMidPagePausesReadingToMeAndReadTurnsItOff) {
-    BookRun tapped;
+    ReadRun tapped;
     tapped.book = SAMPLE;
     tapped.seed(true, true);
     // Story 1 reads itself; a tap on the picture in the middle of the first narration pauses it.
     tapped.go("swf/story/story_1", "wait 2\ntap 500 250\nwait 20\n");
     EXPECT_EQ(tapped.steps(), std::vector<std::string>{"swipe0"});
 
-    BookRun reading;
+    ReadRun reading;
     reading.book = SAMPLE;
     reading.seed(true, true);
     reading.go("swf/story/story_1", "wait 22\n");
     ASSERT_GE(reading.steps().size(), 3u) << "without the tap it steps on";
 
-    BookRun read;
+    ReadRun read;
     read.book = SAMPLE;
     read.seed(true, true);
     read.go("swf/story/title", "wait 1\ntap 774 660\nwait 15\n");
     bool off = false;
     for (auto& w : read.events("store_write")) off |= w["key"] == "auto_read" && w["value"] == false;
     EXPECT_TRUE(off);
-    EXPECT_FALSE(
-        KeyValueStore::open(read.dir / "data", book::GlobalVars::STORE_NAME)->get("auto_read")->as_bool());
+    EXPECT_FALSE(read.store()->get("auto_read")->as_bool());
     EXPECT_EQ(read.steps(), (std::vector<std::string>{"swipe0", "swipe0"})) << "story 1 waits for the child";
 }
 
@@ -346,12 +311,9 @@ uint32_t commonest(const Image& img, Rect r, F which) {
 TEST(ReadAlongRun, TheSampleBooksMarkIsOneTheTextReadsWellOn) {
     for (const char* lang : {"cy", "en"}) {
         SCOPED_TRACE(lang);
-        BookRun run;
+        ReadRun run;
         run.book = SAMPLE;
-        {
-            auto store = KeyValueStore::open(run.dir / "data", book::GlobalVars::STORE_NAME);
-            store->set("language", lang);
-        }
+        run.store()->set("language", lang);
         run.go("swf/story/story_1", "wait 2.2\nshot word\n");
         ASSERT_FALSE(run.events("word_mark").empty());
         const Image img = run.shot("word");
@@ -374,7 +336,7 @@ TEST(ReadAlongRun, TheSampleBooksMarkIsOneTheTextReadsWellOn) {
 TEST(ReadAlongRun, WithoutAHighlightTheMarksAreThePlainOnes) {
     Image shots[2];
     for (int helps = 0; helps < 2; ++helps) {
-        BookRun run;
+        ReadRun run;
         run.story_book(helps ? R"(<read_along word_tap="yes" read_to_me="yes" duck="yes"/>)" : "");
         run.seed(true);
         run.go("swf/story/story_1", "wait 1.7\nshot word\n");

@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/render/Png.hpp"
 #include "support/TempFolder.hpp"
 
@@ -22,7 +21,6 @@ using json = nlohmann::json;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 const std::string SEED = "4242";
 
@@ -34,37 +32,24 @@ const char* VOICEOVER_ON = "tap 905 190\n";
 const char* HIGHLIGHT_OFF = "tap 815 260\n";
 const char* CANCEL = "tap 412 400\n";
 
-struct BookRun {
-    ProgramResult result;
-    std::vector<json> trace;
+// A run from story 1 with the gate's sum fixed by the seed.
+void go(BookRun& run, const std::string& script) {
+    run.options = {"--seed", SEED};
+    run.go("swf/story/story_1", script);
+}
 
-    void go(const TempFolder& dir, const std::string& name, const std::string& script) {
-        dir.write(name + ".txt", script);
-        result = run_program(LLYFR,
-                             {"--headless", "--book", BOOK, "--start", "swf/story/story_1", "--seed", SEED,
-                              "--data-dir", dir / "data", "--script", dir / (name + ".txt"), "--shots",
-                              dir / "shots", "--trace", dir / (name + ".jsonl")},
-                             {{"DISPLAY", std::nullopt},
-                              {"WAYLAND_DISPLAY", std::nullopt},
-                              {"XDG_STATE_HOME", dir / "state"}});
-        ASSERT_EQ(result.exit_code, 0) << result.err;
-        std::ifstream in(dir / (name + ".jsonl"));
-        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
+// The events of the given kinds after the `script` event of line `from` and before that of line
+// `to` (0: the end).
+std::vector<json> between(const BookRun& run, int from, int to, std::set<std::string> kinds) {
+    std::vector<json> out;
+    bool on = from == 0;
+    for (auto& e : run.trace) {
+        if (e["event"] == "script" && e["line"] == from) on = true;
+        if (e["event"] == "script" && to && e["line"] == to) break;
+        if (on && kinds.count(e["event"])) out.push_back(e);
     }
-    // The events of the given kinds after the `script` event of line `from` and before that of
-    // line `to` (0: the end).
-    std::vector<json> between(int from, int to, std::set<std::string> kinds) const {
-        std::vector<json> out;
-        bool on = from == 0;
-        for (auto& e : trace) {
-            if (e["event"] == "script" && e["line"] == from) on = true;
-            if (e["event"] == "script" && to && e["line"] == to) break;
-            if (on && kinds.count(e["event"])) out.push_back(e);
-        }
-        return out;
-    }
-    std::vector<json> all(const std::string& kind) const { return between(0, 0, {kind}); }
-};
+    return out;
+}
 
 // Pixels of a strong red in a rectangle of a screenshot.
 int red_pixels(const Image& img, Rect r) {
@@ -93,9 +78,9 @@ TEST(SettingsRun, TheGateTheLanguageAndTheSwitchesInWholeRuns) {
     if (!std::filesystem::exists(BOOK + "/library.llb")) GTEST_SKIP() << "the sample book is not built";
     TempFolder dir;
     // The first run only opens the screen: its trace tells the sum the seed gives.
-    BookRun probe;
-    probe.go(dir, "probe", OPEN_SETTINGS + "quit\n");
-    auto posed = probe.all("gate");
+    BookRun probe(dir);
+    go(probe, OPEN_SETTINGS + "quit\n");
+    auto posed = probe.events("gate");
     ASSERT_EQ(posed.size(), 1u);
     const int a = posed[0]["a"], b = posed[0]["b"];
     std::filesystem::remove_all(dir / "data");
@@ -104,9 +89,9 @@ TEST(SettingsRun, TheGateTheLanguageAndTheSwitchesInWholeRuns) {
                                "key BackSpace\ntype " + std::to_string(a + b) +
                                "\nkey Return\nshot before\n" + LANGUAGE_LEFT + "wait 2\nshot after\n" +
                                VOICEOVER_ON + HIGHLIGHT_OFF + "wait 8\nquit\n";
-    BookRun run;
-    run.go(dir, "run", script);
-    auto states = run.all("gate");
+    BookRun run(dir);
+    go(run, script);
+    auto states = run.events("gate");
     ASSERT_EQ(states.size(), 3u);
     EXPECT_EQ(states[0]["a"], a) << "one seed, one sum";
     EXPECT_EQ(states[0]["b"], b);
@@ -119,13 +104,13 @@ TEST(SettingsRun, TheGateTheLanguageAndTheSwitchesInWholeRuns) {
     // Under the gate the language switch does nothing.
     const int first_tap = line_of(script, "tap 815 120");
     const int backspace = line_of(script, "key BackSpace");
-    EXPECT_TRUE(run.between(first_tap, backspace, {"store_write", "page_view", "page_shown"}).empty());
+    EXPECT_TRUE(between(run, first_tap, backspace, {"store_write", "page_view", "page_shown"}).empty());
 
     // Above it, English: stored, sent, rebuilt at once with the toolbar left open.
     const int second_tap = line_of(script, "shot before") + 1;
     const int quit = line_of(script, "quit");
-    auto after = run.between(second_tap, line_of(script, "shot after"),
-                             {"store_write", "page_view", "page_shown", "toolbar"});
+    auto after = between(run, second_tap, line_of(script, "shot after"),
+                         {"store_write", "page_view", "page_shown", "toolbar"});
     ASSERT_EQ(after.size(), 4u) << script;
     EXPECT_EQ(after[0]["event"], "store_write");
     EXPECT_EQ(after[0]["key"], "language");
@@ -134,11 +119,11 @@ TEST(SettingsRun, TheGateTheLanguageAndTheSwitchesInWholeRuns) {
     EXPECT_EQ(after[2]["path"], "/tulka_eBook/refresh");
     EXPECT_EQ(after[3]["event"], "page_shown");
     EXPECT_EQ(after[3]["language"], "en");
-    EXPECT_TRUE(run.between(second_tap, quit, {"toolbar"}).empty()) << "the toolbar stays open";
+    EXPECT_TRUE(between(run, second_tap, quit, {"toolbar"}).empty()) << "the toolbar stays open";
 
     // The rebuilt page reads silently until the narration switch is set on again; then the
     // marks go on hidden once marking is off.
-    auto sounds = run.between(second_tap, 0, {"sound_play", "sound_stop"});
+    auto sounds = between(run, second_tap, 0, {"sound_play", "sound_stop"});
     auto english = [&](const json& e) { return e["file"] == "audio/en/story_1_1.mp3"; };
     auto play = std::find_if(sounds.begin(), sounds.end(),
                              [&](auto& e) { return english(e) && e["event"] == "sound_play"; });
@@ -150,8 +135,8 @@ TEST(SettingsRun, TheGateTheLanguageAndTheSwitchesInWholeRuns) {
     EXPECT_EQ((*end)["volume"], 1.0) << "the narration switch reached the playing narration";
     EXPECT_EQ((*end)["ended"], true);
     const int marks_off = line_of(script, "tap 815 260");
-    auto marks_before = run.between(second_tap, marks_off, {"word_mark"});
-    auto marks_after = run.between(marks_off, quit, {"word_mark"});
+    auto marks_before = between(run, second_tap, marks_off, {"word_mark"});
+    auto marks_after = between(run, marks_off, quit, {"word_mark"});
     ASSERT_FALSE(marks_before.empty());
     ASSERT_FALSE(marks_after.empty());
     for (auto& m : marks_before) EXPECT_EQ(m["shown"], true);
@@ -166,20 +151,20 @@ TEST(SettingsRun, TheGateTheLanguageAndTheSwitchesInWholeRuns) {
 
     // The next run starts as the last one left things; cancel closes the toolbar.
     const std::string next_script = OPEN_SETTINGS + CANCEL + "wait 1\nquit\n";
-    BookRun next;
-    next.go(dir, "next", next_script);
-    auto shown = next.all("page_shown");
+    BookRun next(dir);
+    go(next, next_script);
+    auto shown = next.events("page_shown");
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0]["language"], "en");
-    auto narration = next.all("sound_play");
+    auto narration = next.events("sound_play");
     ASSERT_FALSE(narration.empty());
     EXPECT_EQ(narration[0]["file"], "audio/en/story_1_1.mp3");
     EXPECT_EQ(narration[0]["volume"], 1.0);
-    for (auto& m : next.all("word_mark")) EXPECT_EQ(m["shown"], false);
+    for (auto& m : next.events("word_mark")) EXPECT_EQ(m["shown"], false);
     const int cancel = line_of(next_script, "tap 412 400");
-    auto closing = next.between(cancel, 0, {"gate", "toolbar"});
+    auto closing = between(next, cancel, 0, {"gate", "toolbar"});
     ASSERT_GE(closing.size(), 2u);
     EXPECT_EQ(closing[0]["state"], "cancelled");
     EXPECT_EQ(closing[1]["status"], "closed");
-    EXPECT_TRUE(next.between(0, 0, {"store_write"}).empty()) << "nothing is written again";
+    EXPECT_TRUE(between(next, 0, 0, {"store_write"}).empty()) << "nothing is written again";
 }

@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "book/settings/GlobalVars.hpp"
 #include "book/text/HighlightStamps.hpp"
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/render/Png.hpp"
 #include "platform/store/KeyValueStore.hpp"
 #include "platform/text/TextField.hpp"
@@ -22,66 +21,24 @@ using json = nlohmann::json;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
 const std::string BOOK = std::string(LLYFR_TEST_DATA) + "/books/story";
 constexpr double TICK = 1.0 / 30;
 
-struct BookRun {
-    TempFolder dir;
-    ProgramResult result;
-    std::vector<json> trace;
-
+// A run of the story book.
+struct StoryRun : BookRun {
+    StoryRun() { book = BOOK; }
     // Settings as a reader left them in an earlier run.
     void seed(const std::string& language, bool young_reader) {
-        auto store = KeyValueStore::open(dir / "data", book::GlobalVars::STORE_NAME);
-        store->set("language", language);
-        store->set("swipe_control", young_reader);
-        store->set("text_voiceover", true);
-        store->set("text_hightlight", true);
-    }
-    void go(const std::string& start, const std::string& script, const std::vector<std::string>& more = {}) {
-        dir.write("script.txt", script);
-        std::vector<std::string> args{"--headless",       "--book",  BOOK,          "--data-dir",
-                                      dir / "data",       "--start", start,         "--script",
-                                      dir / "script.txt", "--shots", dir / "shots", "--trace",
-                                      dir / "trace.jsonl"};
-        args.insert(args.end(), more.begin(), more.end());
-        result = run_program(LLYFR, args,
-                             {{"DISPLAY", std::nullopt},
-                              {"WAYLAND_DISPLAY", std::nullopt},
-                              {"XDG_STATE_HOME", dir / "state"}});
-        ASSERT_EQ(result.exit_code, 0) << result.err;
-        std::ifstream in(dir / "trace.jsonl");
-        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
-    }
-    std::vector<json> events(const std::string& kind) const {
-        std::vector<json> out;
-        for (auto& e : trace)
-            if (e["event"] == kind) out.push_back(e);
-        return out;
-    }
-    std::vector<std::string> steps() const {
-        std::vector<std::string> out;
-        for (auto& e : events("text_step")) out.push_back(e["step"]);
-        return out;
+        store()->set_many({{"language", language},
+                           {"swipe_control", young_reader},
+                           {"text_voiceover", true},
+                           {"text_hightlight", true}});
     }
     std::vector<json> narrations() const {
         std::vector<json> out;
         for (auto& e : events("sound_play"))
             if (e["channel"] == "narration") out.push_back(e);
         return out;
-    }
-    // Times of the script commands that start with `prefix`, in order.
-    std::vector<double> command_times(const std::string& prefix) const {
-        std::vector<double> out;
-        for (auto& e : events("script"))
-            if (e["command"].get<std::string>().rfind(prefix, 0) == 0) out.push_back(e["t"]);
-        return out;
-    }
-    Image shot(const std::string& name) const {
-        auto img = read_png(dir / ("shots/" + name + ".png"));
-        EXPECT_TRUE(img) << name;
-        return img ? *img : Image();
     }
 };
 
@@ -145,7 +102,7 @@ constexpr uint32_t RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF, MAGENTA = 
 }  // namespace
 
 TEST(StoryBookRun, ArrowsStepTheBlocksWithTheirTimedEventsAndNarration) {
-    BookRun run;
+    StoryRun run;
     run.go("swf/story/story_1",
            "wait 1.8\n"
            "shot word\n"
@@ -203,7 +160,7 @@ TEST(StoryBookRun, ArrowsStepTheBlocksWithTheirTimedEventsAndNarration) {
 }
 
 TEST(StoryBookRun, TheMarkedWordInEnglish) {
-    BookRun run;
+    StoryRun run;
     run.seed("en", true);
     run.go("swf/story/story_1", "wait 2.1\nshot word\n");
     auto marks = run.events("word_mark");
@@ -213,7 +170,7 @@ TEST(StoryBookRun, TheMarkedWordInEnglish) {
 }
 
 TEST(StoryBookRun, DragsStepWithoutStepEventsAndAPageReachedBackStartsOnItsLastBlock) {
-    BookRun run;
+    StoryRun run;
     run.seed("cy", false);
     run.go("swf/story/story_1",
            "wait 0.5\n"
@@ -303,7 +260,7 @@ TEST(StoryBookRun, FlicksStepAlikeAtEveryTickRate) {
             script += wait_after(g.release_after) + "release " + std::to_string(g.moves.back()) + " 300\n";
             script += "wait 1.3\n";
         }
-        BookRun run;
+        StoryRun run;
         run.seed("cy", false);
         run.go("swf/story/story_1", script, {"--fps", std::to_string(fps)});
         for (auto& n : run.narrations()) heard[r].push_back(n["file"]);
@@ -316,7 +273,7 @@ TEST(StoryBookRun, FlicksStepAlikeAtEveryTickRate) {
 }
 
 TEST(StoryBookRun, TitleListenWaitsForTheTitleAndReadSilencesTheBook) {
-    BookRun listen;
+    StoryRun listen;
     listen.go("swf/story/title", "wait 0.3\ntap 300 550\nwait 2.5\n");
     auto music = listen.events("sound_play");
     ASSERT_FALSE(music.empty());
@@ -327,7 +284,7 @@ TEST(StoryBookRun, TitleListenWaitsForTheTitleAndReadSilencesTheBook) {
     EXPECT_GE(views[2]["t"].get<double>(), music[0]["t"].get<double>() + 1.5 - TICK)
         << "after the title's end";
 
-    BookRun read;
+    StoryRun read;
     read.go("swf/story/title", "wait 0.3\ntap 700 550\nwait 2.5\n");
     views = read.events("page_view");
     ASSERT_EQ(views.size(), 3u);
@@ -341,13 +298,13 @@ TEST(StoryBookRun, TitleListenWaitsForTheTitleAndReadSilencesTheBook) {
 }
 
 TEST(StoryBookRun, TheEndPageLeadsToTheBonesPageOrBackToTheStart) {
-    BookRun bones;
+    StoryRun bones;
     bones.go("swf/story/end", "wait 0.3\ntap 300 550\nwait 1.5\n");
     auto views = bones.events("page_view");
     ASSERT_EQ(views.size(), 3u);
     EXPECT_EQ(views[2]["path"], "/tulka_eBook/swf/story/bones");
 
-    BookRun start;
+    StoryRun start;
     start.go("swf/story/end", "wait 0.3\ntap 700 550\nwait 0.5\n");
     auto shown = start.events("page_shown");
     ASSERT_EQ(shown.size(), 2u);
@@ -375,7 +332,7 @@ TEST(StoryBookRun, PagesSlidingInShowTheLanguageOfTheBook) {
     };
     for (auto& t : turns) {
         SCOPED_TRACE(t.what);
-        BookRun run;
+        StoryRun run;
         run.seed("en", true);
         run.go(t.start, std::string("wait 0.5\n") + t.keys + "wait 0.5\nshot turning\n");
         ASSERT_EQ(run.events("page_view").size(), 3u) << "the turn has begun";

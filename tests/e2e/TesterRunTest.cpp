@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "book/settings/GlobalVars.hpp"
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/core/Geometry.hpp"
 #include "platform/render/Png.hpp"
 #include "platform/store/KeyValueStore.hpp"
@@ -30,8 +30,7 @@ using json = nlohmann::json;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
-const std::string TESTER = std::string(LLYFR_BIN_DIR) + "/llyfr-tester";
+const std::string TESTER = tester_program();
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 
 // The tester's window: the two browse buttons and start; the reload button above the page.
@@ -40,62 +39,23 @@ const Rect RELOAD_BUTTON{950, 6, 68, 68};
 // The player's closed toolbar: its handle at the top edge.
 const Rect TOOLBAR_HANDLE{440, 0, 144, 48};
 
-struct PageRun {
-    TempFolder dir;
-    std::vector<json> trace;
-    std::string err;
-
+struct PageRun : BookRun {
     void tester(const std::string& folder, const std::string& bundle, const std::string& description,
                 const std::string& script, const std::vector<std::string>& more = {}) {
-        dir.write("tester.txt", script);
-        std::vector<std::string> args = {
-            "--headless",       "--dir",     BOOK + "/" + folder, "--bundle",          bundle,
-            "--description",    description, "--data-dir",        dir / "tester-data", "--script",
-            dir / "tester.txt", "--shots",   dir / "shots",       "--trace",           dir / "tester.jsonl"};
+        std::vector<std::string> args = {"--dir",      BOOK + "/" + folder, "--bundle",
+                                         bundle,       "--description",     description,
+                                         "--data-dir", dir / "tester-data"};
         args.insert(args.end(), more.begin(), more.end());
-        go(TESTER, args, "tester.jsonl");
+        launch(TESTER, std::move(args), script);
     }
     void player(const std::string& page, const std::string& language, const std::string& script) {
-        auto store = KeyValueStore::open(dir / "data", book::GlobalVars::STORE_NAME);
-        store->set("language", language);
-        store.reset();
-        dir.write("player.txt", script);
-        go(LLYFR,
-           {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", page, "--script",
-            dir / "player.txt", "--shots", dir / "shots", "--trace", dir / "player.jsonl"},
-           "player.jsonl");
-    }
-    void go(const std::string& program, const std::vector<std::string>& args, const std::string& trace_file) {
-        ProgramResult r = run_program(
-            program, args,
-            {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}},
-            std::chrono::seconds(120));
-        err = r.err;
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        trace.clear();
-        std::ifstream in(dir / trace_file);
-        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
-    }
-    std::vector<json> events(const std::string& kind) const {
-        std::vector<json> out;
-        for (auto& e : trace)
-            if (e["event"] == kind) out.push_back(e);
-        return out;
+        store()->set("language", language);
+        go(page, script);
     }
     long tick_of(const std::string& kind, const std::string& key = {}, const std::string& value = {}) const {
         for (auto& e : trace)
             if (e["event"] == kind && (key.empty() || e[key] == value)) return e["tick"].get<long>();
         return -1;
-    }
-    size_t logged(const std::string& text) const {
-        size_t n = 0;
-        for (auto& e : events("log")) n += e["text"].get<std::string>().find(text) != std::string::npos;
-        return n;
-    }
-    Image shot(const std::string& name) const {
-        auto img = read_png(dir / ("shots/" + name + ".png"));
-        EXPECT_TRUE(img) << name;
-        return img ? *img : Image();
     }
 };
 
@@ -251,7 +211,7 @@ TEST_P(TesterRun, EveryPageTypeRunsAloneAsInTheBook) {
         EXPECT_EQ(choices[1]["what"], "description");
         EXPECT_EQ(choices[1]["name"], description);
         auto shown = run.events("page_shown");
-        ASSERT_EQ(shown.size(), 1u) << run.err;
+        ASSERT_EQ(shown.size(), 1u) << run.result.err;
         EXPECT_EQ(shown[0]["path"], std::string(row.folder) + "/" + row.stem);
         EXPECT_EQ(shown[0]["type"], row.type);
         EXPECT_EQ(shown[0]["language"], lang);
@@ -357,10 +317,7 @@ TEST(TesterRunBadInput, AFolderOutsideABookOrAWrongOptionStopsTheStart) {
     for (auto& c : cases) {
         std::vector<std::string> args = {"--headless", "--data-dir", dir / "data"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        ProgramResult r = run_program(TESTER, args,
-                                      {{"DISPLAY", std::nullopt},
-                                       {"WAYLAND_DISPLAY", std::nullopt},
-                                       {"XDG_STATE_HOME", dir / "state"}});
+        ProgramResult r = run_program(TESTER, args, headless_env(dir));
         EXPECT_EQ(r.exit_code, 2) << c.what;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << "\n" << r.err;
     }

@@ -6,14 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "book/settings/GlobalVars.hpp"
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/render/Png.hpp"
-#include "platform/store/KeyValueStore.hpp"
-#include "support/TempFolder.hpp"
 
 using namespace llyfr;
 using namespace llyfr::test;
@@ -21,7 +17,6 @@ using json = nlohmann::json;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
 const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 
 const char* const SCRIPT = R"(wait 1
@@ -47,50 +42,29 @@ tap 512 500
 wait 1
 )";
 
-struct ToolbarRun {
-    TempFolder dir;
-    ProgramResult result;
-    std::vector<json> trace;
+// The script from story 1, in `language`.
+void go(BookRun& run, const std::string& language) {
+    // The store as a reader who chose English left it.
+    if (language != "cy") run.store()->set("language", language);
+    run.go("swf/story/story_1", SCRIPT);
+}
 
-    void go(const std::string& language) {
-        if (language != "cy") {
-            // The store as a reader who chose English left it.
-            auto store = KeyValueStore::open(dir / "data", book::GlobalVars::STORE_NAME);
-            store->set("language", language);
+// The events of `kind` from the start of the script command `from` to that of `to`.
+std::vector<json> between(const BookRun& run, const std::string& kind, const std::string& from,
+                          const std::string& to) {
+    std::vector<json> out;
+    bool in = false;
+    for (auto& e : run.trace) {
+        if (e["event"] == "script") {
+            if (e["command"] == from)
+                in = true;
+            else if (e["command"] == to && in)
+                break;
         }
-        dir.write("script.txt", SCRIPT);
-        result = run_program(
-            LLYFR,
-            {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", "swf/story/story_1",
-             "--script", dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
-            {{"DISPLAY", std::nullopt},
-             {"WAYLAND_DISPLAY", std::nullopt},
-             {"XDG_STATE_HOME", dir / "state"}});
-        ASSERT_EQ(result.exit_code, 0) << result.err;
-        std::ifstream in(dir / "trace.jsonl");
-        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
+        if (in && e["event"] == kind) out.push_back(e);
     }
-    // The events of `kind` from the start of the script command `from` to that of `to`.
-    std::vector<json> between(const std::string& kind, const std::string& from, const std::string& to) const {
-        std::vector<json> out;
-        bool in = false;
-        for (auto& e : trace) {
-            if (e["event"] == "script") {
-                if (e["command"] == from)
-                    in = true;
-                else if (e["command"] == to && in)
-                    break;
-            }
-            if (in && e["event"] == kind) out.push_back(e);
-        }
-        return out;
-    }
-    Image shot(const std::string& name) const {
-        auto img = read_png(dir / ("shots/" + name + ".png"));
-        EXPECT_TRUE(img) << name;
-        return img ? *img : Image();
-    }
-};
+    return out;
+}
 
 Color at(const Image& img, int x, int y) { return img.color_at(x, y); }
 
@@ -103,41 +77,41 @@ class ToolbarBookRun : public ::testing::TestWithParam<const char*> {};
 TEST_P(ToolbarBookRun, TheHandleThePagesMenuAndAChosenPage) {
     if (!std::filesystem::exists(BOOK + "/library.llb")) GTEST_SKIP() << "the sample book is not built";
     const std::string language = GetParam();
-    ToolbarRun run;
-    run.go(language);
+    BookRun run;
+    go(run, language);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
 
-    auto opened = run.between("toolbar", "tap 512 20", "wait 0.2");
+    auto opened = between(run, "toolbar", "tap 512 20", "wait 0.2");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0]["status"], "open");
     EXPECT_EQ(opened[0]["y"], 0.0);
-    auto menu = run.between("toolbar", "tap 512 43", "wait 1");
+    auto menu = between(run, "toolbar", "tap 512 43", "wait 1");
     ASSERT_EQ(menu.size(), 1u);
     EXPECT_EQ(menu[0]["submenu"], "PageMenu");
     EXPECT_EQ(menu[0]["y"], 218.0);
 
     // The dim layer takes the tap and Right stops at the menu: nothing moves, nothing steps.
     for (const char* kind : {"toolbar", "text_step", "page_view"})
-        EXPECT_TRUE(run.between(kind, "tap 300 600", "tap 700 108").empty()) << kind;
+        EXPECT_TRUE(between(run, kind, "tap 300 600", "tap 700 108").empty()) << kind;
 
-    auto views = run.between("page_view", "tap 700 108", "wait 2");
+    auto views = between(run, "page_view", "tap 700 108", "wait 2");
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(views[0]["path"], "/tulka_eBook/swf/story/story_3");
-    auto closing = run.between("toolbar", "tap 700 108", "wait 2");
+    auto closing = between(run, "toolbar", "tap 700 108", "wait 2");
     ASSERT_FALSE(closing.empty());
     EXPECT_EQ(closing[0]["status"], "closed");
-    auto shown = run.between("page_shown", "tap 700 108", "shot chosen");
+    auto shown = between(run, "page_shown", "tap 700 108", "shot chosen");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]["path"], "swf/story/story_3");
     EXPECT_EQ(shown[0]["language"], language);
 
     // Open without a menu, a tap on the page closes the toolbar (and changes no page).
-    auto reopened = run.between("toolbar", "tap 512 20", "wait 1");
+    auto reopened = between(run, "toolbar", "tap 512 20", "wait 1");
     ASSERT_FALSE(reopened.empty());
-    auto tapped = run.between("toolbar", "tap 512 500", "wait 1");
+    auto tapped = between(run, "toolbar", "tap 512 500", "wait 1");
     ASSERT_EQ(tapped.size(), 1u);
     EXPECT_EQ(tapped[0]["status"], "closed");
-    EXPECT_TRUE(run.between("page_view", "tap 512 500", "wait 1").empty());
+    EXPECT_TRUE(between(run, "page_view", "tap 512 500", "wait 1").empty());
 
     // On screen: the bar (drawn at y 0..85) hangs above the screen, then comes down.
     Image closed = run.shot("closed"), midway = run.shot("midway"), open = run.shot("open"),
@@ -162,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, ToolbarBookRun, ::testing::Values("cy", "en"
 
 TEST(ToolbarBookRuns, TheLabelsAndCaptionsAreInTheReadersLanguage) {
     if (!std::filesystem::exists(BOOK + "/library.llb")) GTEST_SKIP() << "the sample book is not built";
-    ToolbarRun cy, en;
-    cy.go("cy");
-    en.go("en");
+    BookRun cy, en;
+    go(cy, "cy");
+    go(en, "en");
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     Image a = cy.shot("menu"), b = en.shot("menu");
     auto differs = [&](Rect r) {

@@ -3,57 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "book/settings/GlobalVars.hpp"
-#include "e2e/RunProgram.hpp"
+#include "e2e/BookRun.hpp"
 #include "platform/render/Png.hpp"
-#include "platform/store/KeyValueStore.hpp"
-#include "support/TempFolder.hpp"
 
 using namespace llyfr;
 using namespace llyfr::test;
-using json = nlohmann::json;
 
 namespace {
 
-const std::string LLYFR = std::string(LLYFR_BIN_DIR) + "/llyfr";
-const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
-
-struct ToyRun {
-    TempFolder dir;
-    std::vector<json> trace;
-
-    void go(const std::string& start, const std::string& language, const std::string& script) {
-        auto store = KeyValueStore::open(dir / "data", book::GlobalVars::STORE_NAME);
-        store->set("language", language);
-        store.reset();
-        dir.write("script.txt", script);
-        ProgramResult r = run_program(
-            LLYFR,
-            {"--headless", "--book", BOOK, "--data-dir", dir / "data", "--start", start, "--script",
-             dir / "script.txt", "--shots", dir / "shots", "--trace", dir / "trace.jsonl"},
-            {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}},
-            std::chrono::seconds(120));
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        std::ifstream in(dir / "trace.jsonl");
-        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
-    }
-    std::vector<json> events(const std::string& kind) const {
-        std::vector<json> out;
-        for (auto& e : trace)
-            if (e["event"] == kind) out.push_back(e);
-        return out;
-    }
-    std::string bytes(const std::string& rel) const { return read_file(dir / rel); }
-    Image shot(const std::string& name) const {
-        auto img = read_png(dir / ("shots/" + name + ".png"));
-        EXPECT_TRUE(img) << name;
-        return img ? *img : Image();
-    }
-};
+// A run of a page in `language`, as a reader who chose it left the store.
+void go(BookRun& run, const std::string& start, const std::string& language, const std::string& script) {
+    run.store()->set("language", language);
+    run.go(start, script);
+}
 
 // The ball waits in the air at (150, 230): taken in the first ticks, carried right, flung up.
 const char* FLING =
@@ -71,11 +35,11 @@ const char* FLING =
 
 TEST(ToyPagesRun, TheBallIsFlungAlikeInEveryRun) {
     for (const char* lang : {"cy", "en"}) {
-        ToyRun a, b;
-        a.go("swf/story/story_6", lang, FLING);
-        b.go("swf/story/story_6", lang, FLING);
-        EXPECT_EQ(a.bytes("trace.jsonl"), b.bytes("trace.jsonl")) << lang;
-        EXPECT_EQ(a.bytes("shots/fling.png"), b.bytes("shots/fling.png")) << lang;
+        BookRun a, b;
+        go(a, "swf/story/story_6", lang, FLING);
+        go(b, "swf/story/story_6", lang, FLING);
+        EXPECT_EQ(read_file(a.trace_file()), read_file(b.trace_file())) << lang;
+        EXPECT_EQ(read_file(a.dir / "shots/fling.png"), read_file(b.dir / "shots/fling.png")) << lang;
 
         auto shown = a.events("page_shown");
         ASSERT_FALSE(shown.empty());
@@ -114,18 +78,16 @@ TEST(ToyPagesRun, SixteenServingsFillThePlatesInBothLanguages) {
                    << "wait 0.8\n";
         }
     script << "wait 8\nshot plates\nquit\n";
-    ToyRun cy, en;
-    cy.go("swf/story/story_8", "cy", script.str());
-    en.go("swf/story/story_8", "en", script.str());
-    for (ToyRun* run : {&cy, &en}) {
+    BookRun cy, en;
+    go(cy, "swf/story/story_8", "cy", script.str());
+    go(en, "swf/story/story_8", "en", script.str());
+    for (BookRun* run : {&cy, &en}) {
         const std::string lang = run == &cy ? "cy" : "en";
         EXPECT_EQ(run->events("page_shown")[0]["type"], "PlateVeg");
         auto serves = run->events("plate_serve");
         ASSERT_EQ(serves.size(), 16u) << lang;
         for (auto& s : serves) EXPECT_TRUE(s["served"].get<bool>()) << s;
-        std::vector<std::string> names;
-        for (auto& s : run->events("sound_play"))
-            if (s["channel"] == "talking") names.push_back(s["file"]);
+        auto names = run->played_on("talking");
         ASSERT_EQ(names.size(), 16u) << lang;
         const char* want[] = {"peas_sfx_", "carrots_sfx_", "spinach_sfx_", "cauliflower_sfx_"};
         for (size_t i = 0; i < names.size(); ++i)
