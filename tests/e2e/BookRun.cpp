@@ -1,9 +1,9 @@
 #include "e2e/BookRun.hpp"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "book/settings/GlobalVars.hpp"
 #include "e2e/SampleBookScript.hpp"
@@ -39,8 +39,8 @@ void BookRun::launch(const std::string& program, std::vector<std::string> args, 
     const std::string name = "run" + std::to_string(n);
     _trace_file = dir / (name + ".jsonl");
     args.insert(args.begin(), "--headless");
-    args.insert(args.end(), {"--script", dir.write(name + ".txt", script), "--shots", dir / "shots", "--trace",
-                             _trace_file});
+    args.insert(args.end(), {"--script", dir.write(name + ".txt", script), "--shots", dir / "shots",
+                             "--trace", _trace_file});
     Env vars = headless_env(dir);
     for (auto& [k, v] : env) vars[k] = v;
     result = run_program(program, args, vars, std::chrono::seconds(120));

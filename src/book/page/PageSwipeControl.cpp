@@ -422,7 +422,7 @@ void PageSwipeControl::press(double x) {
     swipe_speed = 0;
     // The speed is counted from this touch's positions only, never from an earlier one's.
     _trail.clear();
-    _trail.push_back({_platform.scheduler().now(), x});
+    _trail.add(_platform.scheduler().now(), x);
     swipe_dir = SWIPE_STATIC;
     cancel_text = current_text;
     _tick = _platform.scheduler().on_tick([this] { follow(_platform.input().pointer_position().x); });
@@ -437,13 +437,16 @@ void PageSwipeControl::press(double x) {
 
 void PageSwipeControl::track(double x) {
     const Seconds now = _platform.scheduler().now();
-    if (_trail.empty() || _trail.back().x != x) _trail.push_back({now, x});
-    // What the speed needs: the moves within one window before the last move, and the position
-    // the pointer held when that window began.
-    const Seconds from = _trail.back().t - FLICK_WINDOW + TIME_EPS;
-    while (_trail.size() > 1 && _trail[1].t <= from) _trail.pop_front();
-    const Sample& last = _trail.back();
-    swipe_speed = now - last.t > FLICK_MEMORY + TIME_EPS ? 0 : (_trail.front().x - last.x) / FLICK_WINDOW;
+    _trail.add(now, x);
+    // What the speed needs: the window before the last move, for as long as that move counts.
+    _trail.forget_before(now - FLICK_MEMORY - FLICK_WINDOW);
+    // Against the position the pointer held when the window began: at tick rates under 30 a
+    // second, a line from the tick before would make a quick last move look slow.
+    const Seconds last = _trail.last_change();
+    swipe_speed =
+        now - last > FLICK_MEMORY + TIME_EPS
+            ? 0
+            : (_trail.held_at(last - FLICK_WINDOW + TIME_EPS) - _trail.held_at(last)) / FLICK_WINDOW;
 }
 
 void PageSwipeControl::follow(double x) {

@@ -45,7 +45,6 @@
 //   Space, a drag that steps). While a menu is open the wait is held, and starts again from
 //   nothing when the menu closes.
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +55,7 @@
 #include "book/navigation/PageMode.hpp"
 #include "platform/core/Connection.hpp"
 #include "platform/display/Clip.hpp"
+#include "platform/input/MotionTrail.hpp"
 #include "platform/tween/Tweener.hpp"
 #include "platform/xml/Xml.hpp"
 
@@ -265,15 +265,11 @@ private:
     bool _swipe_on = false;
     bool _arrows_on = false;
     bool _cleaned = false;
-    // The pointer's positions during a touch (time on the scheduler's clock, x); what the flick
-    // speed needs and no more.
-    struct Sample {
-        Seconds t;
-        double x;
-    };
+    // The pointer's x during a touch, on the scheduler's clock; what the flick speed needs and
+    // no more.
+    MotionTrail _trail;
     // Tick times come from tick counts; a time within a microsecond of another is the same.
     static constexpr Seconds TIME_EPS = 1e-6;
-    std::deque<Sample> _trail;
     ScopedConnection _press;
     ScopedConnection _release;
     ScopedConnection _claim;

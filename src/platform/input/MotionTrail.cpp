@@ -30,6 +30,16 @@ double MotionTrail::at(Seconds t) const {
     return _samples.back().v;
 }
 
+double MotionTrail::held_at(Seconds t) const {
+    if (_samples.empty()) return 0;
+    double v = _samples.front().v;
+    for (const Sample& s : _samples) {
+        if (s.t > t) break;
+        v = s.v;
+    }
+    return v;
+}
+
 void MotionTrail::forget_before(Seconds t) {
     while (_samples.size() > 1 && _samples[1].t <= t) _samples.pop_front();
 }

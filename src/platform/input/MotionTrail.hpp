@@ -21,6 +21,10 @@ public:
     // The value at `t`: linear between samples, the first sample's before it, the last one's
     // after it; 0 when empty.
     double at(Seconds t) const;
+    // The value held at `t`: the last sample's at or before it, the first sample's before it; 0
+    // when empty. Where samples lie further apart than the span a speed is measured over, a line
+    // between them would understate a quick last move.
+    double held_at(Seconds t) const;
     // Time of the last sample; 0 when empty.
     Seconds last_time() const { return _samples.empty() ? 0 : _samples.back().t; }
     // Time of the last sample that changed the value (the first sample's when none did).
