@@ -1,6 +1,6 @@
-#include "platform/input/MotionTrail.hpp"
-
 #include <gtest/gtest.h>
+
+#include "platform/input/MotionTrail.hpp"
 
 using namespace llyfr;
 
@@ -15,7 +15,7 @@ TEST(MotionTrail, ReadsALineBetweenSamplesOrTheValueLastHeld) {
         Seconds t;
         double at, held;
     } cases[] = {
-        {0.0, 700, 700}, {0.1, 700, 700}, {0.15, 690, 700}, {0.2, 680, 680},
+        {0.0, 700, 700},  {0.1, 700, 700}, {0.15, 690, 700}, {0.2, 680, 680},
         {0.25, 660, 680}, {0.3, 640, 640}, {1.0, 640, 640},
     };
     for (auto& c : cases) {
