@@ -14,78 +14,32 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
+#include "SamplePage.hpp"
+#include "Scratch.hpp"
 #include "book/activities/DrawPage.hpp"
 #include "book/activities/JigsawPage.hpp"
-#include "book/navigation/PageTypeRegistry.hpp"
-#include "book/shell/BookPageTypes.hpp"
-#include "platform/Platform.hpp"
-#include "platform/bundle/BundleLoader.hpp"
-#include "platform/bundle/LoadedBundle.hpp"
 #include "platform/display/Shape.hpp"
-#include "platform/files/BookFiles.hpp"
-#include "platform/log/Log.hpp"
 #include "platform/render/Png.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/system/PhotoLibrary.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
+using llyfr::bench::open_sample_page;
+using Page = llyfr::bench::SamplePage;
+using llyfr::bench::Scratch;
 
 namespace {
 
-const std::string SAMPLE = std::string(LLYFR_BIN_DIR) + "/../books/sample";
-
-// The library and one page's bundle and description, loaded as the player loads them.
-struct Page {
-    Platform platform;
-    PageTypeRegistry types;
-    std::shared_ptr<BundleLoader> library, bundle;
-    std::shared_ptr<const PageDescription> description;
-    XmlDocument language;
-
-    static PlatformConfig config(const std::string& pictures) {
-        PlatformConfig c;
-        c.book_dir = SAMPLE;
-        c.pictures_dir = pictures;
-        c.book_id = "bench";
-        return c;
-    }
-    std::shared_ptr<BundleLoader> load(const std::string& name) {
-        auto loader = std::make_shared<BundleLoader>(platform);
-        auto bytes = platform.book_files().read(name);
-        if (!bytes) return nullptr;
-        loader->load_bytes(std::make_shared<const Bytes>(std::move(*bytes)), name);
-        while (loader->loading()) platform.step();
-        return loader->bundle() ? loader : nullptr;
-    }
-    explicit Page(const std::string& path, const std::string& pictures = {}) : platform(config(pictures)) {
-        add_book_page_types(types);
-        library = load("library.llb");
-        bundle = load(path + ".llb");
-        if (auto text = platform.book_files().read(path + "_cy.xml"))
-            description =
-                std::make_shared<const PageDescription>(PageDescription::parse(as_text(*text), path));
-        if (auto bytes = platform.book_files().read("xml/language_cy.xml"))
-            language = XmlDocument::parse(as_text(*bytes), "language_cy.xml").value_or({});
-    }
-    bool ready() const { return library && bundle && description; }
-    template <class T>
-    std::shared_ptr<T> start(const char* type, std::shared_ptr<Clip> root) {
-        auto page = std::dynamic_pointer_cast<T>(types.create(type, platform));
-        platform.stage().add_child(page);
-        PageContext ctx;
-        ctx.asset_swf = std::move(root);
-        ctx.page_xml = description;
-        ctx.language = "cy";
-        ctx.langXML = language;
-        page->init(ctx);
-        return page;
-    }
-};
+// `pictures`: where the photo library saves.
+PlatformConfig bench_config(const std::string& pictures = {}) {
+    PlatformConfig c;
+    c.pictures_dir = pictures;
+    c.book_id = "bench";
+    return c;
+}
 
 // jigsaw_1's root with twelve outlines of 150 x 150 cells (round tabs on the inner edges) in
 // place of its six.
@@ -119,23 +73,20 @@ std::shared_ptr<Clip> twelve_pieces(Page& p) {
 }  // namespace
 
 static void BM_JigsawCutTwelvePieces(benchmark::State& state) {
-    Log::set_stderr_enabled(false);
-    if (!std::ifstream(SAMPLE + "/swf/games/jigsaw_1.llb"))
-        return state.SkipWithError("the sample book is not built");
-    Page p("swf/games/jigsaw_1");
-    if (!p.ready()) return state.SkipWithError("the jigsaw did not load");
+    auto p = open_sample_page(state, "swf/games/jigsaw_1", bench_config());
+    if (!p) return;
     for (auto _ : state) {
         state.PauseTiming();
-        auto root = twelve_pieces(p);
+        auto root = twelve_pieces(*p);
         if (!root) return state.SkipWithError("no jigsaw_shapes");
         state.ResumeTiming();
-        auto page = p.start<JigsawPage>(JigsawPage::TYPE, root);
+        auto page = p->start<JigsawPage>(JigsawPage::TYPE, root);
         state.PauseTiming();
         if (page->state().shape_amount != 12) return state.SkipWithError("not twelve pieces");
         page->cleanUp();
         page->remove_from_parent();
         page.reset();
-        p.platform.step();
+        p->platform.step();
         state.ResumeTiming();
     }
 }
@@ -144,52 +95,46 @@ BENCHMARK(BM_JigsawCutTwelvePieces)->Unit(benchmark::kMillisecond);
 // As above, on a bundle loaded afresh each time: the picture's vectors are drawn, not served
 // from the pictures a document keeps of the scales it has drawn.
 static void BM_JigsawCutTwelvePiecesCold(benchmark::State& state) {
-    Log::set_stderr_enabled(false);
-    if (!std::ifstream(SAMPLE + "/swf/games/jigsaw_1.llb"))
-        return state.SkipWithError("the sample book is not built");
-    Page p("swf/games/jigsaw_1");
-    if (!p.ready()) return state.SkipWithError("the jigsaw did not load");
+    auto p = open_sample_page(state, "swf/games/jigsaw_1", bench_config());
+    if (!p) return;
     for (auto _ : state) {
         state.PauseTiming();
-        p.bundle = p.load("swf/games/jigsaw_1.llb");
-        auto root = p.bundle ? twelve_pieces(p) : nullptr;
+        p->bundle = p->load("swf/games/jigsaw_1.llb");
+        auto root = p->bundle ? twelve_pieces(*p) : nullptr;
         if (!root) return state.SkipWithError("no jigsaw_shapes");
         state.ResumeTiming();
-        auto page = p.start<JigsawPage>(JigsawPage::TYPE, root);
+        auto page = p->start<JigsawPage>(JigsawPage::TYPE, root);
         state.PauseTiming();
         page->cleanUp();
         page->remove_from_parent();
         page.reset();
-        p.platform.step();
+        p->platform.step();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_JigsawCutTwelvePiecesCold)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 static void BM_JigsawDragFrameTwelvePieces(benchmark::State& state) {
-    Log::set_stderr_enabled(false);
-    if (!std::ifstream(SAMPLE + "/swf/games/jigsaw_1.llb"))
-        return state.SkipWithError("the sample book is not built");
-    Page p("swf/games/jigsaw_1");
-    if (!p.ready()) return state.SkipWithError("the jigsaw did not load");
-    auto page = p.start<JigsawPage>(JigsawPage::TYPE, twelve_pieces(p));
-    p.platform.step();
+    auto p = open_sample_page(state, "swf/games/jigsaw_1", bench_config());
+    if (!p) return;
+    auto page = p->start<JigsawPage>(JigsawPage::TYPE, twelve_pieces(*p));
+    p->platform.step();
     // The topmost piece, picked up by its middle.
     const auto& piece = page->state().shape_array.back();
     Point size = page->piece_size(*piece);
     Point at{piece->x() + size.x / 2, piece->y() + size.y / 2};
-    p.platform.input().move(at);
-    p.platform.input().press(at);
-    p.platform.step();
+    p->platform.input().move(at);
+    p->platform.input().press(at);
+    p->platform.step();
     if (!page->dragging()) return state.SkipWithError("the drag did not start");
     Image screen(Stage::DESIGN_WIDTH, Stage::DESIGN_HEIGHT);
     int i = 0;
     for (auto _ : state) {
         // To and fro over the board, never near enough home to matter (no release).
         double x = 300 + (i++ % 40) * 10;
-        p.platform.input().move({x, 250 + (i % 7) * 30.0});
-        p.platform.step();
-        Renderer::render_screen(p.platform.stage(), screen, Color::white());
+        p->platform.input().move({x, 250 + (i % 7) * 30.0});
+        p->platform.step();
+        Renderer::render_screen(p->platform.stage(), screen, Color::white());
         benchmark::DoNotOptimize(screen.pixel(0, 0));
     }
 }
@@ -209,38 +154,32 @@ void draw_stroke(Shape& s) {
 }  // namespace
 
 static void BM_DrawFrameWithAnOpenStroke(benchmark::State& state) {
-    Log::set_stderr_enabled(false);
-    if (!std::ifstream(SAMPLE + "/swf/create/create_1.llb"))
-        return state.SkipWithError("the sample book is not built");
-    Page p("swf/create/create_1");
-    if (!p.ready()) return state.SkipWithError("the colouring page did not load");
-    auto page = p.start<DrawPage>(DrawPage::TYPE, p.bundle->bundle()->root());
-    p.platform.run_for(3);
+    auto p = open_sample_page(state, "swf/create/create_1", bench_config());
+    if (!p) return;
+    auto page = p->start<DrawPage>(DrawPage::TYPE);
+    p->platform.run_for(3);
     // Pressed and moved through 499 more points, not let go.
-    p.platform.input().move(stroke_point(0));
-    p.platform.input().press(stroke_point(0));
-    p.platform.step();
+    p->platform.input().move(stroke_point(0));
+    p->platform.input().press(stroke_point(0));
+    p->platform.step();
     for (int k = 1; k < 500; ++k) {
-        p.platform.input().move(stroke_point(k));
-        p.platform.step();
+        p->platform.input().move(stroke_point(k));
+        p->platform.step();
     }
     if (!page->stroke_open()) return state.SkipWithError("the stroke did not stay open");
     Image screen(Stage::DESIGN_WIDTH, Stage::DESIGN_HEIGHT);
     for (auto _ : state) {
-        Renderer::render_screen(p.platform.stage(), screen, Color::white());
+        Renderer::render_screen(p->platform.stage(), screen, Color::white());
         benchmark::DoNotOptimize(screen.pixel(0, 0));
     }
 }
 BENCHMARK(BM_DrawFrameWithAnOpenStroke)->Unit(benchmark::kMillisecond);
 
 static void BM_DrawMergeAfterAStrokeAcross(benchmark::State& state) {
-    Log::set_stderr_enabled(false);
-    if (!std::ifstream(SAMPLE + "/swf/create/create_1.llb"))
-        return state.SkipWithError("the sample book is not built");
-    Page p("swf/create/create_1");
-    if (!p.ready()) return state.SkipWithError("the colouring page did not load");
-    auto page = p.start<DrawPage>(DrawPage::TYPE, p.bundle->bundle()->root());
-    p.platform.run_for(3);
+    auto p = open_sample_page(state, "swf/create/create_1", bench_config());
+    if (!p) return;
+    auto page = p->start<DrawPage>(DrawPage::TYPE);
+    p->platform.run_for(3);
     const bool magic = state.range(0) == 1;
     state.SetLabel(magic ? "magic" : "pencil");
     for (auto _ : state) {
@@ -253,39 +192,30 @@ static void BM_DrawMergeAfterAStrokeAcross(benchmark::State& state) {
 BENCHMARK(BM_DrawMergeAfterAStrokeAcross)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 static void BM_DrawSaveMainThread(benchmark::State& state) {
-    Log::set_stderr_enabled(false);
-    if (!std::ifstream(SAMPLE + "/swf/create/create_1.llb"))
-        return state.SkipWithError("the sample book is not built");
-    char folder[] = "/tmp/llyfr-bench-XXXXXX";
-    if (!::mkdtemp(folder)) return state.SkipWithError("no temporary folder");
-    Page p("swf/create/create_1", folder);
-    if (!p.ready()) return state.SkipWithError("the colouring page did not load");
-    auto page = p.start<DrawPage>(DrawPage::TYPE, p.bundle->bundle()->root());
-    p.platform.run_for(3);
+    Scratch pictures;
+    auto p = open_sample_page(state, "swf/create/create_1", bench_config(pictures.dir.string()));
+    if (!p) return;
+    auto page = p->start<DrawPage>(DrawPage::TYPE);
+    p->platform.run_for(3);
     draw_stroke(page->canvasColor());
     page->mergeCanvas();
     for (auto _ : state) {
         // What save_image does before the worker takes over.
         auto picture = Renderer::snapshot(page->drawingHolder(), 1024, 768, Color::white());
-        Connection c = p.platform.photos().save(std::move(picture), nullptr);
+        Connection c = p->platform.photos().save(std::move(picture), nullptr);
         state.PauseTiming();
-        while (p.platform.scheduler().pending_jobs() > 0) p.platform.step();
+        while (p->platform.scheduler().pending_jobs() > 0) p->platform.step();
         state.ResumeTiming();
     }
     page->cleanUp();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 BENCHMARK(BM_DrawSaveMainThread)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 static void BM_DrawSavePngEncode(benchmark::State& state) {
-    Log::set_stderr_enabled(false);
-    if (!std::ifstream(SAMPLE + "/swf/create/create_1.llb"))
-        return state.SkipWithError("the sample book is not built");
-    Page p("swf/create/create_1");
-    if (!p.ready()) return state.SkipWithError("the colouring page did not load");
-    auto page = p.start<DrawPage>(DrawPage::TYPE, p.bundle->bundle()->root());
-    p.platform.run_for(3);
+    auto p = open_sample_page(state, "swf/create/create_1", bench_config());
+    if (!p) return;
+    auto page = p->start<DrawPage>(DrawPage::TYPE);
+    p->platform.run_for(3);
     draw_stroke(page->canvasColor());
     page->mergeCanvas();
     auto picture = Renderer::snapshot(page->drawingHolder(), 1024, 768, Color::white());

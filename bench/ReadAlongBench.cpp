@@ -5,11 +5,11 @@
 // 5 ms). `release_ms` is the release's tick alone.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 
+#include "Scratch.hpp"
 #include "book/navigation/PageLoader.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
 #include "book/page/BasicPage.hpp"
@@ -24,17 +24,12 @@
 using namespace llyfr;
 using namespace llyfr::book;
 namespace fs = std::filesystem;
+using llyfr::bench::Scratch;
 using Wall = std::chrono::steady_clock;
 
 namespace {
 
 const std::string SAMPLE = std::string(LLYFR_BIN_DIR) + "/../books/sample";
-
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("llyfr-readalong-bench-" + std::to_string(::getpid()));
-    Scratch() { fs::create_directories(dir); }
-    ~Scratch() { fs::remove_all(dir); }
-};
 
 }  // namespace
 

@@ -6,11 +6,11 @@
 // runtime's own work (goal: under 50 ms). `with_decoding` is the whole time.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 
+#include "Scratch.hpp"
 #include "book/gate/ParentalGate.hpp"
 #include "book/navigation/PageLoader.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
@@ -30,18 +30,13 @@
 using namespace llyfr;
 using namespace llyfr::book;
 namespace fs = std::filesystem;
+using llyfr::bench::Scratch;
 using Wall = std::chrono::steady_clock;
 
 namespace {
 
 const std::string SAMPLE = std::string(LLYFR_BIN_DIR) + "/../books/sample";
 const std::string PAGE = "swf/story/story_1";
-
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("llyfr-settings-bench-" + std::to_string(::getpid()));
-    Scratch() { fs::create_directories(dir); }
-    ~Scratch() { fs::remove_all(dir); }
-};
 
 // The sample book on story page 1 with the settings screen open and its gate passed.
 struct Open {

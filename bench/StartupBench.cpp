@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Scratch.hpp"
 #include "book/navigation/PageLoader.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
 #include "book/shell/BookPageTypes.hpp"
@@ -21,18 +22,13 @@
 using namespace llyfr;
 using namespace llyfr::book;
 namespace fs = std::filesystem;
+using llyfr::bench::Scratch;
 
 extern char** environ;
 
 namespace {
 
 const std::string BOOK = std::string(LLYFR_SOURCE_DIR) + "/tests/data/books/nav";
-
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("llyfr-startup-bench-" + std::to_string(::getpid()));
-    Scratch() { fs::create_directories(dir); }
-    ~Scratch() { fs::remove_all(dir); }
-};
 
 }  // namespace
 

@@ -5,10 +5,10 @@
 // - one frame drawn while the Pages menu slides down over a story page (goal: under 8 ms).
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 
+#include "Scratch.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
 #include "book/shell/BookPageTypes.hpp"
 #include "book/shell/Main.hpp"
@@ -20,16 +20,11 @@
 using namespace llyfr;
 using namespace llyfr::book;
 namespace fs = std::filesystem;
+using llyfr::bench::Scratch;
 
 namespace {
 
 const std::string SAMPLE = std::string(LLYFR_BIN_DIR) + "/../books/sample";
-
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("llyfr-toolbar-bench-" + std::to_string(::getpid()));
-    Scratch() { fs::create_directories(dir); }
-    ~Scratch() { fs::remove_all(dir); }
-};
 
 // The sample book started on story page 1, run until that page is on show.
 struct Started {

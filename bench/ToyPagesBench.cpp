@@ -17,32 +17,21 @@
 #include "platform/display/Shape.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
+#include "support/CentredBox.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
 
 namespace {
 
-std::shared_ptr<Clip> box(const std::string& name, double x, double y, double w, double h, int frames = 1) {
-    auto c = std::make_shared<Clip>(frames);
-    c->set_name(name);
-    auto s = std::make_shared<Shape>();
-    s->begin_fill(Color::rgb(0x806040));
-    s->draw_rect(-w / 2, -h / 2, w, h);
-    s->end_fill();
-    c->add_child(s);
-    c->set_position(x, y);
-    return c;
-}
+using test::centred_box;
 
 // A floor, two walls, a ceiling and 16 ledges: 20 boxes.
 void add_room(Container& layer) {
-    layer.add_child(box("floor", 512, 700, 1024, 40));
-    layer.add_child(box("wall_left", -10, 384, 20, 768));
-    layer.add_child(box("wall_right", 1034, 384, 20, 768));
-    layer.add_child(box("ceiling", 512, -10, 1024, 20));
+    test::add_display_room(layer);
     for (int i = 0; i < 16; ++i)
-        layer.add_child(box("ledge_" + std::to_string(i), 80 + (i % 8) * 120, 250 + (i / 8) * 200, 60, 10));
+        layer.add_child(
+            centred_box("ledge_" + std::to_string(i), 80 + (i % 8) * 120, 250 + (i / 8) * 200, 60, 10));
 }
 
 struct PageBench {
@@ -85,7 +74,7 @@ void BM_BallPageTick(benchmark::State& state) {
     layer->set_name("physics_layer");
     add_room(*layer);
     b.scene->add_child(layer);
-    b.scene->add_child(box("ball_mc", 300, 100, 60, 60));
+    b.scene->add_child(centred_box("ball_mc", 300, 100, 60, 60));
     auto& page = b.start<BallBounce>(BallBounce::TYPE);
     // Held by the finger, the ball never sleeps: every tick steps a waking world.
     b.platform.input().move({300, 100});
@@ -144,14 +133,15 @@ BENCHMARK(BM_WorldStep)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond
 void BM_PlateCarryTick(benchmark::State& state) {
     PageBench b;
     for (int v = 0; v < 4; ++v)
-        b.scene->add_child(box(PlateVeg::VEGETABLES[v].bowl, 150 + v * 200, 550, 120, 80, 5));
+        b.scene->add_child(centred_box(PlateVeg::VEGETABLES[v].bowl, 150 + v * 200, 550, 120, 80, 5));
     for (int p = 0; p < 4; ++p) {
-        auto plate = box(PlateVeg::PLATES[p], 150 + p * 240, 250, 160, 160);
+        auto plate = centred_box(PlateVeg::PLATES[p], 150 + p * 240, 250, 160, 160);
         for (int v = 0; v < 4; ++v)
-            plate->add_child(box(PlateVeg::VEGETABLES[v].on_plate, v * 20, 0, 20, 20));
+            plate->add_child(centred_box(PlateVeg::VEGETABLES[v].on_plate, v * 20, 0, 20, 20));
         b.scene->add_child(plate);
     }
-    for (int v = 0; v < 4; ++v) b.scene->add_child(box(PlateVeg::VEGETABLES[v].portion, -200, -200, 50, 50));
+    for (int v = 0; v < 4; ++v)
+        b.scene->add_child(centred_box(PlateVeg::VEGETABLES[v].portion, -200, -200, 50, 50));
     auto& page = b.start<PlateVeg>(PlateVeg::TYPE);
     b.platform.input().move({150, 550});
     b.platform.input().press({150, 550});

@@ -22,12 +22,7 @@ struct BallFixture : test::ToyPageFixture {
 
     explicit BallFixture(double fps = 30, bool with_room = true) : ToyPageFixture(fps) {
         layer->set_name("physics_layer");
-        if (with_room) {
-            layer->add_child(test::centred_box("floor", 512, 700, 1024, 40));
-            layer->add_child(test::centred_box("wall_left", -10, 384, 20, 768));
-            layer->add_child(test::centred_box("wall_right", 1034, 384, 20, 768));
-            layer->add_child(test::centred_box("ceiling", 512, -10, 1024, 20));
-        }
+        if (with_room) test::add_display_room(*layer);
         scene->add_child(layer);
         scene->add_child(ball);
         scene->add_child(marker);

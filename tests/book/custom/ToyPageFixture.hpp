@@ -8,22 +8,9 @@
 
 #include "CustomPageFixture.hpp"
 #include "platform/display/Shape.hpp"
+#include "support/CentredBox.hpp"
 
 namespace llyfr::test {
-
-// A clip with a w x h rectangle centred on its origin.
-inline std::shared_ptr<Clip> centred_box(const std::string& name, double x, double y, double w, double h,
-                                         int frames = 1) {
-    auto c = std::make_shared<Clip>(frames);
-    c->set_name(name);
-    auto s = std::make_shared<Shape>();
-    s->begin_fill(Color::rgb(0x806040));
-    s->draw_rect(-w / 2, -h / 2, w, h);
-    s->end_fill();
-    c->add_child(s);
-    c->set_position(x, y);
-    return c;
-}
 
 struct ToyPageFixture : CustomPageFixture {
     explicit ToyPageFixture(double fps = 30) : CustomPageFixture(fps) {
