@@ -144,7 +144,29 @@ void ActivityPage::back_clicked() {
     change_page(back, NewPageObject::INSTANT, true);
 }
 
+void ActivityPage::follow_drag(std::function<void()> each_tick, std::function<void(Point)> released) {
+    _drag_tick = _platform.scheduler().on_tick(std::move(each_tick));
+    _drag_end = _platform.input().on_pointer_up(
+        [released = std::move(released)](const PointerEvent& e) { released(e.stage_point()); });
+}
+
+void ActivityPage::stop_following_drag() {
+    _drag_tick.disconnect();
+    _drag_end.disconnect();
+}
+
+void ActivityPage::trace_scattered_piece(int number, Point at, Point size, Point home) {
+    trace("piece_scattered", {{"piece", number},
+                              {"x", at.x},
+                              {"y", at.y},
+                              {"width", size.x},
+                              {"height", size.y},
+                              {"home_x", home.x},
+                              {"home_y", home.y}});
+}
+
 void ActivityPage::clean_up_activity() {
+    stop_following_drag();
     disable_buttons();
     _window_listeners.disconnect_all();
     for (auto& b : {_yes_btn, _no_btn})

@@ -14,6 +14,7 @@
 // and enables "Yes" and "No"; "Yes" restarts the game, "No" and a tap on the backdrop close the
 // window and leave the finished game as it is.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -83,7 +84,16 @@ protected:
     // when the description names none (logged once).
     void back_clicked();
 
-    // What every page's cleanUp drops: the buttons' and the window's listeners.
+    // [SECTION] dragging a piece
+    // While a piece is dragged: `each_tick` on every display tick, and `released` with the stage
+    // point of the next release wherever it is, also off the piece or on a button that stops it.
+    void follow_drag(std::function<void()> each_tick, std::function<void(Point)> released);
+    void stop_following_drag();
+    // One "piece_scattered" line, all in stage coordinates: where piece `number` lies, its size
+    // and its home.
+    void trace_scattered_piece(int number, Point at, Point size, Point home);
+
+    // What every page's cleanUp drops: the buttons', the window's and a drag's listeners.
     void clean_up_activity();
 
     // Logs `text` once per page, under the page type's name and the step's.
@@ -103,6 +113,7 @@ private:
     std::unique_ptr<SoundControl> _sound_control;
     ConnectionSet _button_listeners;
     ConnectionSet _window_listeners;
+    ScopedConnection _drag_tick, _drag_end;
     bool _window_open = false;
     LogOnce _logged;
 };

@@ -199,9 +199,7 @@ void JigsawPage::mouse_down(size_t index) {
 }
 
 void JigsawPage::start_drag() {
-    _drag_tick = _platform.scheduler().on_tick([this] { update_drag(); });
-    // Every release ends the drag, also one off the piece or one a button stopped.
-    _drag_end = _platform.input().on_pointer_up([this](const PointerEvent& e) { mouse_up(e.stage_point()); });
+    follow_drag([this] { update_drag(); }, [this](Point release) { mouse_up(release); });
 }
 
 void JigsawPage::update_drag() {
@@ -214,8 +212,7 @@ void JigsawPage::update_drag() {
 }
 
 void JigsawPage::stop_drag() {
-    _drag_tick.disconnect();
-    _drag_end.disconnect();
+    stop_following_drag();
     current_shape = -1;
 }
 
@@ -324,14 +321,7 @@ void JigsawPage::trace_scattered() {
         Point at = _piece_holder->local_to_global({piece->x(), piece->y()});
         Point home =
             _piece_holder->local_to_global({double(piece->state().theX), double(piece->state().theY)});
-        Point size = piece_size(*piece);
-        trace("piece_scattered", {{"piece", piece->get_num() + 1},
-                                  {"x", at.x},
-                                  {"y", at.y},
-                                  {"width", size.x},
-                                  {"height", size.y},
-                                  {"home_x", home.x},
-                                  {"home_y", home.y}});
+        trace_scattered_piece(piece->get_num() + 1, at, piece_size(*piece), home);
     }
 }
 

@@ -104,8 +104,6 @@ private:
 
     std::shared_ptr<Container> _image_holder, _mask_layer, _piece_holder;
     std::vector<Listening> _listening;
-    ScopedConnection _drag_tick;
-    ScopedConnection _drag_end;
     bool _cleaned = false;
 };
 

@@ -127,9 +127,7 @@ void ShapePage::mouse_down(size_t index) {
 }
 
 void ShapePage::start_drag() {
-    _drag_tick = _platform.scheduler().on_tick([this] { update_drag(); });
-    // Every release ends the drag, also one off the object or one a button stopped.
-    _drag_end = _platform.input().on_pointer_up([this](const PointerEvent& e) { mouse_up(e.stage_point()); });
+    follow_drag([this] { update_drag(); }, [this](Point release) { mouse_up(release); });
 }
 
 void ShapePage::update_drag() {
@@ -140,8 +138,7 @@ void ShapePage::update_drag() {
 }
 
 void ShapePage::stop_drag() {
-    _drag_tick.disconnect();
-    _drag_end.disconnect();
+    stop_following_drag();
     current_shape = -1;
 }
 
@@ -205,13 +202,7 @@ void ShapePage::trace_scattered() {
         Rect b = piece.object->bounds();
         Point at = _scene->local_to_global({piece.object->x(), piece.object->y()});
         Point home = _scene->local_to_global({piece.fit->x(), piece.fit->y()});
-        trace("piece_scattered", {{"piece", piece.shape_num + 1},
-                                  {"x", at.x},
-                                  {"y", at.y},
-                                  {"width", b.width},
-                                  {"height", b.height},
-                                  {"home_x", home.x},
-                                  {"home_y", home.y}});
+        trace_scattered_piece(piece.shape_num + 1, at, {b.width, b.height}, home);
     }
 }
 

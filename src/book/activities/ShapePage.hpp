@@ -105,8 +105,6 @@ private:
     void trace_scattered();
 
     Container* _scene = nullptr;
-    ScopedConnection _drag_tick;
-    ScopedConnection _drag_end;
     bool _cleaned = false;
 };
 

@@ -128,20 +128,6 @@ struct Draw : Folder, test::GameFixture {
 
     // Straight colour of the painting merged so far.
     Color painted(int x, int y) { return draw().paint().image()->color_at(x, y); }
-    void press(Point p) {
-        platform.input().move(p);
-        platform.input().press(p);
-        step();
-    }
-    void move(Point p) {
-        platform.input().move(p);
-        step();
-    }
-    void release(Point p) {
-        platform.input().move(p);
-        platform.input().release(p);
-        step();
-    }
     void stroke(std::vector<Point> points) {
         press(points.front());
         for (size_t i = 1; i < points.size(); ++i) move(points[i]);

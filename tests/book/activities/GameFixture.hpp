@@ -169,6 +169,29 @@ struct GameFixture {
     // The point of `o`'s origin on the stage.
     static Point at(const DisplayObject& o) { return o.parent()->local_to_global({o.x(), o.y()}); }
     void tap_on(const DisplayObject& o) { tap(platform, at(o)); }
+    // A finger's drag, a tick at each part: pressed where the pointer has moved to, moved, let go
+    // where it has moved to.
+    void press(Point p) {
+        platform.input().move(p);
+        platform.input().press(p);
+        step();
+    }
+    void move(Point p) {
+        platform.input().move(p);
+        step();
+    }
+    void release(Point p) {
+        platform.input().move(p);
+        platform.input().release(p);
+        step();
+    }
+    // Pressed at `from`, carried to `to` in three ticks and let go there.
+    void carry(Point from, Point to) {
+        press(from);
+        for (int i = 1; i <= 3; ++i)
+            move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+        release(to);
+    }
     DisplayObject& part(const std::string& path) {
         DisplayObject* o = page->find(path);
         EXPECT_TRUE(o) << path;

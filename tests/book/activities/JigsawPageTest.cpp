@@ -124,29 +124,11 @@ struct Jigsaw : test::GameFixture {
     }
     Point home(int n) { return {double(piece(n).state().theX), double(piece(n).state().theY)}; }
 
-    void press(Point p) {
-        platform.input().move(p);
-        platform.input().press(p);
-        step();
-    }
-    void move(Point p) {
-        platform.input().move(p);
-        step();
-    }
-    void release(Point p) {
-        platform.input().move(p);
-        platform.input().release(p);
-        step();
-    }
     // Takes piece n by its middle and lets it go with its corner at `corner_to`.
     void drag(int n, Point corner_to) {
         Point from = middle(n);
         Point s = jigsaw().piece_size(piece(n));
-        Point to{corner_to.x + s.x / 2, corner_to.y + s.y / 2};
-        press(from);
-        for (int i = 1; i <= 3; ++i)
-            move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-        release(to);
+        carry(from, {corner_to.x + s.x / 2, corner_to.y + s.y / 2});
     }
     void place_all_but(int except) {
         for (int n = 1; n <= jigsaw().state().shape_amount; ++n)

@@ -53,28 +53,8 @@ struct Puzzle : test::GameFixture {
     DisplayObject& fit(int n) { return *scene->child_by_name("fit_" + std::to_string(n)); }
     int marker(int k) { return scene->find_as<Clip>("found_" + std::to_string(k))->current_frame(); }
 
-    void press(Point p) {
-        platform.input().move(p);
-        platform.input().press(p);
-        step();
-    }
-    void move(Point p) {
-        platform.input().move(p);
-        step();
-    }
-    void release(Point p) {
-        platform.input().move(p);
-        platform.input().release(p);
-        step();
-    }
     // Picks object n up, carries it in a few ticks and lets it go at `to`.
-    void drag(int n, Point to) {
-        Point from = at(object(n));
-        press(from);
-        for (int i = 1; i <= 3; ++i)
-            move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-        release(to);
-    }
+    void drag(int n, Point to) { carry(at(object(n)), to); }
     bool gliding(int n) { return platform.tweens().is_tweening(&object(n)); }
     // Places every piece but `except` straight onto its outline and lets the glides end.
     void place_all_but(int except, int count) {
