@@ -9,6 +9,7 @@
 
 #include "platform/display/Image.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/render/BilinearPaint.hpp"
 #include "platform/render/CairoHandles.hpp"
 #include "platform/render/RenderContext.hpp"
 #include "platform/render/Renderer.hpp"
@@ -401,7 +402,14 @@ void SvgDocument::draw_as(RenderContext& ctx, const Rect& frame, int via) const 
             cairo_identity_matrix(cr);
             cairo_set_source_surface(cr, e.picture.get(), std::round(r.tx) - PAD, std::round(r.ty) - PAD);
         } else {
-            cairo_matrix_t rm = to_cairo(r * Matrix::translation(-PAD, -PAD));
+            const Matrix placed = r * Matrix::translation(-PAD, -PAD);
+            // On the screen, turned and stretched pictures are sampled by our own filter: the
+            // same bilinear look for a fraction of the cost (shots keep Cairo's, to the bit).
+            if (ctx.screen() && paint_bilinear(cr, e.picture.get(), placed)) {
+                cairo_restore(cr);
+                return;
+            }
+            cairo_matrix_t rm = to_cairo(placed);
             cairo_set_matrix(cr, &rm);
             cairo_set_source_surface(cr, e.picture.get(), 0, 0);
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
