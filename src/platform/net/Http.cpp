@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -18,13 +17,6 @@
 #include "platform/time/Scheduler.hpp"
 
 namespace llyfr {
-
-namespace curl {
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-}  // namespace curl
 
 namespace {
 
@@ -100,21 +92,28 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
         std::optional<HttpResponse> refused;
     };
 
-    explicit Impl(Scheduler& s) : scheduler(s) {
-        curl::global_init();
-        multi.reset(curl_multi_init());
+    explicit Impl(Scheduler& s) : scheduler(s) {}
+
+    // The library and the multi handle, made for the first transfer.
+    bool ready() {
+        if (!multi && !opened) {
+            opened = true;
+            lib = curl::api();
+            if (lib) multi.reset(lib->multi_init());
+        }
+        return multi != nullptr;
     }
 
     ~Impl() override {
         for (auto& [id, t] : transfers)
-            if (t->easy) curl_multi_remove_handle(multi.get(), t->easy.get());
+            if (t->easy) lib->multi_remove_handle(multi.get(), t->easy.get());
         transfers.clear();
     }
 
     void unregister(uint64_t id) override {
         auto it = transfers.find(id);
         if (it == transfers.end()) return;
-        if (it->second->easy) curl_multi_remove_handle(multi.get(), it->second->easy.get());
+        if (it->second->easy) lib->multi_remove_handle(multi.get(), it->second->easy.get());
         transfers.erase(it);
     }
     bool is_registered(uint64_t id) const override { return transfers.count(id) > 0; }
@@ -144,21 +143,21 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
     }
 
     bool setup(Transfer& t) {
-        t.easy.reset(curl_easy_init());
+        t.easy.reset(lib->easy_init());
         if (!t.easy) return false;
         CURL* e = t.easy.get();
         auto& r = t.request;
-        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.follow_redirects ? 1L : 0L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(MAX_REDIRECTS));
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, to_ms(r.connect_timeout));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, to_ms(r.timeout));
+        lib->easy_setopt(e, CURLOPT_URL, r.url.c_str());
+        lib->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        lib->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        lib->easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.follow_redirects ? 1L : 0L);
+        lib->easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(MAX_REDIRECTS));
+        lib->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        lib->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, to_ms(r.connect_timeout));
+        lib->easy_setopt(e, CURLOPT_TIMEOUT_MS, to_ms(r.timeout));
         if (r.low_speed_bytes > 0 && r.low_speed_time > 0) {
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, r.low_speed_bytes);
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.low_speed_time);
+            lib->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, r.low_speed_bytes);
+            lib->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.low_speed_time);
         }
         t.budgeted = r.max_bytes_per_tick > 0 && !scheduler.clock().is_virtual();
         if (t.budgeted) {
@@ -167,28 +166,28 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
             t.body.reserve(r.max_bytes);
             // A small socket buffer: only a tick's share is taken at a time, and a transfer given
             // up (a body too large) does not leave megabytes queued for its close to free.
-            curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Impl::small_receive_buffer);
-            curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &t);
+            lib->easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Impl::small_receive_buffer);
+            lib->easy_setopt(e, CURLOPT_SOCKOPTDATA, &t);
         }
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_bytes));
-        curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "llyfr/0.1");
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::on_data);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        lib->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_bytes));
+        lib->easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
+        lib->easy_setopt(e, CURLOPT_USERAGENT, "llyfr/0.1");
+        lib->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        lib->easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
+        lib->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::on_data);
+        lib->easy_setopt(e, CURLOPT_WRITEDATA, &t);
         if (r.method == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            lib->easy_setopt(e, CURLOPT_NOBODY, 1L);
         } else if (r.method == "POST") {
-            curl_easy_setopt(e, CURLOPT_POST, 1L);
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+            lib->easy_setopt(e, CURLOPT_POST, 1L);
+            lib->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            lib->easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
             if (!r.content_type.empty()) {
-                t.headers.reset(curl_slist_append(nullptr, ("Content-Type: " + r.content_type).c_str()));
-                curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.get());
+                t.headers.reset(lib->slist_append(nullptr, ("Content-Type: " + r.content_type).c_str()));
+                lib->easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.get());
             }
         }
-        return curl_multi_add_handle(multi.get(), e) == CURLM_OK;
+        return lib->multi_add_handle(multi.get(), e) == CURLM_OK;
     }
 
     void schedule() {
@@ -211,18 +210,18 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
     HttpResponse finish(Transfer& t, CURLcode code) {
         HttpResponse out;
         CURL* e = t.easy.get();
-        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &out.status);
+        lib->easy_getinfo(e, CURLINFO_RESPONSE_CODE, &out.status);
         char* ct = nullptr;
-        if (curl_easy_getinfo(e, CURLINFO_CONTENT_TYPE, &ct) == CURLE_OK && ct) out.content_type = ct;
+        if (lib->easy_getinfo(e, CURLINFO_CONTENT_TYPE, &ct) == CURLE_OK && ct) out.content_type = ct;
         char* url = nullptr;
-        if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) out.url = url;
+        if (lib->easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) out.url = url;
         if (code == CURLE_OK) {
             out.ok = out.status >= 200 && out.status < 300;
             if (!out.ok) out.error = "HTTP status " + std::to_string(out.status);
         } else if (t.too_large || code == CURLE_FILESIZE_EXCEEDED) {
             out.error = "the response is larger than " + std::to_string(t.request.max_bytes) + " bytes";
         } else {
-            out.error = t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
+            out.error = t.errbuf[0] ? std::string(t.errbuf) : std::string(lib->easy_strerror(code));
         }
         if (out.ok) out.body = std::move(t.body);
         return out;
@@ -238,15 +237,16 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
                 ++it;
             }
         }
+        if (!multi) return;
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+        while (CURLMsg* msg = lib->multi_info_read(multi.get(), &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             auto it = std::find_if(transfers.begin(), transfers.end(),
                                    [&](auto& kv) { return kv.second->easy.get() == msg->easy_handle; });
             if (it == transfers.end()) continue;
             auto& t = *it->second;
             ready.emplace_back(std::move(t.done), finish(t, msg->data.result));
-            curl_multi_remove_handle(multi.get(), t.easy.get());
+            lib->multi_remove_handle(multi.get(), t.easy.get());
             transfers.erase(it);
         }
     }
@@ -260,17 +260,17 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
             t->taken = 0;
             if (t->paused && t->easy) {
                 t->paused = false;
-                curl_easy_pause(t->easy.get(), CURLPAUSE_CONT);
+                lib->easy_pause(t->easy.get(), CURLPAUSE_CONT);
             }
         }
-        curl_multi_perform(multi.get(), &running);
+        if (multi) lib->multi_perform(multi.get(), &running);
         collect(ready);
         // Headless: the book's transfers finish before this tick goes on. curl's own timeouts
         // end every transfer; the deadline only guards against a stuck loop.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (must_wait() && std::chrono::steady_clock::now() < deadline) {
-            curl_multi_poll(multi.get(), nullptr, 0, 50, nullptr);
-            curl_multi_perform(multi.get(), &running);
+        while (multi && must_wait() && std::chrono::steady_clock::now() < deadline) {
+            lib->multi_poll(multi.get(), nullptr, 0, 50, nullptr);
+            lib->multi_perform(multi.get(), &running);
             collect(ready);
         }
         auto keep = shared_from_this();
@@ -280,6 +280,8 @@ struct Http::Impl : Registry, std::enable_shared_from_this<Impl> {
     }
 
     Scheduler& scheduler;
+    const curl::Api* lib = nullptr;
+    bool opened = false;
     curl::Multi multi;
     std::string no_proxy = no_proxy_list();
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
@@ -308,7 +310,7 @@ Connection Http::request(HttpRequest request, Callback done) {
         fail("only http and https addresses are fetched: " + t->request.url);
     } else if (t->request.method != "GET" && t->request.method != "HEAD" && t->request.method != "POST") {
         fail("unsupported method " + t->request.method);
-    } else if (!impl.multi || !impl.setup(*t)) {
+    } else if (!impl.ready() || !impl.setup(*t)) {
         t->easy.reset();
         fail("the transfer could not be set up");
     }
@@ -317,6 +319,8 @@ Connection Http::request(HttpRequest request, Callback done) {
     impl.schedule();
     return Connection(_impl, id);
 }
+
+bool Http::library_asked_for() { return curl::asked_for(); }
 
 size_t Http::in_flight() const { return _impl->transfers.size(); }
 

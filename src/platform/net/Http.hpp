@@ -88,6 +88,8 @@ public:
     static bool loopback_url(const std::string& url);
     // Is it https, or http to this machine? (What may carry anything private.)
     static bool private_url(const std::string& url);
+    // Has a transfer of this process asked for the network library yet? (It is opened then.)
+    static bool library_asked_for();
 
 private:
     struct Impl;

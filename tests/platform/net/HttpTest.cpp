@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "platform/Platform.hpp"
 #include "platform/net/Http.hpp"
@@ -262,4 +265,32 @@ TEST(HttpBudget, ABudgetedBodyComesAShareATickWholeAndInOrder) {
     EXPECT_TRUE(got->ok) << got->error;
     EXPECT_EQ(got->body, body);
     EXPECT_GE(ticks, int(body.size() / (16 << 10))) << "no tick takes more than its share";
+}
+
+namespace {
+bool mapped(const std::string& library) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(library) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+// Most runs never download: the network library (and the thirty it brings) is mapped by the
+// first transfer that reaches it, not by start-up or a refused address.
+TEST_F(HttpFixture, TheLibraryIsOpenedByTheFirstTransfer) {
+    if (Http::library_asked_for()) GTEST_SKIP() << "an earlier test in this process opened it";
+    EXPECT_FALSE(mapped("libcurl"));
+    server.server().Get(
+        "/a", [](const httplib::Request&, httplib::Response& res) { res.set_content("a", "text/plain"); });
+    server.start();
+    auto refused = fetch("file:///etc/hostname");
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok);
+    EXPECT_FALSE(mapped("libcurl"));
+    auto r = fetch(server.url("/a"));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->ok) << r->error;
+    EXPECT_EQ(r->body, "a");
+    EXPECT_TRUE(mapped("libcurl"));
 }
