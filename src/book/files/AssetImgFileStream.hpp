@@ -23,9 +23,15 @@ public:
     // show the bundle as its page looks on arrival rather than its bare first frame.
     using Prepare = std::function<void(Clip& root)>;
 
-    // The picture; null before completion and after cleanUp.
+    // The picture; null before completion and after cleanUp, and when it went into a target.
     std::shared_ptr<Bitmap> getData() const { return response; }
     void set_before_picture(Prepare prepare) { _prepare = std::move(prepare); }
+    // Where the picture is wanted: an image still as it was made, opaque white. When it has the
+    // picture's size, the root is drawn straight into it (the same pixels, without a second
+    // full-size image and a copy); otherwise getData() has the picture, as without a target.
+    void set_target(std::shared_ptr<Image> target) { _target = std::move(target); }
+    // The picture went into the target.
+    bool drawn_into_target() const { return _drawn_into_target; }
     void cleanUp();
 
 private:
@@ -34,6 +40,8 @@ private:
     bool wants_sounds() const override { return false; }
     std::shared_ptr<Bitmap> response;
     Prepare _prepare;
+    std::shared_ptr<Image> _target;
+    bool _drawn_into_target = false;
 };
 
 }  // namespace llyfr::book

@@ -125,10 +125,11 @@ void BasicPage::load_preview(bool left) {
     }
     loadingSWF = std::make_unique<AssetImgFileStream>(_platform);
     loadingSWF->set_before_picture(arrival_look(*path, left));
+    loadingSWF->set_target(left ? page_left_bd : page_right_bd);
     _loading += loadingSWF->add_event_listener(AssetImgFileStream::LOAD_COMPLETE, [this, left](Event&) {
         auto picture = loadingSWF->getData();
         Image* buffer = left ? page_left_bd.get() : page_right_bd.get();
-        if (picture && buffer) Renderer::draw_into(*buffer, *picture);
+        if (picture && buffer && !loadingSWF->drawn_into_target()) Renderer::draw_into(*buffer, *picture);
         preview_done(left);
     });
     // A neighbour that cannot be loaded stays white; the other side still gets its picture.

@@ -32,7 +32,8 @@ inline uint32_t blend(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, in
                               _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy))));
     // ... then across: left and right of each channel side by side, multiplied and added.
     __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
-    __m128i w = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(fx) << 16) | static_cast<uint32_t>(128 - fx)));
+    __m128i w =
+        _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(fx) << 16) | static_cast<uint32_t>(128 - fx)));
     __m128i sum = _mm_add_epi32(_mm_madd_epi16(pairs, w), _mm_set1_epi32(1 << 13));
     sum = _mm_srli_epi32(sum, 14);
     sum = _mm_packs_epi32(sum, sum);
@@ -68,14 +69,15 @@ inline uint32_t over(uint32_t s, uint32_t d) {
 // [0, w - 1) x [0, h - 1) is clear and needs no reading. `u`, `v`: the four sample origins,
 // 16.16 fixed (they fit 32 bits: a sample this far from the picture is not asked for). The
 // pixels come out as the one-at-a-time road gives them.
-inline void four_over(const uint32_t* texels, int texel_stride, int inner_w, int inner_h, __m128i u, __m128i v,
-                      uint32_t* out, uint32_t opaque) {
+inline void four_over(const uint32_t* texels, int texel_stride, int inner_w, int inner_h, __m128i u,
+                      __m128i v, uint32_t* out, uint32_t opaque) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i sx = _mm_srai_epi32(u, FRAC), sy = _mm_srai_epi32(v, FRAC);
     const __m128i minus_one = _mm_set1_epi32(-1);
-    __m128i valid = _mm_and_si128(_mm_cmpgt_epi32(sx, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_w), sx));
-    valid = _mm_and_si128(valid, _mm_and_si128(_mm_cmpgt_epi32(sy, minus_one),
-                                               _mm_cmpgt_epi32(_mm_set1_epi32(inner_h), sy)));
+    __m128i valid =
+        _mm_and_si128(_mm_cmpgt_epi32(sx, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_w), sx));
+    valid = _mm_and_si128(
+        valid, _mm_and_si128(_mm_cmpgt_epi32(sy, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_h), sy)));
     const int valid_bits = _mm_movemask_ps(_mm_castsi128_ps(valid));
     if (valid_bits == 0) return;
     alignas(16) int32_t cx[4], cy[4], wx[4], wy[4];
@@ -136,7 +138,9 @@ inline void four_over(const uint32_t* texels, int texel_stride, int inner_w, int
 
 // True when every texel of the picture's outermost ring is clear.
 bool clear_border(const unsigned char* data, int width, int height, int stride) {
-    auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride); };
+    auto row = [&](int y) {
+        return reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    };
     for (int x = 0; x < width; ++x)
         if (row(0)[x] || row(height - 1)[x]) return false;
     for (int y = 0; y < height; ++y)
@@ -182,7 +186,8 @@ bool paint_bilinear(cairo_t* cr, cairo_surface_t* picture, const Matrix& to_devi
     double scale_x = 1, scale_y = 1, off_x = 0, off_y = 0;
     cairo_surface_get_device_scale(target, &scale_x, &scale_y);
     cairo_surface_get_device_offset(target, &off_x, &off_y);
-    if (scale_x != 1 || scale_y != 1 || off_x != std::round(off_x) || off_y != std::round(off_y)) return false;
+    if (scale_x != 1 || scale_y != 1 || off_x != std::round(off_x) || off_y != std::round(off_y))
+        return false;
     auto inverse = to_device.inverted();
     if (!inverse || !std::isfinite(inverse->a) || !std::isfinite(inverse->b) || !std::isfinite(inverse->c) ||
         !std::isfinite(inverse->d) || !std::isfinite(inverse->tx) || !std::isfinite(inverse->ty))
@@ -237,12 +242,15 @@ bool paint_bilinear(cairo_t* cr, cairo_surface_t* picture, const Matrix& to_devi
                            reach + 8.0 * (std::abs(double(ux)) + std::abs(double(vx))) < 2147483647.0;
     const auto* texels = reinterpret_cast<const uint32_t*>(src.data);
     const int texel_stride = src.stride / 4;
-    const __m128i lanes_u = _mm_set_epi32(static_cast<int>(3 * ux), static_cast<int>(2 * ux), static_cast<int>(ux), 0);
-    const __m128i lanes_v = _mm_set_epi32(static_cast<int>(3 * vx), static_cast<int>(2 * vx), static_cast<int>(vx), 0);
+    const __m128i lanes_u =
+        _mm_set_epi32(static_cast<int>(3 * ux), static_cast<int>(2 * ux), static_cast<int>(ux), 0);
+    const __m128i lanes_v =
+        _mm_set_epi32(static_cast<int>(3 * vx), static_cast<int>(2 * vx), static_cast<int>(vx), 0);
 #endif
     for (int i = 0; i < clip->num_rectangles; ++i) {
         const auto& r = clip->rectangles[i];
-        const int y_from = static_cast<int>(std::max(r.y, top)), y_to = static_cast<int>(std::min(r.y + r.height, bottom));
+        const int y_from = static_cast<int>(std::max(r.y, top)),
+                  y_to = static_cast<int>(std::min(r.y + r.height, bottom));
         for (int y = y_from; y < y_to; ++y) {
             const int64_t row_u = u0 + y * uy, row_v = v0 + y * vy;
             double lo = std::max(r.x, left), hi = std::min(r.x + r.width, right);
@@ -272,8 +280,11 @@ bool paint_bilinear(cairo_t* cr, cairo_surface_t* picture, const Matrix& to_devi
                 if (sx < -1 || sy < -1 || sx >= src.width || sy >= src.height) continue;
                 uint32_t t00, t10, t01, t11;
                 if (sx >= 0 && sy >= 0 && sx + 1 < src.width && sy + 1 < src.height) {
-                    const auto* p = reinterpret_cast<const uint32_t*>(src.data + static_cast<ptrdiff_t>(sy) * src.stride) + sx;
-                    const auto* q = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(p) + src.stride);
+                    const auto* p = reinterpret_cast<const uint32_t*>(src.data + static_cast<ptrdiff_t>(sy) *
+                                                                                     src.stride) +
+                                    sx;
+                    const auto* q = reinterpret_cast<const uint32_t*>(
+                        reinterpret_cast<const unsigned char*>(p) + src.stride);
                     t00 = p[0];
                     t10 = p[1];
                     t01 = q[0];

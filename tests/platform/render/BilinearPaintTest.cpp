@@ -1,5 +1,3 @@
-#include "platform/render/BilinearPaint.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/render/BilinearPaint.hpp"
 #include "platform/render/CairoHandles.hpp"
 
 using namespace llyfr;
@@ -41,8 +40,8 @@ CairoSurface screen(cairo_format_t format, int w, int h) {
 
 uint32_t at(cairo_surface_t* s, int x, int y) {
     cairo_surface_flush(s);
-    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
-                                             static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(s))[x];
+    return reinterpret_cast<const uint32_t*>(
+        cairo_image_surface_get_data(s) + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(s))[x];
 }
 
 // The largest channel difference between two surfaces of one size, the top byte left out for
@@ -90,65 +89,66 @@ TEST(BilinearPaint, LooksAsCairoDrawsIt) {
         double degrees, scale;
         cairo_format_t format;
     } cases[] = {
-        {4, 1.0, CAIRO_FORMAT_RGB24},   {-8, 1.05, CAIRO_FORMAT_RGB24}, {33, 0.95, CAIRO_FORMAT_ARGB32},
-        {180, 1.0, CAIRO_FORMAT_ARGB32}, {0, 1.3, CAIRO_FORMAT_RGB24},  {90, 0.5, CAIRO_FORMAT_ARGB32},
+        {4, 1.0, CAIRO_FORMAT_RGB24},    {-8, 1.05, CAIRO_FORMAT_RGB24}, {33, 0.95, CAIRO_FORMAT_ARGB32},
+        {180, 1.0, CAIRO_FORMAT_ARGB32}, {0, 1.3, CAIRO_FORMAT_RGB24},   {90, 0.5, CAIRO_FORMAT_ARGB32},
     };
     for (bool to_edge : {false, true})
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.degrees) + " degrees, scale " + std::to_string(c.scale) +
-                     (to_edge ? ", drawn to its edges" : ""));
-        auto pic = picture(61, 47, to_edge);
-        auto ours = screen(c.format, 160, 120), theirs = screen(c.format, 160, 120);
-        Matrix m = placed(80.3, 60.6, c.degrees, c.scale, 61, 47);
-        CairoContext a(cairo_create(ours.get())), b(cairo_create(theirs.get()));
-        ASSERT_TRUE(paint_bilinear(a.get(), pic.get(), m));
-        cairo_bilinear(b.get(), pic.get(), m);
-        Difference d = compare(ours.get(), theirs.get());
-        EXPECT_LE(d.largest, 3);
-        EXPECT_LT(d.pixels, 61 * 47 * c.scale * c.scale) << "differences beyond the picture";
-    }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.degrees) + " degrees, scale " + std::to_string(c.scale) +
+                         (to_edge ? ", drawn to its edges" : ""));
+            auto pic = picture(61, 47, to_edge);
+            auto ours = screen(c.format, 160, 120), theirs = screen(c.format, 160, 120);
+            Matrix m = placed(80.3, 60.6, c.degrees, c.scale, 61, 47);
+            CairoContext a(cairo_create(ours.get())), b(cairo_create(theirs.get()));
+            ASSERT_TRUE(paint_bilinear(a.get(), pic.get(), m));
+            cairo_bilinear(b.get(), pic.get(), m);
+            Difference d = compare(ours.get(), theirs.get());
+            EXPECT_LE(d.largest, 3);
+            EXPECT_LT(d.pixels, 61 * 47 * c.scale * c.scale) << "differences beyond the picture";
+        }
 }
 
 // The screen renderer repaints damaged rectangles under a clip: a pixel must come out the
 // same whichever rectangle, or group, holds it.
 TEST(BilinearPaint, AClipOrAGroupChangesNoPixel) {
     for (bool to_edge : {false, true}) {
-    SCOPED_TRACE(to_edge ? "drawn to its edges" : "with a clear ring");
-    auto pic = picture(50, 40, to_edge);
-    const Matrix m = placed(64.5, 48.25, 17, 1.02, 50, 40);
-    auto whole = screen(CAIRO_FORMAT_ARGB32, 128, 96);
-    {
-        CairoContext cr(cairo_create(whole.get()));
-        ASSERT_TRUE(paint_bilinear(cr.get(), pic.get(), m));
-    }
-
-    auto clipped = screen(CAIRO_FORMAT_ARGB32, 128, 96);
-    const uint32_t untouched = at(clipped.get(), 0, 0);
-    {
-        CairoContext cr(cairo_create(clipped.get()));
-        cairo_rectangle(cr.get(), 30, 20, 41, 37);  // cuts through the picture
-        cairo_rectangle(cr.get(), 75, 50, 30, 30);
-        cairo_clip(cr.get());
-        ASSERT_TRUE(paint_bilinear(cr.get(), pic.get(), m));
-    }
-    for (int y = 0; y < 96; ++y)
-        for (int x = 0; x < 128; ++x) {
-            bool in = (x >= 30 && x < 71 && y >= 20 && y < 57) || (x >= 75 && x < 105 && y >= 50 && y < 80);
-            ASSERT_EQ(at(clipped.get(), x, y), in ? at(whole.get(), x, y) : untouched) << x << "," << y;
+        SCOPED_TRACE(to_edge ? "drawn to its edges" : "with a clear ring");
+        auto pic = picture(50, 40, to_edge);
+        const Matrix m = placed(64.5, 48.25, 17, 1.02, 50, 40);
+        auto whole = screen(CAIRO_FORMAT_ARGB32, 128, 96);
+        {
+            CairoContext cr(cairo_create(whole.get()));
+            ASSERT_TRUE(paint_bilinear(cr.get(), pic.get(), m));
         }
 
-    // Drawn into a group that starts elsewhere on the screen, then put down.
-    auto grouped = screen(CAIRO_FORMAT_ARGB32, 128, 96);
-    {
-        CairoContext cr(cairo_create(grouped.get()));
-        cairo_rectangle(cr.get(), 21, 13, 90, 70);
-        cairo_clip(cr.get());
-        cairo_push_group(cr.get());
-        ASSERT_TRUE(paint_bilinear(cr.get(), pic.get(), m));
-        cairo_pop_group_to_source(cr.get());
-        cairo_paint(cr.get());
-    }
-    EXPECT_EQ(compare(grouped.get(), whole.get()).pixels, 0);
+        auto clipped = screen(CAIRO_FORMAT_ARGB32, 128, 96);
+        const uint32_t untouched = at(clipped.get(), 0, 0);
+        {
+            CairoContext cr(cairo_create(clipped.get()));
+            cairo_rectangle(cr.get(), 30, 20, 41, 37);  // cuts through the picture
+            cairo_rectangle(cr.get(), 75, 50, 30, 30);
+            cairo_clip(cr.get());
+            ASSERT_TRUE(paint_bilinear(cr.get(), pic.get(), m));
+        }
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 128; ++x) {
+                bool in =
+                    (x >= 30 && x < 71 && y >= 20 && y < 57) || (x >= 75 && x < 105 && y >= 50 && y < 80);
+                ASSERT_EQ(at(clipped.get(), x, y), in ? at(whole.get(), x, y) : untouched) << x << "," << y;
+            }
+
+        // Drawn into a group that starts elsewhere on the screen, then put down.
+        auto grouped = screen(CAIRO_FORMAT_ARGB32, 128, 96);
+        {
+            CairoContext cr(cairo_create(grouped.get()));
+            cairo_rectangle(cr.get(), 21, 13, 90, 70);
+            cairo_clip(cr.get());
+            cairo_push_group(cr.get());
+            ASSERT_TRUE(paint_bilinear(cr.get(), pic.get(), m));
+            cairo_pop_group_to_source(cr.get());
+            cairo_paint(cr.get());
+        }
+        EXPECT_EQ(compare(grouped.get(), whole.get()).pixels, 0);
     }
 }
 
