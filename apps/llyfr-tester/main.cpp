@@ -10,22 +10,16 @@
 #include "TesterContent.hpp"
 #include "TesterOptions.hpp"
 #include "platform/app/AppRunner.hpp"
+#include "platform/files/ProgramFolder.hpp"
 #include "platform/log/Log.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path program_folder(const char* argv0) {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = fs::absolute(argv0, ec);
-    return exe.parent_path();
-}
-
 // The window's artwork, packed by the build: build/bin/llyfr-tester, build/share/llyfr-tester.
 std::string window_artwork(const char* argv0) {
-    return (program_folder(argv0).parent_path() / "share" / "llyfr-tester" / "tester.llb")
+    return (llyfr::program_folder(argv0).parent_path() / "share" / "llyfr-tester" / "tester.llb")
         .lexically_normal()
         .string();
 }
@@ -62,18 +56,6 @@ llyfr::TesterSetup setup(const llyfr::TesterOptions& o, const char* argv0) {
     return s;
 }
 
-std::string log_file_path() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    fs::path base;
-    if (state && *state)
-        base = state;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = fs::path(home) / ".local" / "state";
-    else
-        return {};
-    return (base / "llyfr" / "llyfr-tester.log").string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,11 +75,7 @@ int main(int argc, char** argv) {
     llyfr::RunOptions run = options.run;
     run.book_dir = s.book_root;
 
-    if (auto path = log_file_path(); !path.empty()) {
-        std::error_code ec;
-        if (fs::file_size(path, ec) > (1u << 20)) fs::rename(path, path + ".old", ec);
-        llyfr::Log::open_file(path);
-    }
+    llyfr::Log::open_state_file("llyfr-tester");
     llyfr::AppRunner runner(run, [s] { return std::make_unique<llyfr::TesterContent>(s); });
     int code = runner.run();
     llyfr::Log::close_file();

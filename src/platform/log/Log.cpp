@@ -1,6 +1,7 @@
 #include "platform/log/Log.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -85,6 +86,21 @@ bool Log::open_file(const std::string& path) {
     std::lock_guard lock(s.mutex);
     s.file = f;
     return true;
+}
+
+bool Log::open_state_file(std::string_view program) {
+    namespace fs = std::filesystem;
+    fs::path base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
+        base = state;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "state";
+    else
+        return false;
+    std::string path = (base / "llyfr" / (std::string(program) + ".log")).string();
+    std::error_code ec;
+    if (fs::file_size(path, ec) > (1u << 20)) fs::rename(path, path + ".old", ec);
+    return open_file(path);
 }
 
 void Log::close_file() {

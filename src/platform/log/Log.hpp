@@ -28,6 +28,10 @@ public:
     static bool verbose();
     // Appends every line to this file as well (created with its folder); empty path: none.
     static bool open_file(const std::string& path);
+    // Opens `<program>.log` in the state folder ($XDG_STATE_HOME/llyfr, else
+    // ~/.local/state/llyfr). One past 1 MB is moved aside to `.old` first, so the log never
+    // grows without end. False when there is no state folder or the file cannot be opened.
+    static bool open_state_file(std::string_view program);
     static void close_file();
 };
 
