@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
+#include "platform/files/AtomicFile.hpp"
 #include "platform/time/Scheduler.hpp"
 
 namespace llyfr {
@@ -26,18 +26,6 @@ bool make_folders(const std::string& path) {
     return true;
 }
 
-bool write_all(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
-std::atomic<unsigned> g_temp_counter{0};
 }  // namespace
 
 DataFiles::DataFiles(std::string root) : _source(std::make_shared<FolderSource>(std::move(root))) {}
@@ -68,24 +56,18 @@ Result<Done> DataFiles::write_atomic(std::string_view path, const Bytes& bytes) 
     struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
         return R::failure(full + " is not a regular file; not overwritten");
-    std::string temp = name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_temp_counter++);
-    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return R::failure(parent->real_path + "/" + temp + " cannot be created: " + std::strerror(errno));
-    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int saved = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
-        if (ok) saved = errno;
-        ::unlinkat(dir, temp.c_str(), 0);
-        return R::failure(full + " cannot be written: " + std::strerror(saved));
+    Temporary temp = write_temporary(dir, name, bytes);
+    if (!temp.created)
+        return R::failure(parent->real_path + "/" + temp.name +
+                          " cannot be created: " + std::strerror(temp.error));
+    int error = temp.error;
+    if (error == 0 && ::renameat(dir, temp.name.c_str(), dir, name.c_str()) != 0) {
+        error = errno;
+        ::unlinkat(dir, temp.name.c_str(), 0);
     }
+    if (error != 0) return R::failure(full + " cannot be written: " + std::strerror(error));
     // The rename itself is on disk only once the folder is flushed.
-    int dfd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    sync_folder(dir);
     return Done{};
 }
 

@@ -1,13 +1,10 @@
 #include "platform/render/Jpeg.hpp"
 
 #include <stb_image_write.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
+
+#include "platform/files/AtomicFile.hpp"
 
 namespace llyfr {
 
@@ -41,21 +38,8 @@ std::vector<uint8_t> encode_jpeg(const Image& image, int quality) {
 Result<Done> write_jpeg(const Image& image, const std::string& path, int quality) {
     auto bytes = encode_jpeg(image, quality);
     if (bytes.empty()) return Result<Done>::failure("JPEG " + path + ": nothing to write (an empty image)");
-    std::string tmp = path + ".part";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f) {
-        ok = std::fflush(f) == 0 && ok;
-        ok = fsync(fileno(f)) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path, ec);
-    if (!ok || ec) {
-        const int saved = errno;
-        std::filesystem::remove(tmp, ec);
-        return Result<Done>::failure("JPEG " + path + ": cannot write it (" + std::strerror(saved) + ")");
-    }
+    if (auto written = replace_file(path, bytes); !written)
+        return Result<Done>::failure("JPEG " + path + ": cannot write it (" + written.error() + ")");
     return Done{};
 }
 

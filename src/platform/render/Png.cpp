@@ -1,13 +1,10 @@
 #include "platform/render/Png.hpp"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "platform/files/AtomicFile.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/render/CairoHandles.hpp"
 
@@ -53,21 +50,8 @@ std::vector<uint8_t> encode_png(const Image& image) {
 Result<Done> write_png(const Image& image, const std::string& path) {
     auto bytes = encode_png(image);
     if (bytes.empty()) return Result<Done>::failure("PNG " + path + ": nothing to write (an empty image)");
-    std::string tmp = path + ".part";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f) {
-        ok = std::fflush(f) == 0 && ok;
-        ok = fsync(fileno(f)) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path, ec);
-    if (!ok || ec) {
-        const int saved = errno;
-        std::filesystem::remove(tmp, ec);
-        return Result<Done>::failure("PNG " + path + ": cannot write it (" + std::strerror(saved) + ")");
-    }
+    if (auto written = replace_file(path, bytes); !written)
+        return Result<Done>::failure("PNG " + path + ": cannot write it (" + written.error() + ")");
     return Done{};
 }
 

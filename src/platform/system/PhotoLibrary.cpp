@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/files/AtomicFile.hpp"
 #include "platform/render/Png.hpp"
 #include "platform/time/Scheduler.hpp"
 #include "platform/trace/Trace.hpp"
@@ -49,19 +49,6 @@ Result<Done> make_folders(const std::string& path) {
     }
     return Done{};
 }
-
-bool write_all(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
-std::atomic<unsigned> g_temp_counter{0};
 
 // Gives the written temporary the name `name` unless something has it already (EEXIST then).
 int take_name(int dir, const std::string& temp, const std::string& name) {
@@ -107,32 +94,26 @@ Result<std::string> PhotoLibrary::write_new_file(const std::string& folder, cons
         return R::failure(std::move(why));
     };
 
-    const std::string temp =
-        "." + prefix + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_temp_counter++);
-    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return fail(folder + "/" + temp + " cannot be created: " + std::strerror(errno));
-    bool ok = write_all(fd, png.data(), png.size()) && ::fsync(fd) == 0;
-    int saved = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlinkat(dir, temp.c_str(), 0);
-        return fail(folder + "/" + temp + " cannot be written: " + std::strerror(saved));
-    }
+    const Temporary temp = write_temporary(dir, "." + prefix, png);
+    if (!temp.created)
+        return fail(folder + "/" + temp.name + " cannot be created: " + std::strerror(temp.error));
+    if (temp.error != 0)
+        return fail(folder + "/" + temp.name + " cannot be written: " + std::strerror(temp.error));
 
     std::string name;
     int e = EEXIST;
     for (int n = 1; n <= MAX_NUMBER && e == EEXIST; ++n) {
         name = prefix + "-" + std::to_string(n) + ".png";
-        e = take_name(dir, temp, name);
+        e = take_name(dir, temp.name, name);
     }
     // After a link the temporary is a second name of the picture; after a rename it is gone.
-    ::unlinkat(dir, temp.c_str(), 0);
+    ::unlinkat(dir, temp.name.c_str(), 0);
     if (e != 0) {
         return fail(e == EEXIST ? folder + " holds " + std::to_string(MAX_NUMBER) + " pictures named " +
                                       prefix + "-<n>.png already"
                                 : folder + "/" + name + " cannot be made: " + std::strerror(e));
     }
-    ::fsync(dir);
+    sync_folder(dir);
     ::close(dir);
     return name;
 }

@@ -26,7 +26,9 @@ TEST(Png, RoundTripKeepsPixelsAndBytesAreStable) {
     std::filesystem::create_directories(dir);
     std::string path = (dir / "a.png").string();
     ASSERT_TRUE(write_png(img, path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    // Written through a temporary that does not outlive the write.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+              1);
     auto read = read_png(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->pixel(0, 0), img.pixel(0, 0));
