@@ -97,8 +97,9 @@ TEST_P(ToolbarBookRun, TheHandleThePagesMenuAndAChosenPage) {
     auto views = between(run, "page_view", "tap 700 108", "wait 2");
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(views[0]["path"], "/tulka_eBook/swf/story/story_3");
+    // One close: the chosen page's own request to hide the toolbar finds it closing already.
     auto closing = between(run, "toolbar", "tap 700 108", "wait 2");
-    ASSERT_FALSE(closing.empty());
+    ASSERT_EQ(closing.size(), 1u);
     EXPECT_EQ(closing[0]["status"], "closed");
     auto shown = between(run, "page_shown", "tap 700 108", "shot chosen");
     ASSERT_EQ(shown.size(), 1u);

@@ -9,7 +9,8 @@ Screen points the whole-run tests use (toolbar coordinates; the toolbar rests at
 - each thumbnail menu: a 1024 x 220 panel at y -220..0.
 - `MenuList` at the menu's origin: `scrollbar_content` at (60, -40) masked to x 60..964, the
   track `slider_boundary` at x 60..964, y -14..-4, a 120 px slider, 40 px arrows at x 8 and 976.
-- `MenuObject`: a 160 x 156 card from (0, 0): the picture over its top 120 px, `object_txt` below.
+- `MenuObject`: a 160 x 156 card from (0, 0): the picture over its top 120 px, cut to the hidden
+  `picture_shape`, `object_txt` below.
 """
 from kit import (INK, WHITE, CREAM, GRASS, PINK, ORANGE, SKY, PURPLE, YELLOW, RED, LEAF, WATER,
                  rect, path, circle, group)
@@ -128,9 +129,12 @@ def _menu_object(b):
     b.part("ThumbCard", (0, 0, 160, 156), [rect(3, 5, 155, 149, "#00000022", None, r=12),
                                            rect(2, 2, 154, 150, WHITE, None, r=12)])
     b.part("ThumbEdge", (0, 0, 160, 156), [rect(2, 2, 154, 150, None, INK, 3, r=12),
-                                           path("M 2 120 L 158 120", None, INK, 2)])
+                                           path("M 2 120 L 156 120", None, INK, 2)])
+    # The inside of the card's border, round at the corners: the picture is cut to it.
+    b.part("ThumbPictureShape", (0, 0, 160, 156), [rect(2, 2, 154, 150, INK, None, r=12)])
     mo = b.symbol("MenuObject")
     mo.layer("card").place(1, "ThumbCard")
+    mo.layer("picture_shape").place(1, "ThumbPictureShape", name="picture_shape", visible=False)
     # Inside the border and clear of the round corners; high enough that descenders stay above
     # the bottom edge (Andika's line is 1.6 times its size).
     mo.layer("caption").key(1, leaf={"text": "", "face": "Andika", "size": 20, "color": "#3a2a1e", "align": "center",

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/render/Renderer.hpp"
+
 namespace llyfr::book {
 
 MenuObject::MenuObject(std::shared_ptr<const Timeline> timeline) : Clip(std::move(timeline)) {
@@ -12,6 +14,14 @@ MenuObject::MenuObject(std::shared_ptr<const Timeline> timeline) : Clip(std::mov
 
 void MenuObject::set_picture(std::shared_ptr<Image> image) {
     if (_picture) remove_child(_picture.get());
+    // Cut once to the card's inside, so its square corners stay within the round border; the
+    // outline is a guide, never drawn.
+    if (auto* shape = child_by_name(PICTURE_SHAPE); shape && image && !image->empty()) {
+        shape->set_visible(false);
+        const Bitmap content(image);
+        image =
+            Renderer::cut_out(content, {}, *shape, shape->local_matrix(), image->width(), image->height());
+    }
     _picture = std::make_shared<Bitmap>(std::move(image));
     auto* caption = object_txt();
     int at = caption ? child_index(caption) + 1 : static_cast<int>(num_children());

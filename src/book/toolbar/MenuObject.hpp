@@ -15,6 +15,8 @@ namespace llyfr::book {
 class MenuObject : public Clip {
 public:
     static constexpr const char* OBJECT_TXT = "object_txt";
+    // Optional: the outline the picture is cut to (the card's inside); hidden.
+    static constexpr const char* PICTURE_SHAPE = "picture_shape";
     // Pixels: the smallest size a long caption is set in to fit its card.
     static constexpr double MIN_CAPTION_SIZE = 12;
 
@@ -26,7 +28,8 @@ public:
     std::string xml_id;
 
     TextField* object_txt() const { return dynamic_cast<TextField*>(child_by_name(OBJECT_TXT)); }
-    // Puts the picture in front of the caption field (above it where they overlap).
+    // Puts the picture in front of the caption field (above it where they overlap), cut to
+    // `picture_shape` when the artwork has one.
     void set_picture(std::shared_ptr<Image> image);
     const std::shared_ptr<Bitmap>& picture() const { return _picture; }
     // The caption field spans the thumbnail, less the margin the artwork leaves on its left

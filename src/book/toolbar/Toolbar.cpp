@@ -170,8 +170,11 @@ void Toolbar::closeToolbar() {
     for (auto& button : button_array) button->set_selected(false);
     show_open_sprite(false);
     if (dim_layer) dim_layer->remove_from_parent();
+    // A close already under way (a chosen page closes the bar, then its load asks again) keeps
+    // its movement: restarting it would slow it and trace a second close.
+    const bool closing = toolbar_status == TOOLBAR_CLOSED && _target_y == CLOSED_Y;
     toolbar_status = TOOLBAR_CLOSED;
-    move_to(CLOSED_Y, true, "");
+    if (!closing) move_to(CLOSED_Y, true, "");
     set_menu_open(false);
 }
 

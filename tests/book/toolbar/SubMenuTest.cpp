@@ -73,6 +73,26 @@ TEST_F(MenuFixture, TheCaptionKeepsTheArtworksMarginOnBothSides) {
     EXPECT_LE(caption->text_width(), 184 - 2 * TextField::GUTTER);
 }
 
+// The card's border is inset and round: the picture's square corners would show past it.
+TEST_F(MenuFixture, ThePictureIsCutToTheCardsOutline) {
+    own_parts = [](SymbolSpace& s) {
+        s.define(
+            "MenuObject",
+            symbol("MenuObject", parts({{"", std::make_shared<RectFactory>(0, 0, 160, 156)},
+                                        {"picture_shape", rect_symbol(2, 2, 154, 150), 0, 0},
+                                        {"object_txt", std::make_shared<FieldFactory>(144, 36), 8, 114}})));
+    };
+    pictures(1);
+    start(pages_book(page("img/p0.png", "a")));
+    auto& thumbnail = *pages().state().button_list[0];
+    EXPECT_FALSE(thumbnail.child_by_name(MenuObject::PICTURE_SHAPE)->visible()) << "a guide, not drawn";
+    const Image& picture = *thumbnail.picture()->image();
+    ASSERT_EQ(picture.width(), 160);
+    EXPECT_EQ(picture.color_at(80, 60), Color::rgb(0x2080F0));
+    for (Point p : {Point{0, 0}, Point{1, 60}, Point{157, 60}, Point{159, 0}})
+        EXPECT_EQ(picture.color_at(int(p.x), int(p.y)).a, 0) << p.x << ", " << p.y;
+}
+
 TEST_F(MenuFixture, APageWhosePictureCannotBeUsedIsLeftOutWithOneLine) {
     pictures(2);
     book.write("img/broken.png", "not a picture");

@@ -112,6 +112,7 @@ TEST_F(ToolbarFixture, EveryMovementIsHalfASecondLinearAndReplacesTheLast) {
         const char* submenu;
         bool dim;
         const char* selected;  // the button showing its selected look, or ""
+        size_t moves = 1;      // "toolbar" trace lines: movements started
     };
     auto press = [](Point p) { return [p](ToolbarFixture& f) { quick_tap(*f.platform, p); }; };
     auto nothing = [](ToolbarFixture&) {};
@@ -131,7 +132,7 @@ TEST_F(ToolbarFixture, EveryMovementIsHalfASecondLinearAndReplacesTheLast) {
         {"a button attaches its menu", opened, press(PAGES_OPEN), 109, menu_y, "open", "PageMenu", true,
          "btnPages"},
         {"the selected button does nothing", pages, press({512, 43 + menu_y}), menu_y, menu_y, "open",
-         "PageMenu", true, "btnPages"},
+         "PageMenu", true, "btnPages", 0},
         {"another button swaps the menu from where it is", pages, press({85, 43 + menu_y}), menu_y, menu_y,
          "open", "GameMenu", true, "btnGame"},
         {"closed, the menu slides away with the bar", pages, press({512, 105 + menu_y}), 66.5, -85, "closed",
@@ -141,13 +142,21 @@ TEST_F(ToolbarFixture, EveryMovementIsHalfASecondLinearAndReplacesTheLast) {
              f.toolbar->closeToolbar();
              f.toolbar->openSubMenu(f.button("btnGame")->submenu_sprite());
          },
-         menu_y, menu_y, "open", "GameMenu", true, ""},
+         menu_y, menu_y, "open", "GameMenu", true, "", 2},
         {"close_toolbar while closed", nothing,
          [](ToolbarFixture& f) {
              Event notice("hide_toolbar");
              f.toolbar->close_toolbar(notice);
          },
-         -85, -85, "closed", "", false, ""},
+         -85, -85, "closed", "", false, "", 0},
+        // A page chosen in a menu closes the bar, then its load asks to hide it as well.
+        {"close_toolbar while closing keeps the movement", pages,
+         [](ToolbarFixture& f) {
+             f.toolbar->closeToolbar();
+             Event notice("hide_toolbar");
+             f.toolbar->close_toolbar(notice);
+         },
+         66.5, -85, "closed", "", false, ""},
         {"Escape closes", pages,
          [](ToolbarFixture& f) {
              f.platform->input().key_down("Escape");
@@ -198,7 +207,7 @@ TEST_F(ToolbarFixture, EveryMovementIsHalfASecondLinearAndReplacesTheLast) {
         size_t after = 0;
         for (auto& l : platform->trace().captured())
             after += l.find("\"event\":\"toolbar\"") != std::string::npos;
-        EXPECT_GE(after, movements + (std::string(c.what) == "the selected button does nothing" ? 0 : 1));
+        EXPECT_EQ(after, movements + c.moves);
         toolbar->cleanUp();
         toolbar.reset();
         platform.reset();
