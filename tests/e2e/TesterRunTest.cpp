@@ -35,7 +35,7 @@ const std::string BOOK = std::string(LLYFR_BUILD_DIR) + "/books/sample";
 
 // The tester's window: the two browse buttons and start; the reload button above the page.
 constexpr const char* CHOOSE_AND_START = "wait 0.2\ntap 260 250\ntap 260 380\ntap 512 540\n";
-const Rect RELOAD_BUTTON{950, 6, 68, 68};
+const Rect RELOAD_BUTTON{450, 0, 124, 44};
 // The player's closed toolbar: its handle at the top edge.
 const Rect TOOLBAR_HANDLE{440, 0, 144, 48};
 

@@ -10,6 +10,7 @@
 #include "book/settings/GlobalVars.hpp"
 #include "book/shell/Main.hpp"
 #include "book/sound/SoundControl.hpp"
+#include "book/toolbar/SubMenu.hpp"
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
 #include "support/LogCapture.hpp"
@@ -260,10 +261,14 @@ TEST_F(MainFixture, TheToolbarClosesOnTheLoadersNoticeAndIsReTextedAndCleanedUp)
             n += l.find("\"event\":\"toolbar\"") != std::string::npos;
         return n;
     };
+    // Open (this book's library draws no toolbar: a bare menu), so that a close shows.
+    toolbar->openSubMenu(std::make_shared<SubMenu>(*platform, "PageMenu", "pages_pages", nullptr));
+    settle();
     int before = movements();
     NewPageEvent go(NewPageEvent::NEW_PAGE, NewPageObject("swf/story/page_1"), true);
     toolbar->dispatch_event(go);
     EXPECT_EQ(movements(), before + 1) << "the request hid the toolbar";
+    EXPECT_EQ(toolbar->state().toolbar_status, Toolbar::TOOLBAR_CLOSED);
     settle();
 
     main->state().global_vars->set_language("en");

@@ -74,7 +74,7 @@ inline std::string tester_description(const std::string& type = "BasicPage",
 }
 
 struct TesterFixture {
-    static constexpr Point SWF_BROWSE{260, 250}, XML_BROWSE{260, 380}, START{512, 540}, RELOAD{984, 40};
+    static constexpr Point SWF_BROWSE{260, 250}, XML_BROWSE{260, 380}, START{512, 540}, RELOAD{512, 20};
     static constexpr Point DOG{400, 360}, FORWARD{1010, 380};
 
     TempFolder book, data;
