@@ -133,6 +133,7 @@ void JigsawPage::create_jigsaw() {
             piece.rest_at_x(r.next() * (STRIP - size.x));
         else
             piece.rest_at_x(r.next() * (STRIP - size.x) + RIGHT_STRIP_X);
+        keep_on_screen(piece);
         listen(i);
     }
     if (jigsaw_image) jigsaw_image->set_visible(false);
@@ -166,6 +167,25 @@ std::shared_ptr<Jigsaw_Piece> JigsawPage::create_shape(DisplayObject& outline, i
     }
     outline.set_visible(false);
     return piece;
+}
+
+void JigsawPage::keep_on_screen(Jigsaw_Piece& piece) const {
+    // The strips are 200 px at each edge, but a piece with its tabs is often wider, and the
+    // right strip runs past a 1024 px screen: such a piece moves in until it lies whole on the
+    // screen, where a finger can take it anywhere. A piece that fits is left where it was dealt.
+    const auto top_left = _piece_holder->global_to_local({0, 0});
+    const auto bottom_right = _piece_holder->global_to_local({double(screen_width), double(screen_height)});
+    if (!top_left || !bottom_right) return;
+    const Rect b = piece.bounds(&piece);
+    const double sx = std::abs(piece.scale_x()), sy = std::abs(piece.scale_y());
+    auto inside = [](double at, double offset, double extent, double lo, double hi) {
+        // Left or top edge first: a piece larger than the screen shows its start.
+        return std::max(std::min(at, hi - offset - extent), lo - offset);
+    };
+    const double x = inside(piece.x(), b.x * sx, b.width * sx, top_left->x, bottom_right->x);
+    const double y = inside(piece.y(), b.y * sy, b.height * sy, top_left->y, bottom_right->y);
+    if (x != piece.x()) piece.rest_at_x(x);
+    if (y != piece.y()) piece.rest_at_y(y);
 }
 
 Point JigsawPage::piece_size(const Jigsaw_Piece& piece) const {
@@ -308,6 +328,7 @@ void JigsawPage::reset_jigsaw() {
             piece.rest_at_x(r.next() * (STRIP - size.x));  // the left strip keeps the height it has
         else
             piece.rest_at_y(r.next() * (H - size.y - RESET_MARGIN));
+        keep_on_screen(piece);
         piece.set_loose();
         listen(i);
     }

@@ -101,6 +101,8 @@ private:
     void win_level();
     void kill_motion();
     void trace_scattered();
+    // Moves a dealt piece in (its resting place with it) until it lies whole on the screen.
+    void keep_on_screen(Jigsaw_Piece& piece) const;
 
     std::shared_ptr<Container> _image_holder, _mask_layer, _piece_holder;
     std::vector<Listening> _listening;

@@ -272,13 +272,38 @@ TEST(JigsawPage, PiecesStartInTheStripsAndARestartDealsAsWritten) {
     }
 }
 
-TEST(JigsawPage, APieceWiderThanAStripStartsAtOrLeftOfItsEdge) {
-    for (uint64_t seed = 1; seed <= 50; ++seed) {
-        Jigsaw f({{{PICTURE.x, PICTURE.y}, 250, 100}});
-        f.platform.random().seed(seed);
-        f.start_jigsaw();
-        double x = f.piece(1).x();
-        EXPECT_TRUE(x <= 0 || (x > 780 && x <= 830)) << x;
+// The strips are 200 px and the right one ends past a 1024 px screen: a piece dealt there, or
+// one wider or taller than the room, moves in until the whole of it is on the screen.
+TEST(JigsawPage, EveryPieceIsDealtWhollyOnTheScreen) {
+    struct Case {
+        const char* what;
+        Outline outline;
+    } cases[] = {
+        {"150 x 120: fits a strip, but the right one runs 6 px past the edge", {PICTURE, 150, 120}},
+        {"250 x 100: wider than a strip", {PICTURE, 250, 100}},
+        {"150 x 600: taller than the screen less its margin", {PICTURE, 150, 600}},
+    };
+    for (const Case& c : cases) {
+        bool left = false, right = false;
+        for (uint64_t seed = 1; seed <= 60; ++seed) {
+            SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+            Jigsaw f({c.outline});
+            f.platform.random().seed(seed);
+            f.start_jigsaw();
+            Jigsaw_Piece& p = f.piece(1);
+            for (int deal = 0; deal < 2; ++deal) {
+                const Point size = f.jigsaw().piece_size(p);
+                EXPECT_GE(p.x(), 0);
+                EXPECT_LE(p.x() + size.x, 1024);
+                EXPECT_GE(p.y(), 0);
+                EXPECT_LE(p.y() + size.y, 768);
+                EXPECT_EQ((Point{p.x(), p.y()}), (Point{p.state().default_x, p.state().default_y}))
+                    << "a failed drop glides back to where it shows";
+                (p.x() < 512 ? left : right) = true;
+                f.jigsaw().reset_jigsaw();
+            }
+        }
+        EXPECT_TRUE(left && right) << c.what << ": both strips still deal";
     }
 }
 
