@@ -1,5 +1,7 @@
 #include "book/toolbar/SubMenu.hpp"
 
+#include <map>
+
 #include "book/navigation/LanguageText.hpp"
 #include "book/navigation/NewPageEvent.hpp"
 #include "platform/Platform.hpp"
@@ -87,10 +89,19 @@ void SubMenu::init(const AppContext& context, const std::string& node) {
 void SubMenu::build_thumbnails() {
     Container& content = menu_list->scrollbar_content();
     bool logged = false;
+    // Each thumbnail keeps its own picture: taken from the queue, copied only for a second
+    // entry with the same one.
+    std::map<std::string, std::shared_ptr<const Image>> taken;
     for (const Entry& e : _entries) {
         if (!e.shown || !e.usable) continue;
-        auto image = _queue->image(e.img);
-        if (!image) continue;
+        std::shared_ptr<Image> picture;
+        if (auto it = taken.find(e.img); it != taken.end()) {
+            if (it->second) picture = std::make_shared<Image>(*it->second);
+        } else {
+            picture = _queue->take_image(e.img);
+            taken.emplace(e.img, picture);
+        }
+        if (!picture) continue;
         auto thumbnail = _platform.symbols().create_as<MenuObject>("MenuObject");
         if (!thumbnail) {
             if (!logged)
@@ -108,7 +119,7 @@ void SubMenu::build_thumbnails() {
         thumbnail->page_path = e.path;
         thumbnail->xml_id = e.name;
         content.add_child(thumbnail);
-        thumbnail->set_picture(std::make_shared<Image>(*image));
+        thumbnail->set_picture(std::move(picture));
         thumbnail->set_y(BTN_MARGIN_Y);
         int x = button_leftx + BTN_SEP_X;
         thumbnail->set_x(x);

@@ -12,7 +12,7 @@ struct FileQueue::Item {
     std::string path;
     // Written by the worker, read on the main thread after the job completes.
     XmlDocument xml;
-    std::shared_ptr<const Image> image;
+    std::shared_ptr<Image> image;
     std::string error;
     bool reported = false;  // main thread only
 };
@@ -63,7 +63,7 @@ void FileQueue::start() {
                 } else {
                     auto img = decode_image(bytes->data(), bytes->size(), item->path);
                     if (img)
-                        item->image = std::make_shared<const Image>(std::move(*img));
+                        item->image = std::make_shared<Image>(std::move(*img));
                     else
                         item->error = img.error();
                 }
@@ -100,6 +100,12 @@ XmlDocument FileQueue::xml(const std::string& path) const {
 std::shared_ptr<const Image> FileQueue::image(const std::string& path) const {
     auto it = _by_path.find(path);
     return it != _by_path.end() && it->second->reported ? it->second->image : nullptr;
+}
+
+std::shared_ptr<Image> FileQueue::take_image(const std::string& path) {
+    auto it = _by_path.find(path);
+    if (it == _by_path.end() || !it->second->reported) return nullptr;
+    return std::move(it->second->image);
 }
 
 }  // namespace llyfr

@@ -50,6 +50,9 @@ public:
     // Results, valid once the item's report has arrived; empty for failed or unknown paths.
     XmlDocument xml(const std::string& path) const;
     std::shared_ptr<const Image> image(const std::string& path) const;
+    // The picture itself, for an owner that keeps it: the queue holds it no more (image()
+    // then gives null), so a kept picture costs no copy.
+    std::shared_ptr<Image> take_image(const std::string& path);
     const std::vector<std::string>& failures() const { return _failures; }
 
 private:

@@ -55,6 +55,19 @@ TEST_F(MenuFixture, ThumbnailsFormOneRowAndHiddenPagesCloseUp) {
     EXPECT_DOUBLE_EQ(row[0]->object_txt()->box_width(), 160);
 }
 
+// Thumbnails keep their pictures apart even where two pages name the same file.
+TEST_F(MenuFixture, TwoPagesWithOnePictureEachShowItOnTheirOwn) {
+    pictures(1);
+    start(pages_book(page("img/p0.png", "a") + page("img/p0.png", "b")));
+    ASSERT_EQ(listed(), (std::vector<std::string>{"a", "b"}));
+    auto& row = pages().state().button_list;
+    auto first = row[0]->picture()->image(), second = row[1]->picture()->image();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->width(), second->width());
+    EXPECT_EQ(first->pixel(0, 0), second->pixel(0, 0));
+}
+
 TEST_F(MenuFixture, TheCaptionKeepsTheArtworksMarginOnBothSides) {
     own_parts = [](SymbolSpace& s) {
         s.define(

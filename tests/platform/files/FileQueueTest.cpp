@@ -58,6 +58,12 @@ TEST(FileQueue, OneCompletionForTheQueueAndAReportPerFailedItem) {
     EXPECT_EQ(queue.xml("xml/settings.xml").root().child("start").attribute("page"), "swf/story/story_1");
     ASSERT_NE(queue.image("img/thumb.png"), nullptr);
     EXPECT_EQ(queue.image("img/thumb.png")->width(), 8);
+    // Taken, the picture leaves the queue: no copy, and nobody else gets it.
+    auto taken = queue.take_image("img/thumb.png");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->width(), 8);
+    EXPECT_EQ(queue.image("img/thumb.png"), nullptr);
+    EXPECT_EQ(queue.take_image("img/thumb.png"), nullptr);
     EXPECT_EQ(queue.failures().size(), 3u);
     // The malformed file's report names its line.
     EXPECT_EQ(log.count_containing({"xml/broken.xml:1"}), 1u);
