@@ -185,7 +185,8 @@ PIECES = (
     ("star", (930, 470), (430, 410), 18),
     ("kennel", (790, 530), (300, 548), 12),
 )
-PIECE_MARKERS = tuple((262 + 100 * k, 704) for k in range(6))
+# One marker for each piece, the row centred: a marker with no piece would never fill.
+PIECE_MARKERS = tuple((312 + 100 * k, 704) for k in range(len(PIECES)))
 # Half the width and height of each piece's drawing, its line included.
 PIECE_HALF = {"bone": (62, 32), "ball": (48, 48), "bowl": (70, 34), "star": (58, 54), "kennel": (88, 84)}
 GREY = ("#d3d3da", "#9a9aa6")

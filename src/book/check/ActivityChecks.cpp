@@ -59,13 +59,21 @@ void check_game_basics(PageTypeCheck& t, const char* prompt) {
         check_window_parts(t, *page, t.type());
 }
 
-// The markers `prefix`1 … `prefix``count` of a found row, each showing frame n + 1 for piece n.
+// The markers `prefix`1 … `prefix``count` of a found row, each showing frame n + 1 for piece n;
+// those of the `row` past them should not be there.
 void check_markers(PageTypeCheck& t, const Container& holder, const std::string& holder_name,
-                   const std::string& prefix, int count, int pieces) {
-    for (int k = 1; k <= count; ++k) {
+                   const std::string& prefix, int count, int pieces, int row) {
+    for (int k = 1; k <= row; ++k) {
         std::string name = prefix + std::to_string(k);
         auto* marker = dynamic_cast<Clip*>(holder.child_by_name(name));
         std::string where = quote(holder_name.empty() ? name : holder_name + "." + name);
+        // A marker past the pieces stays empty for good: the child is shown a place they can never fill.
+        if (k > count) {
+            if (marker)
+                t.bundle_warn("marker " + where + " stands for no piece (there are " +
+                              std::to_string(pieces) + "); it never fills");
+            continue;
+        }
         if (!marker)
             t.bundle_error("the bundle has no marker " + where + " (a clip)");
         else if (marker->total_frames() < pieces + 1)
@@ -142,7 +150,7 @@ void check_spot_the_dif_page(PageTypeCheck& t) {
     if (n > MARKERS)
         t.bundle_error(std::to_string(n) + " differences: the found row has " + std::to_string(MARKERS) +
                        " markers, so the " + nth(MARKERS + 1) + " and later light none");
-    check_markers(t, root, "", "found", std::min(n, MARKERS), n);
+    check_markers(t, root, "", "found", std::min(n, MARKERS), n, MARKERS);
 
     // The bundle lies above the page's buttons: where it draws, they cannot be pressed.
     if (auto page = t.library_symbol(t.type())) {
@@ -217,7 +225,7 @@ void check_shape_page(PageTypeCheck& t) {
     if (m > MARKERS)
         t.bundle_warn(std::to_string(m) + " objects: the found row has " + std::to_string(MARKERS) +
                       " markers, so the " + nth(MARKERS + 1) + " and later light none");
-    check_markers(t, *scene, "scene", "found_", std::min(m, MARKERS), m);
+    check_markers(t, *scene, "scene", "found_", std::min(m, MARKERS), m, MARKERS);
 }
 
 // [SECTION] jigsaw

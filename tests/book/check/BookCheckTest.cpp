@@ -378,6 +378,8 @@ TEST(BookCheck, GamePagesAreCheckedByTheirType) {
             "needs 5 (frame n + 1 shows piece n)",
             "swf/games/shape_faults.llb/bundle.json: the bundle has no marker \"scene.found_3\" (a clip)",
             "swf/games/shape_faults.llb/bundle.json: the bundle has no marker \"scene.found_4\" (a clip)",
+            "swf/games/shape_faults.llb/bundle.json: warning: marker \"scene.found_6\" stands for no piece "
+            "(there are 4); it never fills",
             "swf/games/shape_faults_en.xml:2: page type \"ShapePage\": no sound \"jigsaw_en\" or \"jigsaw\" "
             "in "
             "the library or the bundle (the spoken prompt as the page starts); it stays silent",
@@ -470,7 +472,7 @@ TEST(BookCheck, TheSweepChecksEachGamePageAndLibrarySymbolOnce) {
     // The menu's own warnings aside: this book has none of the entries' thumbnails and captions.
     auto about_pages = std::count_if(c.messages().begin(), c.messages().end(),
                                      [](const CheckMessage& m) { return m.file != BookCheck::SETTINGS; });
-    EXPECT_EQ(size_t(about_pages), 1 + 2 * 10u);
+    EXPECT_EQ(size_t(about_pages), 1 + 2 * 11u);
 }
 
 // llyfr-check --page: one bundle and one description, in the book two folders above the bundle.
