@@ -32,10 +32,7 @@ AppLoader::AppLoader(Platform& platform, std::shared_ptr<const Timeline> timelin
     }
 }
 
-AppLoader::~AppLoader() {
-    _taps.disconnect_all();
-    _reach.disconnect_all();
-}
+AppLoader::~AppLoader() { _taps.disconnect_all(); }
 
 std::string AppLoader::list_url(const std::string& language) const {
     std::string server = _platform.config().applist_server;
@@ -125,21 +122,13 @@ void AppLoader::tapped(size_t index) {
     if (_scroll && !_scroll->valid_click()) return;
     if (index >= _holder_vector.size()) return;
     _current_url = _holder_vector[index].link_url;
-    _reach.disconnect_all();
-    _connection->stop_checking();
-    _reach += _connection->add_event_listener(CheckConnection::FOUND_CONNECTION, [this](Event&) {
-        _reach.disconnect_all();
-        _platform.system().open_url(_current_url);
-    });
-    _reach += _connection->add_event_listener(CheckConnection::LOST_CONNECTION,
-                                              [this](Event&) { _reach.disconnect_all(); });
     const std::string& probe = _platform.config().store_probe;
-    _connection->check_url(probe.empty() ? _current_url : probe);
+    _connection->check_once(
+        probe.empty() ? _current_url : probe, [this] { _platform.system().open_url(_current_url); }, [] {});
 }
 
 void AppLoader::clean_up() {
     _taps.disconnect_all();
-    _reach.disconnect_all();
     _connection->stop_checking();
 }
 

@@ -97,7 +97,6 @@ private:
     ScopedConnection _xml_ready;
     ScopedConnection _img_ready;
     ConnectionSet _taps;
-    ConnectionSet _reach;
     LogOnce _log_once;
 };
 

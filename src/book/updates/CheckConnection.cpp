@@ -20,7 +20,25 @@ void CheckConnection::check_url(const std::string& url, bool persistant) {
     _monitor->start(url, persistant ? PERSISTENT_INTERVAL : 0);
 }
 
+void CheckConnection::check_once(const std::string& url, std::function<void()> found,
+                                 std::function<void()> lost) {
+    check_url(url);
+    _once += add_event_listener(FOUND_CONNECTION, [this, found = std::move(found)](Event&) {
+        _once.disconnect_all();
+        found();
+    });
+    _once += add_event_listener(LOST_CONNECTION, [this, lost = std::move(lost)](Event&) {
+        _once.disconnect_all();
+        lost();
+    });
+}
+
 void CheckConnection::stop_checking() {
+    _once.disconnect_all();
+    stop_monitor();
+}
+
+void CheckConnection::stop_monitor() {
     if (!_monitor) return;
     _answer.disconnect();
     _monitor->stop();
@@ -34,7 +52,7 @@ void CheckConnection::answered(bool available) {
     const bool changed = status != _current_status;
     _current_status = status;
     // A one-shot check is over before its answer is heard, so a listener may start another.
-    if (!_persistant) stop_checking();
+    if (!_persistant) stop_monitor();
     if (changed) dispatch_event(Event(available ? FOUND_CONNECTION : LOST_CONNECTION));
 }
 

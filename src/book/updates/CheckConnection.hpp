@@ -4,6 +4,7 @@
 // every PERSISTENT_INTERVAL seconds. Any HTTP answer counts as reachable (the platform's
 // monitor sends a HEAD); an address that is not http or https never is.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ public:
 
     // Starts watching `url` (a running check is stopped first). The answer comes in a later tick.
     void check_url(const std::string& url, bool persistant = false);
+    // A one-shot check of `url` whose answer runs `found` or `lost`, once, in a later tick.
+    // Stopping it, or starting another check, drops them unanswered.
+    void check_once(const std::string& url, std::function<void()> found, std::function<void()> lost);
     // No answer comes after this.
     void stop_checking();
     void cleanUp() { stop_checking(); }
@@ -42,6 +46,7 @@ public:
 
 private:
     void answered(bool available);
+    void stop_monitor();
 
     Platform& _platform;
     bool _persistant = false;
@@ -49,6 +54,7 @@ private:
     bool _available = false;
     std::unique_ptr<ReachabilityMonitor> _monitor;
     ScopedConnection _answer;
+    ConnectionSet _once;
 };
 
 }  // namespace llyfr::book

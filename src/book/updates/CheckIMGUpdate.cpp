@@ -14,8 +14,6 @@ namespace llyfr::book {
 
 namespace {
 constexpr const char* WHO = "CheckIMGUpdate: ";
-
-std::string shown(const std::string& url) { return url.size() > 200 ? url.substr(0, 200) + "..." : url; }
 }  // namespace
 
 Image scaled_image(const Image& image, int width, int height) {
@@ -50,12 +48,6 @@ CheckIMGUpdate::CheckIMGUpdate(Platform& platform)
 CheckIMGUpdate::~CheckIMGUpdate() {
     cleanUp();
     _writes.disconnect_all();
-}
-
-void CheckIMGUpdate::set_limits(Seconds connect_timeout, Seconds timeout, long low_speed_time) {
-    if (connect_timeout > 0) _connect_timeout = connect_timeout;
-    if (timeout > 0) _timeout = timeout;
-    if (low_speed_time > 0) _low_speed_time = low_speed_time;
 }
 
 void CheckIMGUpdate::cleanUp() {
@@ -93,7 +85,7 @@ void CheckIMGUpdate::loadLatestIMG(const std::string& url, const std::string& fa
     _cache_path.clear();
     auto path = cache_path(url);
     if (!path) {
-        _log_once("path:" + url, WHO + shown(url) + ": " + path.error() + "; the fallback is shown");
+        _log_once("path:" + url, WHO + shown_url(url) + ": " + path.error() + "; the fallback is shown");
         _request += _platform.scheduler().post([this] { fallback(); });
         return;
     }
@@ -114,33 +106,20 @@ void CheckIMGUpdate::loadLatestIMG(const std::string& url, const std::string& fa
         _request += _platform.scheduler().post([this] { fallback(); });
         return;
     }
-    _request += _connection->add_event_listener(CheckConnection::LOST_CONNECTION, [this](Event&) {
-        _request.disconnect_all();
-        fallback();
-    });
-    _request += _connection->add_event_listener(CheckConnection::FOUND_CONNECTION, [this](Event&) {
-        _request.disconnect_all();
-        download();
-    });
-    _connection->check_url(url);
+    _connection->check_once(
+        url, [this] { download(); }, [this] { fallback(); });
 }
 
 void CheckIMGUpdate::download() {
-    HttpRequest r;
-    r.url = _url;
-    r.connect_timeout = _connect_timeout;
-    r.timeout = _timeout;
-    r.max_bytes = MAX_BYTES;
-    r.max_bytes_per_tick = MAX_BYTES_PER_TICK;
-    if (_low_speed_time > 0) r.low_speed_time = _low_speed_time;
-    _request +=
-        _platform.http().request(std::move(r), [this](HttpResponse resp) { downloaded(std::move(resp)); });
+    _request.disconnect_all();
+    _request += _platform.http().request(_limits.request(_url, MAX_BYTES),
+                                         [this](HttpResponse resp) { downloaded(std::move(resp)); });
 }
 
 void CheckIMGUpdate::downloaded(HttpResponse response) {
     _request.disconnect_all();
     if (!response.ok) {
-        log_line(WHO + shown(_url) + ": " + response.error + "; the fallback is shown");
+        log_line(WHO + shown_url(_url) + ": " + response.error + "; the fallback is shown");
         fallback();
         return;
     }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "book/updates/UpdateDownload.hpp"
 #include "platform/core/Connection.hpp"
 #include "platform/core/Event.hpp"
 #include "platform/core/Geometry.hpp"
@@ -37,13 +38,8 @@ public:
     static constexpr const char* IMG_READY = "img_ready";
     static constexpr const char* DEFAULT_FALLBACK = "img/img_default.jpg";
     static constexpr int FALLBACK_SIDE = 72;
-    // Limits of the download.
+    // The download's largest body; its other limits are UpdateDownload's.
     static constexpr size_t MAX_BYTES = size_t{4} << 20;
-    static constexpr Seconds CONNECT_TIMEOUT = 5;
-    static constexpr Seconds TIMEOUT = 20;
-    // Body bytes taken per tick on the real clock: a tick stays short whatever the server sends
-    // (an icon or a list of a few kilobytes comes in one tick).
-    static constexpr size_t MAX_BYTES_PER_TICK = size_t{16} << 10;
 
     // Where the last response came from.
     static constexpr const char* DOWNLOAD = "download";
@@ -76,7 +72,9 @@ public:
     bool busy() const { return _busy; }
 
     // Test and bench hooks: shorter timeouts than the real ones (seconds; 0 keeps each).
-    void set_limits(Seconds connect_timeout, Seconds timeout, long low_speed_time);
+    void set_limits(Seconds connect_timeout, Seconds timeout, long low_speed_time) {
+        _limits.set_limits(connect_timeout, timeout, low_speed_time);
+    }
 
 private:
     // Reads (when `bytes` is null) and decodes on a worker, then `done` on the main thread.
@@ -100,9 +98,7 @@ private:
     std::shared_ptr<Image> _response;
     std::string _source;
     bool _busy = false;
-    Seconds _connect_timeout = CONNECT_TIMEOUT;
-    Seconds _timeout = TIMEOUT;
-    long _low_speed_time = 0;
+    UpdateDownload _limits;
     ConnectionSet _request;
     ConnectionSet _writes;
     LogOnce _log_once;

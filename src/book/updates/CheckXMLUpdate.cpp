@@ -12,9 +12,6 @@ namespace llyfr::book {
 
 namespace {
 constexpr const char* WHO = "CheckXMLUpdate: ";
-
-// A bounded piece of an address from data, for log lines.
-std::string shown(const std::string& url) { return url.size() > 200 ? url.substr(0, 200) + "..." : url; }
 }  // namespace
 
 CheckXMLUpdate::CheckXMLUpdate(Platform& platform)
@@ -23,12 +20,6 @@ CheckXMLUpdate::CheckXMLUpdate(Platform& platform)
 CheckXMLUpdate::~CheckXMLUpdate() {
     cleanUp();
     _writes.disconnect_all();
-}
-
-void CheckXMLUpdate::set_limits(Seconds connect_timeout, Seconds timeout, long low_speed_time) {
-    if (connect_timeout > 0) _connect_timeout = connect_timeout;
-    if (timeout > 0) _timeout = timeout;
-    if (low_speed_time > 0) _low_speed_time = low_speed_time;
 }
 
 void CheckXMLUpdate::cleanUp() {
@@ -43,7 +34,7 @@ void CheckXMLUpdate::loadLatestXML(const std::string& url) {
     _url = url;
     auto path = cache_path(url);
     _cache_path = path ? *path : std::string();
-    if (!path) log_line(WHO + shown(url) + ": " + path.error() + "; the list is not kept");
+    if (!path) log_line(WHO + shown_url(url) + ": " + path.error() + "; the list is not kept");
     read_local();
 
     if (!Http::allowed_url(url)) {
@@ -51,23 +42,17 @@ void CheckXMLUpdate::loadLatestXML(const std::string& url) {
         _request += _platform.scheduler().post([this] { deliver(_local, _local_source); });
         return;
     }
-    _request += _connection->add_event_listener(CheckConnection::LOST_CONNECTION, [this](Event&) {
-        _request.disconnect_all();
-        deliver(_local, _local_source);
-    });
-    _request += _connection->add_event_listener(CheckConnection::FOUND_CONNECTION, [this](Event&) {
-        _request.disconnect_all();
-        HttpRequest r;
-        r.url = _url;
-        r.connect_timeout = _connect_timeout;
-        r.timeout = _timeout;
-        r.max_bytes = MAX_BYTES;
-        r.max_bytes_per_tick = MAX_BYTES_PER_TICK;
-        if (_low_speed_time > 0) r.low_speed_time = _low_speed_time;
-        _request += _platform.http().request(std::move(r),
-                                             [this](HttpResponse resp) { downloaded(std::move(resp)); });
-    });
-    _connection->check_url(url);
+    _connection->check_once(
+        url,
+        [this] {
+            _request.disconnect_all();
+            _request += _platform.http().request(_limits.request(_url, MAX_BYTES),
+                                                 [this](HttpResponse resp) { downloaded(std::move(resp)); });
+        },
+        [this] {
+            _request.disconnect_all();
+            deliver(_local, _local_source);
+        });
 }
 
 void CheckXMLUpdate::read_local() {
@@ -102,7 +87,7 @@ void CheckXMLUpdate::read_local() {
 void CheckXMLUpdate::downloaded(HttpResponse response) {
     _request.disconnect_all();
     if (!response.ok) {
-        log_line(WHO + shown(_url) + ": " + response.error + "; the local list is used");
+        log_line(WHO + shown_url(_url) + ": " + response.error + "; the local list is used");
         deliver(_local, _local_source);
         return;
     }

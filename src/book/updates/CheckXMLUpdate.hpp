@@ -14,6 +14,7 @@
 #include <string>
 
 #include "book/files/AppList.hpp"
+#include "book/updates/UpdateDownload.hpp"
 #include "platform/core/Connection.hpp"
 #include "platform/core/Event.hpp"
 #include "platform/core/Geometry.hpp"
@@ -31,13 +32,8 @@ class CheckConnection;
 class CheckXMLUpdate : public EventDispatcher {
 public:
     static constexpr const char* XML_READY = "xml_ready";
-    // Limits of the download.
+    // The download's largest body; its other limits are UpdateDownload's.
     static constexpr size_t MAX_BYTES = size_t{1} << 20;
-    static constexpr Seconds CONNECT_TIMEOUT = 5;
-    static constexpr Seconds TIMEOUT = 20;
-    // Body bytes taken per tick on the real clock: a tick stays short whatever the server sends
-    // (an icon or a list of a few kilobytes comes in one tick).
-    static constexpr size_t MAX_BYTES_PER_TICK = size_t{16} << 10;
 
     // Where the list in force came from.
     static constexpr const char* DOWNLOAD = "download";
@@ -61,7 +57,9 @@ public:
     bool busy() const { return _busy; }
 
     // Test and bench hooks: shorter timeouts than the real ones (seconds; 0 keeps each).
-    void set_limits(Seconds connect_timeout, Seconds timeout, long low_speed_time);
+    void set_limits(Seconds connect_timeout, Seconds timeout, long low_speed_time) {
+        _limits.set_limits(connect_timeout, timeout, low_speed_time);
+    }
 
 private:
     void read_local();
@@ -78,9 +76,7 @@ private:
     AppList _latest;
     std::string _source;
     bool _busy = false;
-    Seconds _connect_timeout = CONNECT_TIMEOUT;
-    Seconds _timeout = TIMEOUT;
-    long _low_speed_time = 0;
+    UpdateDownload _limits;
     ConnectionSet _request;
     ConnectionSet _writes;
     LogOnce _log_once;

@@ -72,3 +72,30 @@ TEST(CheckConnection, AStoppedCheckSaysNothingAndAPersistentOneAnswersAtEachChan
     EXPECT_FALSE(check.checking());
     EXPECT_EQ(platform.scheduler().pending_call_count(), 0u);
 }
+
+// Only the latest one-shot check's handlers run, one of them, once; a stop runs none.
+TEST(CheckConnection, CheckOnceRunsTheLatestChecksOneAnswer) {
+    LocalHttpServer server;
+    server.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
+    server.start();
+    Platform platform;
+    CheckConnection check(platform);
+    std::vector<std::string> ran;
+    auto once = [&](const std::string& url, const std::string& tag) {
+        check.check_once(
+            url, [&ran, tag] { ran.push_back(tag + " found"); },
+            [&ran, tag] { ran.push_back(tag + " lost"); });
+    };
+    once(server.url("/"), "a");
+    platform.run_for(1);
+    once(LocalHttpServer::refused_url(), "b");
+    once(server.url("/"), "c");
+    platform.run_for(1);
+    once(server.url("/"), "d");
+    check.stop_checking();
+    platform.run_for(1);
+    once(LocalHttpServer::refused_url(), "e");
+    platform.run_for(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a found", "c found", "e lost"}));
+    EXPECT_EQ(check.event_listener_count(), 0u);
+}
