@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/audio/SoundLibraryLog.hpp"
+#include "platform/audio/SoundOutputOrder.hpp"
 #include "platform/audio/SoundReader.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/time/Scheduler.hpp"
@@ -160,6 +161,7 @@ OpenALEngine::OpenALEngine(Scheduler& scheduler, Trace* trace, std::unique_ptr<I
 
 Result<std::unique_ptr<OpenALEngine>> OpenALEngine::open(Scheduler& scheduler, Trace* trace) {
     sound_library_log::take_over();
+    sound_output_order::apply();
     auto impl = std::make_unique<Impl>();
     impl->device.reset(alcOpenDevice(nullptr));
     if (impl->device) impl->context.reset(alcCreateContext(impl->device.get(), nullptr));
