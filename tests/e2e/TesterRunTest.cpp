@@ -147,8 +147,9 @@ const Row ROWS[] = {
     {"ShapePage",
      "swf/games",
      "puzzle_1",
-     "wait 0.5\n",
-     {"piece_scattered", "!sound_play:channel=talking"},
+     // The reset button in the top right corner, which the tester's own button leaves free.
+     "tap 964 50\nwait 0.5\n",
+     {"piece_scattered", "!sound_play:channel=talking", "game_reset:type=ShapePage"},
      {}},
     {"JigsawPage",
      "swf/games",
