@@ -3,10 +3,6 @@
 // part of one.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,15 +10,13 @@
 #include <filesystem>
 #include <random>
 #include <set>
-#include <thread>
 
 #include "UpdatesFixture.hpp"
 #include "book/updates/CheckIMGUpdate.hpp"
 #include "book/updates/CheckXMLUpdate.hpp"
 #include "platform/log/Log.hpp"
+#include "support/KilledChild.hpp"
 #include "support/LocalHttpServer.hpp"
-
-extern char** environ;
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -102,17 +96,8 @@ TEST(CacheDurability, DISABLED_CacheWriterLoop) {
 TEST(CacheDurability, EveryKeptFileIsTheOldOrTheWholeNewOneAfterSigkill) {
     TempFolder dir;
     fs::create_directories(dir / "book");
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env_store;
-    for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
-    env_store.push_back(std::string(DIR_ENV) + "=" + dir.path());
-    std::vector<char*> envp;
-    for (auto& e : env_store) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string a0 = self, a1 = "--gtest_also_run_disabled_tests",
-                a2 = "--gtest_filter=CacheDurability.DISABLED_CacheWriterLoop";
-    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
-
+    const KilledChild child{"CacheDurability.DISABLED_CacheWriterLoop",
+                            std::string(DIR_ENV) + "=" + dir.path()};
     std::mt19937 rng(20250101);
     unsigned long long confirmed = 0;
     std::set<unsigned long long> kept_icons;  // every generation a child said it kept
@@ -120,37 +105,12 @@ TEST(CacheDurability, EveryKeptFileIsTheOldOrTheWholeNewOneAfterSigkill) {
     const std::string list_file = dir / "data/downloads/xml/applist_cy.xml";
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        pid_t pid;
-        ASSERT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
         // Odd rounds wait for a first kept generation, so that half the kills land among the
         // writes however slowly processes start; even rounds kill at any moment.
         std::string out;
-        char buf[4096];
-        ssize_t got;
-        if (round % 2 == 1) {
-            pollfd pfd{fds[0], POLLIN, 0};
-            auto kept_one = [&] {
-                size_t w = out.find("W ");
-                return w != std::string::npos && out.find('\n', w) != std::string::npos;
-            };
-            while (!kept_one() && poll(&pfd, 1, 10000) > 0 && (got = read(fds[0], buf, sizeof buf)) > 0)
-                out.append(buf, static_cast<size_t>(got));
-            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 30000));
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 60000));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        while ((got = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(got));
-        close(fds[0]);
+        const bool after_write = round % 2 == 1;
+        ASSERT_NO_FATAL_FAILURE(
+            child.run(std::chrono::microseconds(rng() % (after_write ? 30000 : 60000)), after_write, out));
         // The last whole "W n" line names the last generation kept before the kill (the child's
         // other output is the test runner's).
         unsigned long long last = 0;

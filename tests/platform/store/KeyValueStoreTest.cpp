@@ -1,9 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,16 +8,14 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Platform.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/store/KeyValueStore.hpp"
+#include "support/KilledChild.hpp"
 #include "support/LogCapture.hpp"
 #include "support/TempFolder.hpp"
-
-extern char** environ;
 
 using namespace llyfr;
 namespace fs = std::filesystem;
@@ -166,56 +160,19 @@ TEST(KeyValueStoreDurability, DISABLED_WriterLoop) {
 
 TEST(KeyValueStoreDurability, EveryReturnedWriteSurvivesSigkill) {
     TempFolder dir;
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env_store;
-    for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
-    env_store.push_back(std::string(WRITER_DIR_ENV) + "=" + dir.path());
-    std::vector<char*> envp;
-    for (auto& e : env_store) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string a0 = self, a1 = "--gtest_also_run_disabled_tests",
-                a2 = "--gtest_filter=KeyValueStoreDurability.DISABLED_WriterLoop";
-    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
-
+    const test::KilledChild child{"KeyValueStoreDurability.DISABLED_WriterLoop",
+                                  std::string(WRITER_DIR_ENV) + "=" + dir.path()};
     std::mt19937 rng(20240611);
     long confirmed = 0;  // the highest n whose writes had returned, over all rounds
     int rounds_with_writes = 0;
     for (int round = 0; round < 200; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        pid_t pid;
-        ASSERT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-
         // Even rounds kill at a random moment after the start (also while the store opens and
         // recovers); odd rounds wait for the first confirmed write, so that half the kills
         // land among the writes however slowly the machine starts processes.
         std::string out;
-        char buf[4096];
-        ssize_t got;
-        if (round % 2 == 1) {
-            pollfd pfd{fds[0], POLLIN, 0};
-            // Wait for a whole "W n" line: a read may stop in the middle of one.
-            auto whole_write = [&] {
-                size_t w = out.find("W ");
-                return w != std::string::npos && out.find('\n', w) != std::string::npos;
-            };
-            while (!whole_write() && poll(&pfd, 1, 10000) > 0 && (got = read(fds[0], buf, sizeof buf)) > 0)
-                out.append(buf, static_cast<size_t>(got));
-            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 40000));
-        }
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        while ((got = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(got));
-        close(fds[0]);
+        const bool after_write = round % 2 == 1;
+        ASSERT_NO_FATAL_FAILURE(
+            child.run(std::chrono::microseconds(rng() % (after_write ? 20000 : 40000)), after_write, out));
 
         // The last whole line names the last write that returned before the kill.
         long last = 0;
