@@ -152,16 +152,7 @@ TEST_F(XmlFixture, ANewRequestAbandonsTheOneBeforeIt) {
 // good row replaces it. All rows run at once, each under its own cache path.
 TEST_F(XmlFixture, TheFaultTable) {
     FaultServer server(app_list(7, {"newydd"}), png_of(Color::rgb(0x00ff00)));
-    struct Row {
-        std::string name;
-        int heads, gets;
-    };
-    const std::vector<Row> rows = {
-        {"good", 1, 1},    {"down", 0, 0},         {"head_hang", 1, 0},    {"get_hang", 1, 1},
-        {"missing", 1, 1}, {"huge_length", 1, 1},  {"huge_chunked", 1, 1}, {"malformed", 1, 1},
-        {"no_root", 1, 1}, {"portal", 1, 1},       {"trickle", 1, 1},      {"to_file", 1, 1},
-        {"to_ftp", 1, 1},  {"loop", 1 + 5, 1 + 5},
-    };
+    const std::vector<FaultRow>& rows = fault_rows();
     ASSERT_EQ(rows.size(), FaultServer::rows().size());
     std::vector<std::unique_ptr<CheckXMLUpdate>> fetchers;
     std::vector<int> readies(rows.size(), 0);
@@ -179,7 +170,7 @@ TEST_F(XmlFixture, TheFaultTable) {
     platform->run_for(0.5);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 15.0);
     for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
+        const FaultRow& r = rows[i];
         SCOPED_TRACE(r.name);
         const bool good = r.name == "good";
         EXPECT_EQ(readies[i], 1);

@@ -38,6 +38,22 @@ inline std::string png_of(Color c, int w = 72, int h = 72) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The requests a fetcher makes of each row of the fault server (support/FaultServer.hpp): a
+// HEAD to probe, then a GET; a redirect to itself is followed five times, probe and download.
+struct FaultRow {
+    std::string name;
+    int heads, gets;
+};
+inline const std::vector<FaultRow>& fault_rows() {
+    static const std::vector<FaultRow> rows = {
+        {"good", 1, 1},    {"down", 0, 0},         {"head_hang", 1, 0},    {"get_hang", 1, 1},
+        {"missing", 1, 1}, {"huge_length", 1, 1},  {"huge_chunked", 1, 1}, {"malformed", 1, 1},
+        {"no_root", 1, 1}, {"portal", 1, 1},       {"trickle", 1, 1},      {"to_file", 1, 1},
+        {"to_ftp", 1, 1},  {"loop", 1 + 5, 1 + 5},
+    };
+    return rows;
+}
+
 struct UpdatesFixture : ::testing::Test {
     TempFolder book;
     TempFolder data;
