@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "book/files/CachePath.hpp"
-#include "book/updates/CheckConnection.hpp"
 #include "platform/Platform.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "platform/files/DataFiles.hpp"
@@ -40,20 +39,6 @@ Image scaled_image(const Image& image, int width, int height) {
         }
     }
     return out;
-}
-
-CheckIMGUpdate::CheckIMGUpdate(Platform& platform)
-    : _platform(platform), _connection(std::make_unique<CheckConnection>(platform)) {}
-
-CheckIMGUpdate::~CheckIMGUpdate() {
-    cleanUp();
-    _writes.disconnect_all();
-}
-
-void CheckIMGUpdate::cleanUp() {
-    _request.disconnect_all();
-    _connection->stop_checking();
-    _busy = false;
 }
 
 void CheckIMGUpdate::decode(std::shared_ptr<const FileSource> source, std::string path,
@@ -106,14 +91,8 @@ void CheckIMGUpdate::loadLatestIMG(const std::string& url, const std::string& fa
         _request += _platform.scheduler().post([this] { fallback(); });
         return;
     }
-    _connection->check_once(
-        url, [this] { download(); }, [this] { fallback(); });
-}
-
-void CheckIMGUpdate::download() {
-    _request.disconnect_all();
-    _request += _platform.http().request(_limits.request(_url, MAX_BYTES),
-                                         [this](HttpResponse resp) { downloaded(std::move(resp)); });
+    fetch(
+        url, MAX_BYTES, [this](HttpResponse resp) { downloaded(std::move(resp)); }, [this] { fallback(); });
 }
 
 void CheckIMGUpdate::downloaded(HttpResponse response) {

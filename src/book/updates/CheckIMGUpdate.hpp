@@ -15,45 +15,26 @@
 #include <optional>
 #include <string>
 
-#include "book/updates/UpdateDownload.hpp"
-#include "platform/core/Connection.hpp"
-#include "platform/core/Event.hpp"
-#include "platform/core/Geometry.hpp"
+#include "book/updates/UpdateFetcher.hpp"
 #include "platform/core/Result.hpp"
 #include "platform/display/Image.hpp"
 #include "platform/files/FileSource.hpp"
-#include "platform/log/Log.hpp"
-
-namespace llyfr {
-class Platform;
-struct HttpResponse;
-}  // namespace llyfr
 
 namespace llyfr::book {
 
-class CheckConnection;
-
-class CheckIMGUpdate : public EventDispatcher {
+class CheckIMGUpdate : public UpdateFetcher {
 public:
     static constexpr const char* IMG_READY = "img_ready";
     static constexpr const char* DEFAULT_FALLBACK = "img/img_default.jpg";
     static constexpr int FALLBACK_SIDE = 72;
-    // The download's largest body; its other limits are UpdateDownload's.
+    // The download's largest body; its other limits are UpdateFetcher's.
     static constexpr size_t MAX_BYTES = size_t{4} << 20;
-
-    // Where the last response came from.
-    static constexpr const char* DOWNLOAD = "download";
-    static constexpr const char* CACHE = "cache";
-    static constexpr const char* PACKAGE = "package";
+    // Where the last response came from, besides UpdateFetcher's.
     static constexpr const char* FALLBACK = "fallback";
 
-    explicit CheckIMGUpdate(Platform& platform);
-    ~CheckIMGUpdate() override;
+    explicit CheckIMGUpdate(Platform& platform) : UpdateFetcher(platform) {}
 
     void loadLatestIMG(const std::string& url, const std::string& fallback = DEFAULT_FALLBACK);
-    // Cancels the request in progress (nothing is raised for it). An icon being kept is still
-    // written.
-    void cleanUp();
 
     // Responses are scaled to this size on the worker (an icon is shown small; a large picture
     // is not kept whole). 0: as decoded.
@@ -69,24 +50,15 @@ public:
     // The image of the last request (valid once "img_ready" was raised).
     const std::shared_ptr<Image>& response() const { return _response; }
     const std::string& source() const { return _source; }
-    bool busy() const { return _busy; }
-
-    // Test and bench hooks: shorter timeouts than the real ones (seconds; 0 keeps each).
-    void set_limits(Seconds connect_timeout, Seconds timeout, long low_speed_time) {
-        _limits.set_limits(connect_timeout, timeout, low_speed_time);
-    }
 
 private:
     // Reads (when `bytes` is null) and decodes on a worker, then `done` on the main thread.
     void decode(std::shared_ptr<const FileSource> source, std::string path, std::shared_ptr<Bytes> bytes,
                 std::function<void(Result<Image>)> done);
-    void download();
     void downloaded(HttpResponse response);
     void fallback();
     void deliver(Image image, std::string source);
 
-    Platform& _platform;
-    std::unique_ptr<CheckConnection> _connection;
     std::string _url;
     std::string _cache_path;
     std::string _fallback_path;
@@ -97,11 +69,6 @@ private:
     bool _offline = false;
     std::shared_ptr<Image> _response;
     std::string _source;
-    bool _busy = false;
-    UpdateDownload _limits;
-    ConnectionSet _request;
-    ConnectionSet _writes;
-    LogOnce _log_once;
 };
 
 // `image` scaled to width x height by averaging the pixels each target pixel covers (the

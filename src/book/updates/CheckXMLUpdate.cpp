@@ -1,7 +1,6 @@
 #include "book/updates/CheckXMLUpdate.hpp"
 
 #include "book/files/CachePath.hpp"
-#include "book/updates/CheckConnection.hpp"
 #include "platform/Platform.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "platform/files/DataFiles.hpp"
@@ -13,20 +12,6 @@ namespace llyfr::book {
 namespace {
 constexpr const char* WHO = "CheckXMLUpdate: ";
 }  // namespace
-
-CheckXMLUpdate::CheckXMLUpdate(Platform& platform)
-    : _platform(platform), _connection(std::make_unique<CheckConnection>(platform)) {}
-
-CheckXMLUpdate::~CheckXMLUpdate() {
-    cleanUp();
-    _writes.disconnect_all();
-}
-
-void CheckXMLUpdate::cleanUp() {
-    _request.disconnect_all();
-    _connection->stop_checking();
-    _busy = false;
-}
 
 void CheckXMLUpdate::loadLatestXML(const std::string& url) {
     cleanUp();
@@ -42,17 +27,9 @@ void CheckXMLUpdate::loadLatestXML(const std::string& url) {
         _request += _platform.scheduler().post([this] { deliver(_local, _local_source); });
         return;
     }
-    _connection->check_once(
-        url,
-        [this] {
-            _request.disconnect_all();
-            _request += _platform.http().request(_limits.request(_url, MAX_BYTES),
-                                                 [this](HttpResponse resp) { downloaded(std::move(resp)); });
-        },
-        [this] {
-            _request.disconnect_all();
-            deliver(_local, _local_source);
-        });
+    fetch(
+        url, MAX_BYTES, [this](HttpResponse resp) { downloaded(std::move(resp)); },
+        [this] { deliver(_local, _local_source); });
 }
 
 void CheckXMLUpdate::read_local() {
