@@ -17,10 +17,13 @@ TEST(SoundOutputOrder, JackGoesLastOnlyWhereNothingSpeaksForIt) {
     };
     const Case cases[] = {
         {"nothing set", {}, "pulse,alsa,"},
-        {"the packaged config, all commented", {"", {shipped_config}, {"jack_db-1000", "sem.x"}, false},
+        {"the packaged config, all commented",
+         {"", {shipped_config}, {"jack_db-1000", "sem.x"}, false},
          "pulse,alsa,"},
         {"the user's variable", {"jack", {}, {}, false}, ""},
-        {"a config that names drivers", {"", {shipped_config, "[general]\n  drivers = oss\n"}, {}, false}, ""},
+        {"a config that names drivers",
+         {"", {shipped_config, "[general]\n  drivers = oss\n"}, {}, false},
+         ""},
         {"a jack2 server's socket", {"", {}, {"jack_default_1000_0"}, false}, ""},
         {"a jack1 server's folder", {"", {}, {"jack-1000"}, false}, ""},
         {"a server named", {"", {}, {}, true}, ""},
