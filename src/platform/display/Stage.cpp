@@ -32,14 +32,26 @@ void Stage::object_removed(DisplayObject* o) {
         }
 }
 
+namespace {
+
+// Every clip under `o`, held so that advancing one may change the tree. The walk itself
+// changes nothing, so it reads the child lists in place (no copies of them every tick), and
+// only containers can be clips.
+void collect_clips(const Container& parent, std::vector<std::shared_ptr<Clip>>& out) {
+    for (const auto& child : parent.children()) {
+        const Container* c = child->as_container();
+        if (!c) continue;
+        if (dynamic_cast<const Clip*>(c)) out.push_back(std::static_pointer_cast<Clip>(child));
+        collect_clips(*c, out);
+    }
+}
+
+}  // namespace
+
 void Stage::advance_clips() {
     std::vector<std::shared_ptr<Clip>> clips;
     clips.reserve(256);
-    for_each_in_tree(*this, [&](DisplayObject& o) {
-        if (auto* c = dynamic_cast<Clip*>(&o))
-            if (auto s = std::static_pointer_cast<Clip>(c->weak_from_this().lock()))
-                clips.push_back(std::move(s));
-    });
+    collect_clips(*this, clips);
     for (auto& c : clips)
         if (c->stage() == this) c->advance();
 }
