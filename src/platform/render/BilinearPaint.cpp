@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace llyfr {
@@ -134,6 +134,113 @@ inline void four_over(const uint32_t* texels, int texel_stride, int inner_w, int
     result = _mm_or_si128(_mm_andnot_si128(keep, result), _mm_and_si128(before, keep));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
 }
+
+// The four pixels of one step along a row, from `x`, for as long as four fit before `x_to`;
+// returns where it stopped. `uu`, `vv`: the sample origins of pixels x to x + 3.
+int four_row(const uint32_t* texels, int texel_stride, int inner_w, int inner_h, __m128i uu, __m128i vv,
+             __m128i step_u, __m128i step_v, uint32_t* row, int x, int x_to, uint32_t opaque) {
+    for (; x + 4 <= x_to; x += 4) {
+        four_over(texels, texel_stride, inner_w, inner_h, uu, vv, row + x, opaque);
+        uu = _mm_add_epi32(uu, step_u);
+        vv = _mm_add_epi32(vv, step_v);
+    }
+    return x;
+}
+
+#if defined(__GNUC__) && !defined(__AVX2__)
+#define LLYFR_WIDE_KERNEL 1
+// The same four pixels with the texels gathered and both pairs of pixels weighted at once, on
+// processors that have AVX2 (most): the same arithmetic, so the same pixels, in less time.
+// Two pixels, one in each lane: their texels as 16-bit channels (left texel, then right) above
+// and below, weighted down by `wy` and across by `wx`.
+__attribute__((target("avx2"))) inline __m256i sample_avx2(__m256i top, __m256i bottom, __m256i wx,
+                                                           __m256i wy) {
+    const __m256i col =
+        _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(_mm256_set1_epi16(128), wy)),
+                         _mm256_mullo_epi16(bottom, wy));
+    const __m256i pairs = _mm256_unpacklo_epi16(col, _mm256_srli_si256(col, 8));
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, wx), _mm256_set1_epi32(1 << 13)), 14);
+}
+
+__attribute__((target("avx2"))) inline void four_over_avx2(const uint32_t* texels, int texel_stride,
+                                                           int inner_w, int inner_h, __m128i u, __m128i v,
+                                                           uint32_t* out, uint32_t opaque) {
+    const __m128i sx = _mm_srai_epi32(u, FRAC), sy = _mm_srai_epi32(v, FRAC);
+    const __m128i minus_one = _mm_set1_epi32(-1);
+    __m128i valid =
+        _mm_and_si128(_mm_cmpgt_epi32(sx, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_w), sx));
+    valid = _mm_and_si128(
+        valid, _mm_and_si128(_mm_cmpgt_epi32(sy, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_h), sy)));
+    if (_mm_testz_si128(valid, valid)) return;
+    // Each pixel's left and right texels as one 64-bit word, above and below; a sample outside
+    // reads nothing (its lane is masked) and is clear.
+    const __m128i stride = _mm_set1_epi32(texel_stride);
+    const __m128i at = _mm_add_epi32(_mm_mullo_epi32(sy, stride), sx);
+    const __m256i lanes = _mm256_cvtepi32_epi64(valid);
+    const auto* base = reinterpret_cast<const long long*>(texels);
+    const __m256i none = _mm256_setzero_si256();
+    const __m256i top = _mm256_mask_i32gather_epi64(none, base, at, lanes, 4);
+    const __m256i bottom = _mm256_mask_i32gather_epi64(none, base, _mm_add_epi32(at, stride), lanes, 4);
+    const __m256i any = _mm256_or_si256(top, bottom);
+    if (_mm256_testz_si256(any, any)) return;  // all clear: nothing shows
+
+    const __m128i seven = _mm_set1_epi32(0x7f);
+    const __m128i fx = _mm_and_si128(_mm_srli_epi32(u, FRAC - 7), seven);
+    const __m128i fy = _mm_and_si128(_mm_srli_epi32(v, FRAC - 7), seven);
+    // Per pixel: (128 - fx, fx) side by side, and fy in both halves of its word.
+    const __m256i wx =
+        _mm256_castsi128_si256(_mm_or_si128(_mm_slli_epi32(fx, 16), _mm_sub_epi32(_mm_set1_epi32(128), fx)));
+    const __m256i wy = _mm256_castsi128_si256(_mm_or_si128(_mm_slli_epi32(fy, 16), fy));
+    // The unpacked halves hold pixels 0 and 2 (low) and 1 and 3 (high), one in each lane.
+    const __m256i even = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2),
+                  odd = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c02 =
+        sample_avx2(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero),
+                    _mm256_permutevar8x32_epi32(wx, even), _mm256_permutevar8x32_epi32(wy, even));
+    const __m256i c13 =
+        sample_avx2(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero),
+                    _mm256_permutevar8x32_epi32(wx, odd), _mm256_permutevar8x32_epi32(wy, odd));
+    const __m256i s = _mm256_packs_epi32(c02, c13);  // pixels 0 and 1, then 2 and 3
+
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(opaque));
+    const __m256i d = _mm256_cvtepu8_epi16(_mm_or_si128(before, keep));
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)),
+                                 _mm256_set1_epi16(128));
+    t = _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8), s);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(t, t), 0x08);
+    __m128i result = _mm256_castsi256_si128(packed);
+    result = _mm_or_si128(_mm_andnot_si128(keep, result), _mm_and_si128(before, keep));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+}
+
+__attribute__((target("avx2"))) int four_row_avx2(const uint32_t* texels, int texel_stride, int inner_w,
+                                                  int inner_h, __m128i uu, __m128i vv, __m128i step_u,
+                                                  __m128i step_v, uint32_t* row, int x, int x_to,
+                                                  uint32_t opaque) {
+    for (; x + 4 <= x_to; x += 4) {
+        four_over_avx2(texels, texel_stride, inner_w, inner_h, uu, vv, row + x, opaque);
+        uu = _mm_add_epi32(uu, step_u);
+        vv = _mm_add_epi32(vv, step_v);
+    }
+    return x;
+}
+#endif
+
+using FourRow = int (*)(const uint32_t*, int, int, int, __m128i, __m128i, __m128i, __m128i, uint32_t*, int,
+                        int, uint32_t);
+
+FourRow pick_four_row(BilinearKernel kernel) {
+#if defined(LLYFR_WIDE_KERNEL)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (kernel == BilinearKernel::Best && wide) return &four_row_avx2;
+#else
+    (void)kernel;
+#endif
+    return &four_row;
+}
 #endif
 
 // True when every texel of the picture's outermost ring is clear.
@@ -174,7 +281,7 @@ void span_of(double start, double step, int size, double& lo, double& hi) {
 
 }  // namespace
 
-bool paint_bilinear(cairo_t* cr, cairo_surface_t* picture, const Matrix& to_device) {
+bool paint_bilinear(cairo_t* cr, cairo_surface_t* picture, const Matrix& to_device, BilinearKernel kernel) {
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
     cairo_format_t format = cairo_image_surface_get_format(target);
@@ -246,6 +353,9 @@ bool paint_bilinear(cairo_t* cr, cairo_surface_t* picture, const Matrix& to_devi
         _mm_set_epi32(static_cast<int>(3 * ux), static_cast<int>(2 * ux), static_cast<int>(ux), 0);
     const __m128i lanes_v =
         _mm_set_epi32(static_cast<int>(3 * vx), static_cast<int>(2 * vx), static_cast<int>(vx), 0);
+    const FourRow four_row_of = pick_four_row(kernel);
+#else
+    (void)kernel;
 #endif
     for (int i = 0; i < clip->num_rectangles; ++i) {
         const auto& r = clip->rectangles[i];
@@ -266,13 +376,13 @@ bool paint_bilinear(cairo_t* cr, cairo_surface_t* picture, const Matrix& to_devi
             if (four_wide) {
                 const __m128i step_u = _mm_set1_epi32(static_cast<int>(4 * ux));
                 const __m128i step_v = _mm_set1_epi32(static_cast<int>(4 * vx));
-                __m128i uu = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), lanes_u);
-                __m128i vv = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), lanes_v);
-                for (; x + 4 <= x_to; x += 4, u += 4 * ux, v += 4 * vx) {
-                    four_over(texels, texel_stride, src.width - 1, src.height - 1, uu, vv, row + x, opaque);
-                    uu = _mm_add_epi32(uu, step_u);
-                    vv = _mm_add_epi32(vv, step_v);
-                }
+                const __m128i uu = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), lanes_u);
+                const __m128i vv = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), lanes_v);
+                const int done = four_row_of(texels, texel_stride, src.width - 1, src.height - 1, uu, vv,
+                                             step_u, step_v, row, x, x_to, opaque);
+                u += (done - x) * ux;
+                v += (done - x) * vx;
+                x = done;
             }
 #endif
             for (; x < x_to; ++x, u += ux, v += vx) {

@@ -152,6 +152,31 @@ TEST(BilinearPaint, AClipOrAGroupChangesNoPixel) {
     }
 }
 
+// Where the processor has wider instructions they are used; the pixels must not change with
+// the machine.
+TEST(BilinearPaint, TheWideKernelGivesTheBaselinesPixels) {
+    const struct {
+        double degrees, scale;
+        cairo_format_t format;
+    } cases[] = {{5, 1.0, CAIRO_FORMAT_RGB24},
+                 {-37, 0.9, CAIRO_FORMAT_ARGB32},
+                 {90, 1.7, CAIRO_FORMAT_RGB24},
+                 {200, 0.45, CAIRO_FORMAT_ARGB32}};
+    auto pic = picture(71, 53);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.degrees) + " degrees, scale " + std::to_string(c.scale));
+        // Partly off the screen, so that samples fall outside the picture on every side.
+        const Matrix m = placed(20.4, 95.7, c.degrees, c.scale, 71, 53);
+        auto wide = screen(c.format, 120, 100), baseline = screen(c.format, 120, 100);
+        CairoContext a(cairo_create(wide.get())), b(cairo_create(baseline.get()));
+        ASSERT_TRUE(paint_bilinear(a.get(), pic.get(), m, BilinearKernel::Best));
+        ASSERT_TRUE(paint_bilinear(b.get(), pic.get(), m, BilinearKernel::Baseline));
+        EXPECT_EQ(compare(wide.get(), baseline.get()).pixels, 0);
+        EXPECT_GT(compare(wide.get(), screen(c.format, 120, 100).get()).pixels, 200)
+            << "the picture was drawn";
+    }
+}
+
 // What it does not take on, it leaves to Cairo, having drawn nothing.
 TEST(BilinearPaint, LeavesToCairoWhatItCannotDoExactly) {
     auto pic = picture(30, 30);
