@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/bundle/JsonLines.hpp"
+
 namespace llyfr {
 
 namespace {
@@ -66,27 +68,6 @@ StoreValue from_json_value(const Json& j) {
 // Values come from our own files, but a hand-edited or damaged store must not be able to
 // exhaust the stack of the recursive conversion.
 constexpr int MAX_DEPTH = 64;
-
-bool nesting_within_limit(std::string_view text) {
-    int depth = 0;
-    bool in_string = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > MAX_DEPTH) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 std::string number_text(double d) {
     if (is_whole(d)) return std::to_string(static_cast<long long>(d));
@@ -156,7 +137,7 @@ std::string StoreValue::to_json() const {
 }
 
 std::optional<StoreValue> StoreValue::from_json(std::string_view json) {
-    if (!nesting_within_limit(json)) return std::nullopt;
+    if (json_depth(json) > MAX_DEPTH) return std::nullopt;
     auto j = Json::parse(json.begin(), json.end(), nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return from_json_value(j);
