@@ -50,6 +50,28 @@ Seconds checked_duration(Seconds d) {
     return 0;
 }
 
+// The timing and the callbacks, which TweenVars and TweenValueVars name alike.
+template <class Vars>
+void take_vars(Tween& tw, Seconds duration, Vars& vars, const Scheduler& scheduler) {
+    tw.duration = checked_duration(duration);
+    tw.start_time = scheduler.now() + std::max(0.0, std::isfinite(vars.delay) ? vars.delay : 0.0);
+    tw.created_tick = scheduler.tick_count();
+    tw.from = vars.from;
+    tw.overwrite = vars.overwrite;
+    tw.ease = vars.ease;
+    tw.on_start = std::move(vars.on_start);
+    tw.on_update = std::move(vars.on_update);
+    tw.on_complete = std::move(vars.on_complete);
+    if (tw.from) {
+        // The given values are the start; the present ones the end. Show the start at once.
+        for (auto& p : tw.props) {
+            p.start = p.end;
+            p.end = p.get();
+            p.set(p.start);
+        }
+    }
+}
+
 template <class F>
 void call_guarded(const F& f, const char* what) {
     if (!f) return;
@@ -182,23 +204,7 @@ TweenHandle Tweener::to(const std::shared_ptr<DisplayObject>& target, Seconds du
     add_prop("alpha", vars.alpha, &DisplayObject::alpha, &DisplayObject::set_alpha, false);
     add_prop("rotation", vars.rotation, &DisplayObject::rotation, &DisplayObject::set_rotation,
              vars.short_rotation);
-    tw.duration = checked_duration(duration);
-    tw.start_time = _scheduler.now() + std::max(0.0, std::isfinite(vars.delay) ? vars.delay : 0.0);
-    tw.created_tick = _scheduler.tick_count();
-    tw.from = vars.from;
-    tw.overwrite = vars.overwrite;
-    tw.ease = vars.ease;
-    tw.on_start = std::move(vars.on_start);
-    tw.on_update = std::move(vars.on_update);
-    tw.on_complete = std::move(vars.on_complete);
-    if (tw.from) {
-        // The given values are the start; the present ones the end. Show the start at once.
-        for (auto& p : tw.props) {
-            p.start = p.end;
-            p.end = p.get();
-            p.set(p.start);
-        }
-    }
+    take_vars(tw, duration, vars, _scheduler);
     return add(std::move(tw));
 }
 
@@ -224,21 +230,7 @@ TweenHandle Tweener::to_value(const void* owner, std::string property, std::func
     p.set = std::move(set);
     p.end = end;
     tw.props.push_back(std::move(p));
-    tw.duration = checked_duration(duration);
-    tw.start_time = _scheduler.now() + std::max(0.0, std::isfinite(vars.delay) ? vars.delay : 0.0);
-    tw.created_tick = _scheduler.tick_count();
-    tw.from = vars.from;
-    tw.overwrite = vars.overwrite;
-    tw.ease = vars.ease;
-    tw.on_start = std::move(vars.on_start);
-    tw.on_update = std::move(vars.on_update);
-    tw.on_complete = std::move(vars.on_complete);
-    if (tw.from) {
-        auto& q = tw.props.front();
-        q.start = q.end;
-        q.end = q.get();
-        q.set(q.start);
-    }
+    take_vars(tw, duration, vars, _scheduler);
     return add(std::move(tw));
 }
 
