@@ -15,6 +15,7 @@
 #include "book/settings/GlobalVars.hpp"
 #include "book/text/HighlightStamps.hpp"
 #include "e2e/BookRun.hpp"
+#include "e2e/StoryBlock.hpp"
 #include "platform/render/Png.hpp"
 #include "platform/store/KeyValueStore.hpp"
 #include "platform/text/TextField.hpp"
@@ -71,26 +72,18 @@ struct ReadRun : BookRun {
     }
 };
 
-// Where word `k` of a block's text lies on the stage, as the story book's library lays a block
-// out (30 px, 940 x 80 at 40, 12 inside the block at y `block_y`): the middle of its first
-// character's box, and that box.
+// Where word `k` of a block's text lies on the stage, the block at y `block_y` (its text at
+// `text_x`): the middle of its first character's box, and that box.
 struct WordAt {
     Point middle;
     Rect box;
 };
-WordAt word_at(const std::string& html, size_t k, double block_y = 660, double text_x = 40) {
+WordAt word_at(const std::string& html, size_t k, double block_y = 660, double text_x = BLOCK_TEXT_X) {
     TextField tf;
-    TextFormat format;
-    format.face = "Andika";
-    format.size = 30;
-    tf.set_format(format);
-    tf.set_multiline(true);
-    tf.set_word_wrap(true);
-    tf.set_size(940, 80);
-    tf.set_html_text(html);
+    lay_out_as_block(tf, html);
     auto span = book::word_span(book::word_boundaries(book::split_characters(tf.text())), k);
     Rect b = *tf.char_boundaries(span->first);
-    b = {b.x + text_x, b.y + block_y + 12, b.width, b.height};
+    b = {b.x + text_x, b.y + block_y + BLOCK_TEXT_Y, b.width, b.height};
     return {{b.x + b.width / 2, b.y + b.height / 2}, b};
 }
 

@@ -10,6 +10,7 @@
 #include "book/settings/GlobalVars.hpp"
 #include "book/text/HighlightStamps.hpp"
 #include "e2e/BookRun.hpp"
+#include "e2e/StoryBlock.hpp"
 #include "platform/render/Png.hpp"
 #include "platform/store/KeyValueStore.hpp"
 #include "platform/text/TextField.hpp"
@@ -49,20 +50,12 @@ bool yellowish(uint32_t p) {
     return r > 235 && g > 235 && b > 150 && b < 205;
 }
 
-// The marked word on screen: behind word `k` of the first block's text the marking colour
-// shows, and behind no other character. The field is laid out here as the library's block
-// lays it out (Andika 30 px, 940 x 80, at 40, 12 inside a block at y 660).
+// The marked word on screen: behind word `k` of the first block's text (the block at y 660)
+// the marking colour shows, and behind no other character.
 void expect_marked_word(const Image& img, const std::string& html, size_t k) {
     TextField tf;
-    TextFormat format;
-    format.face = "Andika";
-    format.size = 30;
-    tf.set_format(format);
-    tf.set_multiline(true);
-    tf.set_word_wrap(true);
-    tf.set_size(940, 80);
-    tf.set_html_text(html);
-    const double ox = 40, oy = 672;
+    lay_out_as_block(tf, html);
+    const double ox = BLOCK_TEXT_X, oy = 660 + BLOCK_TEXT_Y;
     auto span = book::word_span(book::word_boundaries(book::split_characters(tf.text())), k);
     ASSERT_TRUE(span);
     std::vector<Rect> marked;

@@ -118,6 +118,19 @@ protected:
         return Child(LLYFR, args, env());
     }
     const std::string& display() const { return _display->name(); }
+    // The page at rest in a headless run: what the window must show.
+    void shot_at_rest(std::optional<Image>& out) {
+        auto shot =
+            run_program(LLYFR,
+                        {"--headless", "--book", STORY_BOOK, "--start", PAGE, "--data-dir", dir / "hdata",
+                         "--shots", dir / "shots", "--script",
+                         dir.write("h.txt", "wait " + std::to_string(AT_REST) + "\nshot rest\nquit\n")},
+                        {{"DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}});
+        ASSERT_EQ(shot.exit_code, 0) << shot.err;
+        auto image = read_png(dir / "shots/rest.png");
+        ASSERT_TRUE(image);
+        out = std::move(*image);
+    }
 
     TempFolder dir;
     std::string trace = dir / "t.jsonl";
@@ -131,14 +144,8 @@ private:
 // At rest the window holds exactly the headless shot of the page and shows no frame at all; a
 // turn to the next block, which slides, shows frames again; an exposure shows the whole window.
 TEST_F(WindowRun, APageAtRestIsItsHeadlessShotAndCostsNoFrames) {
-    auto shot = run_program(LLYFR,
-                            {"--headless", "--book", STORY_BOOK, "--start", PAGE, "--data-dir", dir / "hdata",
-                             "--shots", dir / "shots", "--script",
-                             dir.write("h.txt", "wait " + std::to_string(AT_REST) + "\nshot rest\nquit\n")},
-                            {{"DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}});
-    ASSERT_EQ(shot.exit_code, 0) << shot.err;
-    auto headless = read_png(dir / "shots/rest.png");
-    ASSERT_TRUE(headless);
+    std::optional<Image> headless;
+    ASSERT_NO_FATAL_FAILURE(shot_at_rest(headless));
 
     Child app = start("wait 8\nkey Right\nwait 1\nwait 1.5\nquit\n");
     double shown = wait_for(trace, "page_shown");
@@ -176,14 +183,8 @@ TEST_F(WindowRun, APageAtRestIsItsHeadlessShotAndCostsNoFrames) {
 
 // With --gpu the frames go through a texture and the window shows the same.
 TEST_F(WindowRun, ThroughATextureThePageLooksTheSame) {
-    auto shot = run_program(LLYFR,
-                            {"--headless", "--book", STORY_BOOK, "--start", PAGE, "--data-dir", dir / "hdata",
-                             "--shots", dir / "shots", "--script",
-                             dir.write("h.txt", "wait " + std::to_string(AT_REST) + "\nshot rest\nquit\n")},
-                            {{"DISPLAY", std::nullopt}, {"XDG_STATE_HOME", dir / "state"}});
-    ASSERT_EQ(shot.exit_code, 0) << shot.err;
-    auto headless = read_png(dir / "shots/rest.png");
-    ASSERT_TRUE(headless);
+    std::optional<Image> headless;
+    ASSERT_NO_FATAL_FAILURE(shot_at_rest(headless));
     Child app = start("wait 7\nquit\n", {"--gpu"});
     ASSERT_GE(wait_for(trace, "page_shown"), 0);
     std::this_thread::sleep_for(std::chrono::duration<double>(AT_REST + 0.5));
