@@ -1,7 +1,9 @@
 #pragma once
 // Turns sound files into playable sounds. Short sounds are decoded whole; sounds longer than
-// `stream_above` seconds are only opened and described, and decoded while they play, so a long
-// piece of music costs neither the decoding time up front nor its PCM in memory.
+// `stream_above` seconds are only opened and described, and decoded while they play, so music,
+// a narration or a spoken prompt costs neither the decoding time up front nor its PCM in
+// memory (the library's two dozen prompts, most never played on a page, were 2 MiB of PCM).
+// Effects, under two seconds, stay decoded: they start at once and often overlap.
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +27,7 @@ struct SoundLoad {
 
 class SoundLoader {
 public:
-    static constexpr double STREAM_ABOVE_SECONDS = 10;
+    static constexpr double STREAM_ABOVE_SECONDS = 2;
 
     // Reads the file at `path` on the calling thread. `name` names the sound in traces and
     // messages (the path when empty).

@@ -69,7 +69,8 @@ Spoken narrate(const test::TempFolder& tmp, const std::string& lang, const std::
     std::string cmd = std::string("'") + LLYFR_BIN_DIR + "/llyfr-narrate' --lang " + lang + " --text '" +
                       text + "' --out '" + mp3 + "' --stamps '" + stamps + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    SoundLoad load = SoundLoader::load_file(mp3);
+    // Decoded whole, however long: the onsets are read from its samples.
+    SoundLoad load = SoundLoader::load_file(mp3, {}, 1e9);
     EXPECT_TRUE(load.ok()) << load.error;
     return {times_of(llyfr::test::read_file(stamps)), load.sound};
 }
