@@ -29,6 +29,7 @@
 #include "support/SilentWav.hpp"
 #include "support/TempFolder.hpp"
 #include "support/Touch.hpp"
+#include "support/Traced.hpp"
 
 namespace llyfr::test {
 
@@ -200,12 +201,7 @@ struct GameFixture {
 
     // The events of `kind` traced so far.
     std::vector<nlohmann::json> traced(const std::string& kind) {
-        std::vector<nlohmann::json> out;
-        for (auto& line : platform.trace().captured()) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == kind) out.push_back(j);
-        }
-        return out;
+        return test::traced(platform.trace(), kind);
     }
     size_t win_sounds() {
         size_t n = 0;

@@ -4,6 +4,7 @@
 #include "book/custom/DorrikBones.hpp"
 #include "book/sound/SoundControl.hpp"
 #include "support/LogCapture.hpp"
+#include "support/Traced.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -49,14 +50,7 @@ struct BonesFixture : test::CustomPageFixture {
         });
     }
     DorrikBones& bones() { return static_cast<DorrikBones&>(*page); }
-    std::vector<json> events(const std::string& kind) {
-        std::vector<json> out;
-        for (auto& line : platform.trace().captured()) {
-            auto j = json::parse(line);
-            if (j["event"] == kind) out.push_back(j);
-        }
-        return out;
-    }
+    std::vector<json> events(const std::string& kind) { return test::traced(platform.trace(), kind); }
     std::vector<std::string> talking() {
         std::vector<std::string> out;
         for (auto& p : plays("talking")) out.push_back(p["file"]);

@@ -9,6 +9,7 @@
 #include "CustomPageFixture.hpp"
 #include "platform/display/Shape.hpp"
 #include "support/CentredBox.hpp"
+#include "support/Traced.hpp"
 
 namespace llyfr::test {
 
@@ -45,12 +46,7 @@ struct ToyPageFixture : CustomPageFixture {
         step();
     }
     std::vector<nlohmann::json> traced(const std::string& kind) {
-        std::vector<nlohmann::json> out;
-        for (auto& line : platform.trace().captured()) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == kind) out.push_back(j);
-        }
-        return out;
+        return test::traced(platform.trace(), kind);
     }
 };
 

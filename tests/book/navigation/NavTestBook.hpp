@@ -17,6 +17,7 @@
 #include "platform/input/PointerEvent.hpp"
 #include "platform/render/Renderer.hpp"
 #include "support/TempFolder.hpp"
+#include "support/Traced.hpp"
 
 namespace llyfr::test {
 
@@ -109,12 +110,7 @@ inline void add_test_page_types(book::PageTypeRegistry& registry, Platform& plat
 
 // The trace lines of one kind, parsed.
 inline std::vector<nlohmann::json> traced(Platform& platform, const std::string& kind) {
-    std::vector<nlohmann::json> out;
-    for (auto& line : platform.trace().captured()) {
-        auto j = nlohmann::json::parse(line);
-        if (j["event"] == kind) out.push_back(j);
-    }
-    return out;
+    return test::traced(platform.trace(), kind);
 }
 
 inline std::vector<std::string> page_views(Platform& platform) {

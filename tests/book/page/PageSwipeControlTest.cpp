@@ -17,6 +17,7 @@
 #include "support/SilentWav.hpp"
 #include "support/TempFolder.hpp"
 #include "support/Touch.hpp"
+#include "support/Traced.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -170,14 +171,7 @@ struct Fixture {
             step();
         }
     }
-    std::vector<json> events(const std::string& kind) {
-        std::vector<json> out;
-        for (auto& line : platform.trace().captured()) {
-            auto j = json::parse(line);
-            if (j["event"] == kind) out.push_back(j);
-        }
-        return out;
-    }
+    std::vector<json> events(const std::string& kind) { return test::traced(platform.trace(), kind); }
     std::vector<std::string> narrations() {
         std::vector<std::string> out;
         for (auto& e : events("sound_play"))

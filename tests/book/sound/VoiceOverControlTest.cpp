@@ -13,6 +13,7 @@
 #include "support/LogCapture.hpp"
 #include "support/SilentWav.hpp"
 #include "support/TempFolder.hpp"
+#include "support/Traced.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -72,14 +73,7 @@ struct Fixture {
                const std::string& file = "audio/cy/block_1.wav") {
         voice.setup_voice_over(file, layer, field, stamp_array(stamps), volume, shown);
     }
-    std::vector<json> events(const std::string& kind) {
-        std::vector<json> out;
-        for (auto& line : platform.trace().captured()) {
-            auto j = json::parse(line);
-            if (j["event"] == kind) out.push_back(j);
-        }
-        return out;
-    }
+    std::vector<json> events(const std::string& kind) { return test::traced(platform.trace(), kind); }
     size_t marks() const {
         auto* s = dynamic_cast<const Shape*>(layer->child_by_name(SimpleHighlightStyle::MARKS_NAME));
         return s ? s->items().size() : 0;

@@ -143,7 +143,8 @@ TEST(StandaloneMode, EachPartBehavesAsTheTesterNeeds) {
                  f.step();
                  f.platform.input().key_up("Right");
                  f.step(40);
-                 seen += " " + f.arrows();
+                 seen += ' ';
+                 seen += f.arrows();
              }
              return seen + " asked " + std::to_string(f.requests.size());
          },

@@ -21,6 +21,7 @@
 #include "support/SilentWav.hpp"
 #include "support/TempFolder.hpp"
 #include "support/Touch.hpp"
+#include "support/Traced.hpp"
 
 namespace llyfr::test {
 
@@ -141,12 +142,7 @@ struct TesterFixture {
     void write(const std::string& name, const std::string& text) { book.write("swf/story/" + name, text); }
 
     std::vector<nlohmann::json> traced(const std::string& kind) const {
-        std::vector<nlohmann::json> out;
-        for (auto& line : platform.trace().captured()) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == kind) out.push_back(j);
-        }
-        return out;
+        return test::traced(platform.trace(), kind);
     }
     size_t logged(const std::string& text) const {
         size_t n = 0;

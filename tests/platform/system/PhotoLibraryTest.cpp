@@ -7,6 +7,7 @@
 #include "platform/render/Png.hpp"
 #include "platform/system/PhotoLibrary.hpp"
 #include "support/TempFolder.hpp"
+#include "support/Traced.hpp"
 
 using namespace llyfr;
 namespace fs = std::filesystem;
@@ -44,10 +45,7 @@ struct Library {
         return names;
     }
     std::vector<nlohmann::json> traced(const std::string& kind) {
-        std::vector<nlohmann::json> out;
-        for (auto& line : platform.trace().captured())
-            if (auto j = nlohmann::json::parse(line); j["event"] == kind) out.push_back(j);
-        return out;
+        return test::traced(platform.trace(), kind);
     }
 };
 
