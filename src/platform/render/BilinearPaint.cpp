@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -264,6 +266,43 @@ struct Source {
     }
 };
 
+// Where each row of a picture holds texels that are not clear: the first and the last. Made
+// afresh at each paint from the pixels (a bitmap such as the colouring layer changes between
+// frames; the scan stops at a row's first and last such texel, so it reads little more than
+// the clear surround), it lets a row of the screen skip the clear ends of its span: samples
+// there would read only clear texels and leave the screen as it is, so no pixel changes.
+class ClearEnds {
+public:
+    ClearEnds(const unsigned char* data, int width, int height, int stride)
+        : _w(width), _h(height), _first(static_cast<size_t>(height)), _last(static_cast<size_t>(height)) {
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+            int first = 0, last = width - 1;
+            while (first < width && row[first] == 0) ++first;
+            while (last > first && row[last] == 0) --last;
+            _first[static_cast<size_t>(y)] = first;  // width, with `last` below it, for a clear row
+            _last[static_cast<size_t>(y)] = first < width ? last : -1;
+        }
+    }
+
+    // True when the samples from (u0, v0) to (u1, v1) (fixed point, the ends of a straight run)
+    // read only clear texels: no row under the run, a texel wider, holds any within its reach.
+    bool clear(int64_t u0, int64_t v0, int64_t u1, int64_t v1) const {
+        const int64_t x_lo = std::min(u0, u1) >> FRAC, x_hi = (std::max(u0, u1) >> FRAC) + 1;
+        const int64_t y_lo = std::min(v0, v1) >> FRAC, y_hi = (std::max(v0, v1) >> FRAC) + 1;
+        if (x_hi < 0 || y_hi < 0 || x_lo >= _w || y_lo >= _h) return true;
+        const int y_from = static_cast<int>(std::max<int64_t>(y_lo, 0)),
+                  y_to = static_cast<int>(std::min<int64_t>(y_hi, _h - 1));
+        for (int y = y_from; y <= y_to; ++y)
+            if (_first[static_cast<size_t>(y)] <= x_hi && _last[static_cast<size_t>(y)] >= x_lo) return false;
+        return true;
+    }
+
+private:
+    int _w, _h;
+    std::vector<int> _first, _last;
+};
+
 // Device columns [lo, hi) of a row where `start + x * step` (a sample coordinate, fixed) can
 // fall within [-1, size): a pixel further out samples only the transparent surround. Widened
 // by a pixel each way: the exact test is made per pixel.
@@ -341,6 +380,18 @@ bool paint_bilinear(cairo_t* cr, cairo_surface_t* picture, const Matrix& to_devi
     const int64_t u0 = std::llround((0.5 * m.a + 0.5 * m.c + m.tx - 0.5) * ONE);
     const int64_t v0 = std::llround((0.5 * m.b + 0.5 * m.d + m.ty - 0.5) * ONE);
 
+    // Worth making only when there is much to sample: it reads the whole picture once.
+    double to_sample = 0;
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+        const auto& r = clip->rectangles[i];
+        to_sample += std::max(0.0, std::min(r.x + r.width, right) - std::max(r.x, left)) *
+                     std::max(0.0, std::min(r.y + r.height, bottom) - std::max(r.y, top));
+    }
+    std::optional<ClearEnds> blocks;
+    if (kernel == BilinearKernel::Best && to_sample >= 2048 &&
+        to_sample * 2 >= double(src.width) * src.height)
+        blocks.emplace(src.data, src.width, src.height, src.stride);
+
 #if defined(__SSE2__)
     // Four at a time where the numbers stay in 32 bits: samples near the picture, which is all
     // that a row's span asks for, with room for the steps across four pixels.
@@ -369,7 +420,20 @@ bool paint_bilinear(cairo_t* cr, cairo_surface_t* picture, const Matrix& to_devi
             if (!(lo < hi)) continue;
             auto* row = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y + oy) * out_stride) + ox;
             // Stepped along the row: whole numbers, so the same as computing each afresh.
-            const int x_from = static_cast<int>(lo), x_to = static_cast<int>(hi);
+            int x_from = static_cast<int>(lo), x_to = static_cast<int>(hi);
+            if (blocks) {
+                // The clear ends of the span, eight pixels at a time.
+                constexpr int RUN = 8;
+                while (x_from + RUN <= x_to &&
+                       blocks->clear(row_u + x_from * ux, row_v + x_from * vx,
+                                     row_u + (x_from + RUN - 1) * ux, row_v + (x_from + RUN - 1) * vx))
+                    x_from += RUN;
+                while (x_to - RUN >= x_from &&
+                       blocks->clear(row_u + (x_to - RUN) * ux, row_v + (x_to - RUN) * vx,
+                                     row_u + (x_to - 1) * ux, row_v + (x_to - 1) * vx))
+                    x_to -= RUN;
+                if (x_from >= x_to) continue;
+            }
             int64_t u = row_u + x_from * ux, v = row_v + x_from * vx;
             int x = x_from;
 #if defined(__SSE2__)

@@ -18,8 +18,9 @@ namespace llyfr {
 // drawn nothing, where it cannot: a target that is not a 32-bit image, a clip that is not
 // whole-pixel rectangles, another operator, a matrix that cannot be inverted. The caller
 // then lets Cairo paint.
-// `kernel`: Baseline keeps to the instructions every x86-64 processor has (tests compare the
-// two; the pixels are the same).
+// `kernel`: Baseline keeps to the instructions every x86-64 processor has and samples every
+// pixel of the picture's span; Best takes wider instructions where the processor has them and
+// skips the clear ends of each row (tests compare the two; the pixels are the same).
 enum class BilinearKernel { Best, Baseline };
 bool paint_bilinear(cairo_t* cr, cairo_surface_t* picture, const Matrix& to_device,
                     BilinearKernel kernel = BilinearKernel::Best);

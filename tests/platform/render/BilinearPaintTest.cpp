@@ -177,6 +177,47 @@ TEST(BilinearPaint, TheWideKernelGivesTheBaselinesPixels) {
     }
 }
 
+// A large turned picture with clear corners and clear gaps inside (as a creature's picture
+// has): the clear ends of each row are skipped, and no pixel may change for it, whether the
+// whole picture or only a strip of it is repainted.
+TEST(BilinearPaint, SkippingClearTexelsChangesNoPixel) {
+    CairoSurface pic(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 150, 120));
+    {
+        CairoContext cr(cairo_create(pic.get()));
+        cairo_arc(cr.get(), 75, 60, 50, 0, 2 * M_PI);
+        cairo_set_source_rgba(cr.get(), 0.9, 0.5, 0.1, 0.8);
+        cairo_fill(cr.get());
+        cairo_rectangle(cr.get(), 60, 10, 9, 100);  // a thin spine past the disc
+        cairo_set_source_rgba(cr.get(), 0.1, 0.3, 0.7, 1);
+        cairo_fill(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_arc(cr.get(), 95, 60, 12, 0, 2 * M_PI);  // a hole
+        cairo_fill(cr.get());
+        cairo_surface_flush(pic.get());
+    }
+    const struct {
+        double degrees, scale;
+        bool strip;
+    } cases[] = {{3, 1.0, false}, {-41, 0.95, false}, {90, 1.2, false}, {137, 1.0, true}, {-10, 0.8, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.degrees) + " degrees, scale " + std::to_string(c.scale) +
+                     (c.strip ? ", a strip" : ""));
+        const Matrix m = placed(100.5, 90.25, c.degrees, c.scale, 150, 120);
+        auto skipped = screen(CAIRO_FORMAT_RGB24, 200, 180), every = screen(CAIRO_FORMAT_RGB24, 200, 180);
+        CairoContext a(cairo_create(skipped.get())), b(cairo_create(every.get()));
+        for (cairo_t* cr : {a.get(), b.get()})
+            if (c.strip) {
+                cairo_rectangle(cr, 0, 40, 200, 90);
+                cairo_clip(cr);
+            }
+        ASSERT_TRUE(paint_bilinear(a.get(), pic.get(), m, BilinearKernel::Best));
+        ASSERT_TRUE(paint_bilinear(b.get(), pic.get(), m, BilinearKernel::Baseline));
+        EXPECT_EQ(compare(skipped.get(), every.get()).pixels, 0);
+        EXPECT_GT(compare(skipped.get(), screen(CAIRO_FORMAT_RGB24, 200, 180).get()).pixels, 3000)
+            << "the picture was drawn";
+    }
+}
+
 // What it does not take on, it leaves to Cairo, having drawn nothing.
 TEST(BilinearPaint, LeavesToCairoWhatItCannotDoExactly) {
     auto pic = picture(30, 30);
