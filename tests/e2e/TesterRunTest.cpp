@@ -165,22 +165,22 @@ const Row ROWS[] = {
      {}},
 };
 
-std::string with_language(std::string spec, const std::string& lang) {
-    if (auto at = spec.find("{lang}"); at != std::string::npos) spec.replace(at, 6, lang);
-    return spec;
+std::string with_language(std::string wanted, const std::string& lang) {
+    if (auto at = wanted.find("{lang}"); at != std::string::npos) wanted.replace(at, 6, lang);
+    return wanted;
 }
 
-bool has_event(const PageRun& run, const std::string& spec) {
-    if (spec.starts_with("!")) return !has_event(run, spec.substr(1));
-    auto colon = spec.find(':');
-    std::string kind = spec.substr(0, colon);
+bool has_event(const PageRun& run, const std::string& wanted) {
+    if (wanted.starts_with("!")) return !has_event(run, wanted.substr(1));
+    auto colon = wanted.find(':');
+    std::string kind = wanted.substr(0, colon);
     if (colon == std::string::npos) return !run.events(kind).empty();
-    auto op = spec.find_first_of("=~", colon);
-    std::string key = spec.substr(colon + 1, op - colon - 1), value = spec.substr(op + 1);
+    auto op = wanted.find_first_of("=~", colon);
+    std::string key = wanted.substr(colon + 1, op - colon - 1), value = wanted.substr(op + 1);
     for (auto& e : run.events(kind)) {
         if (!e.contains(key)) continue;
         std::string v = e[key].is_string() ? e[key].get<std::string>() : e[key].dump();
-        if (spec[op] == '=' ? v == value : v.find(value) != std::string::npos) return true;
+        if (wanted[op] == '=' ? v == value : v.find(value) != std::string::npos) return true;
     }
     return false;
 }
@@ -218,7 +218,7 @@ TEST_P(TesterRun, EveryPageTypeRunsAloneAsInTheBook) {
         EXPECT_EQ(shown[0]["language"], lang);
         EXPECT_TRUE(run.events("page_view").empty()) << "the tester sends no page views";
         EXPECT_EQ(run.events("store_clear").size(), 1u);
-        for (auto& spec : row.shows) EXPECT_TRUE(has_event(run, with_language(spec, lang))) << spec;
+        for (auto& wanted : row.shows) EXPECT_TRUE(has_event(run, with_language(wanted, lang))) << wanted;
         EXPECT_TRUE(run.events("tester_reload").empty());
 
         // The same moment of the page in the player, in the same language.

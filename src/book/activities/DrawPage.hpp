@@ -43,7 +43,7 @@ namespace llyfr::book {
 
 class PaletteButton;
 
-// What the page keeps, named as the page's design names it; read through state().
+// What the page keeps; read through state().
 struct DrawPageState {
     std::string current_tool;
     // The pencil's colour, 0xRRGGBB.

@@ -29,7 +29,7 @@
 
 namespace llyfr::book {
 
-// What the page keeps, named as the game's design names it; read through state().
+// What the page keeps; read through state().
 struct JigsawPageState {
     // The bundle's objects (null where it lacks one).
     std::shared_ptr<DisplayObject> jigsaw_image, jigsaw_lines, jigsaw_border;

@@ -10,7 +10,7 @@
 
 namespace llyfr::book {
 
-// What a piece keeps, named as the game's design names it; read through state().
+// What a piece keeps; read through state().
 struct Jigsaw_PieceState {
     // Its home: where it belongs, in the board's coordinates.
     int theX = 0, theY = 0;

@@ -40,7 +40,7 @@ struct ShapePiece {
     TweenHandle glide;
 };
 
-// What the page keeps, named as the game's design names it; read through state().
+// What the page keeps; read through state().
 struct ShapePageState {
     // Paired objects, in number order.
     std::vector<ShapePiece> shape_array;

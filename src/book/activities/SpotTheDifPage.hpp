@@ -22,7 +22,7 @@
 
 namespace llyfr::book {
 
-// What the page keeps, named as the game's design names it; read through state().
+// What the page keeps; read through state().
 struct SpotTheDifPageState {
     // Differences found in this game (0 … N).
     int foundNum = 0;

@@ -76,7 +76,7 @@ private:
     void trace(const char* state);
 
     Platform& _platform;
-    // Stored from the record as the gate's design has it; the gate itself uses none of them.
+    // Stored from the record as it comes; the gate itself uses none of them.
     AppContext _context;
     int _answer = 0;
     int _a = 0;

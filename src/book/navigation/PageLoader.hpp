@@ -51,7 +51,7 @@ class SoundControl;
 class XMLFileStream;
 struct AppContext;
 
-// What the loader keeps, named as the book's design names it. The loader alone changes it;
+// What the loader keeps. The loader alone changes it;
 // others read it through PageLoader::state().
 struct PageLoaderState {
     std::shared_ptr<IPageHolder> current_page;

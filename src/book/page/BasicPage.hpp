@@ -38,7 +38,7 @@ class PageAssetSetup;
 class PageNodes;
 class PageTypeRegistry;
 
-// The parts a basic page made, named as the book's design names them. The page alone changes
+// The parts a basic page made. The page alone changes
 // them; others read them through BasicPage::state().
 struct BasicPageState {
     std::shared_ptr<Clip> btn_left, btn_right;

@@ -86,7 +86,7 @@ public:
                              Seconds trans_speed = 1) = 0;
 };
 
-// What the text layer keeps between ticks, named as the book's design names it. The layer
+// What the text layer keeps between ticks. The layer
 // alone changes it; others read it through PageSwipeControl::state().
 struct PageSwipeControlState {
     std::shared_ptr<Clip> swipe_1, swipe_2, swipe_3;

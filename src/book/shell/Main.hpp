@@ -55,7 +55,7 @@ struct MainOptions {
     std::function<std::shared_ptr<Toolbar>()> make_toolbar;
 };
 
-// What Main keeps for the run, named as the book's design names it. Main alone changes it;
+// What Main keeps for the run. Main alone changes it;
 // others read it through Main::state().
 struct MainState {
     std::shared_ptr<DisplayObject> black_bars;

@@ -47,7 +47,7 @@ struct VoiceOverImport {
     uint64_t loading = 0;
 };
 
-// What the narration player keeps, named as the book's design names it. The player alone
+// What the narration player keeps. The player alone
 // changes it; others read it through VoiceOverControl::state().
 struct VoiceOverControlState {
     std::vector<long long> _stamp_array;  // milliseconds

@@ -62,7 +62,7 @@ struct MainOptions {
     std::function<void(const std::string& message)> fail_startup;
 };
 
-// What the tester keeps, named as the book's design names it. Main alone changes it; others
+// What the tester keeps. Main alone changes it; others
 // read it through Main::state().
 struct MainState {
     // The chosen files' names, without folders; empty until chosen.

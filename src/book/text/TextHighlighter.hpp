@@ -18,8 +18,7 @@ namespace llyfr::book {
 
 class IHighlightStyle;
 
-// The field, the style and the layer a highlighter marks with, named as the book's design
-// names them; read through TextHighlighter::state().
+// The field, the style and the layer a highlighter marks with; read through TextHighlighter::state().
 struct TextHighlighterState {
     std::shared_ptr<TextField> _tf;
     std::shared_ptr<IHighlightStyle> _style;

@@ -30,7 +30,7 @@ class Platform;
 
 namespace llyfr::book {
 
-// The row's figures under the names the book's design gives them. The row alone changes them;
+// The row's figures. The row alone changes them;
 // others read them through MenuList::state().
 struct MenuListState {
     // False once the press under way has moved more than 3 px: it is a drag, not a tap. The

@@ -29,7 +29,7 @@ class Platform;
 
 namespace llyfr::book {
 
-// The sub-menu's fields under the names the book's design gives them. The sub-menu alone
+// The sub-menu's fields. The sub-menu alone
 // changes them; others read them through SubMenu::state().
 struct SubMenuState {
     // The category element of the configuration whose pages are listed.

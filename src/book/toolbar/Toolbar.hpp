@@ -41,7 +41,7 @@ class Platform;
 
 namespace llyfr::book {
 
-// The toolbar's fields under the names the book's design gives them. The toolbar alone
+// The toolbar's fields. The toolbar alone
 // changes them; others read them through Toolbar::state().
 struct ToolbarState {
     std::string toolbar_status = "closed";
