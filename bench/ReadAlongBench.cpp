@@ -1,7 +1,7 @@
 // A tap on a word of the built sample book's story page 1, headless: from the press to the
 // word's part of the narration queued on its channel (the tick of the press, with its hit test,
 // and the tick of the release, which finds the word again and starts the sound). The block's
-// narration was loaded when the block became current, so nothing is decoded here (goal: under
+// narration was opened when the block became current, so nothing is read up front here (goal: under
 // 5 ms). `release_ms` is the release's tick alone.
 
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include "platform/Platform.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/text/TextField.hpp"
+#include "support/BookInProcess.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
@@ -41,13 +42,8 @@ static void BM_WordTapToItsSoundQueued(benchmark::State& state) {
     c.book_dir = SAMPLE;
     c.data_dir = (s.dir / "data").string();
     Platform platform(c);
-    PageTypeRegistry types;
-    add_book_page_types(types);
-    MainOptions o;
-    o.start_path = "swf/story/story_1";
-    Main main(platform, types, o);
-    main.start();
-    for (int i = 0; i < 100 && !main.running(); ++i) platform.step();
+    test::BookInProcess book(platform, "swf/story/story_1");
+    Main& main = book.main;
     platform.run_for(0.5);
     auto page = std::dynamic_pointer_cast<BasicPage>(main.state().page_control->state().current_page);
     if (!page) return state.SkipWithError("story page 1 did not start");

@@ -16,6 +16,7 @@
 #include "platform/audio/NullAudioEngine.hpp"
 #include "platform/audio/SoundLoader.hpp"
 #include "platform/store/KeyValueStore.hpp"
+#include "support/BookInProcess.hpp"
 #include "support/TempFolder.hpp"
 
 using namespace llyfr;
@@ -48,14 +49,9 @@ void title_in(const std::string& lang) {
     ASSERT_TRUE(mixer.record_to(dir / "voices.wav", role(SoundRole::Voice)));
     ASSERT_TRUE(mixer.record_to(dir / "music.wav", role(SoundRole::Bed)));
 
-    PageTypeRegistry types;
-    add_book_page_types(types);
-    MainOptions o;
-    o.start_path = "swf/story/title";
-    Main main(platform, types, o);
-    main.start();
-    for (int i = 0; i < 100 && !main.running(); ++i) platform.step();
-    ASSERT_TRUE(main.running());
+    test::BookInProcess book(platform, "swf/story/title");
+    ASSERT_TRUE(book.running());
+    Main& main = book.main;
 
     // Until the title has been spoken, then 1 s more; the music's volume as the engine has it,
     // tick by tick.
@@ -114,16 +110,10 @@ TEST(DuckingBook, OnlyABookThatAsksDucksItsMusic) {
         c.book_dir = sample ? BOOK : std::string(LLYFR_TEST_DATA) + "/books/story";
         c.data_dir = dir / "data";
         Platform platform(c);
-        PageTypeRegistry types;
-        add_book_page_types(types);
-        MainOptions o;
-        o.start_path = "swf/story/story_1";
-        Main main(platform, types, o);
-        main.start();
-        for (int i = 0; i < 100 && !main.running(); ++i) platform.step();
-        ASSERT_TRUE(main.running());
+        test::BookInProcess book(platform, "swf/story/story_1");
+        ASSERT_TRUE(book.running());
         EXPECT_EQ(platform.audio().ducking().has_value(), sample);
-        main.shutdown();
+        book.main.shutdown();
         EXPECT_FALSE(platform.audio().ducking()) << "the end of the run turns it off";
     }
 }

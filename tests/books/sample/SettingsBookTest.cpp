@@ -13,6 +13,7 @@
 #include "book/shell/Main.hpp"
 #include "book/ui/AboutScreen.hpp"
 #include "platform/Platform.hpp"
+#include "support/BookInProcess.hpp"
 #include "support/TempFolder.hpp"
 #include "support/Touch.hpp"
 
@@ -32,14 +33,9 @@ TEST(SettingsBook, TwoQuickLanguageTapsEndOnOnePageWithNoSnapshotLeft) {
     c.data_dir = dir / "data";
     Platform platform(c);
     platform.trace().set_capture(true);
-    PageTypeRegistry types;
-    add_book_page_types(types);
-    MainOptions o;
-    o.start_path = "swf/story/story_1";
-    Main main(platform, types, o);
-    main.start();
-    for (int i = 0; i < 100 && !main.running(); ++i) platform.step();
-    ASSERT_TRUE(main.running());
+    test::BookInProcess book(platform, "swf/story/story_1");
+    ASSERT_TRUE(book.running());
+    Main& main = book.main;
     platform.run_for(1);
 
     test::tap(platform, {512, 20});
