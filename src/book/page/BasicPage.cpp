@@ -13,6 +13,7 @@
 #include "platform/Platform.hpp"
 #include "platform/bundle/SymbolSpace.hpp"
 #include "platform/core/Assert.hpp"
+#include "platform/core/SystemBlocks.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/render/Renderer.hpp"
 
@@ -91,10 +92,14 @@ void BasicPage::init(const PageContext& context) {
     add_child(swipe_control);
 
     const int w = stage.stage_width(), h = stage.stage_height();
-    page_left_bd = std::make_shared<Image>(w, h, Color::white());
-    page_right_bd = std::make_shared<Image>(w, h, Color::white());
-    page_left = std::make_shared<Bitmap>(page_left_bd);
-    page_right = std::make_shared<Bitmap>(page_right_bd);
+    // Both show white until their pictures arrive, packed (white packs to almost nothing): a
+    // side has full-size pixels only while its picture is being taken, or while it is shown.
+    auto white = std::make_shared<Image>(w, h, Color::white());
+    page_left = std::make_shared<Bitmap>(white);
+    page_right = std::make_shared<Bitmap>(white);
+    page_left->pack();
+    page_right->pack();
+    white.reset();
     page_left->set_name("page_left");
     page_right->set_name("page_right");
     page_left->set_position(-w, 0);
@@ -116,16 +121,24 @@ void BasicPage::init(const PageContext& context) {
 // [SECTION] neighbour previews
 
 void BasicPage::load_preview(bool left) {
-    if (!page_left_bd) return;
+    // Cleaned up (or never started): nothing more is loaded.
+    if (!page_left || !page_right) return;
     std::optional<std::string> path;
     if (_page_nodes) path = left ? _page_nodes->get_left_page() : _page_nodes->get_right_page();
     if (!path || path->empty() || *path == "null") {
-        if (left) load_preview(false);
+        if (left)
+            load_preview(false);
+        else
+            previews_made();
         return;
     }
+    auto& buffer = left ? page_left_bd : page_right_bd;
+    buffer = std::make_shared<Image>(_platform.stage().stage_width(), _platform.stage().stage_height(),
+                                     Color::white());
+    (left ? page_left : page_right)->set_image(buffer);
     loadingSWF = std::make_unique<AssetImgFileStream>(_platform);
     loadingSWF->set_before_picture(arrival_look(*path, left));
-    loadingSWF->set_target(left ? page_left_bd : page_right_bd);
+    loadingSWF->set_target(buffer);
     _loading += loadingSWF->add_event_listener(AssetImgFileStream::LOAD_COMPLETE, [this, left](Event&) {
         auto picture = loadingSWF->getData();
         Image* buffer = left ? page_left_bd.get() : page_right_bd.get();
@@ -169,7 +182,25 @@ void BasicPage::preview_done(bool left) {
         loadingSWF->cleanUp();
         _platform.scheduler().post([reader = std::shared_ptr<AssetImgFileStream>(std::move(loadingSWF))] {});
     }
-    if (left) load_preview(false);
+    // The picture is made, or the side stays white: it waits packed for a drag or a turn.
+    if (auto& preview = left ? page_left : page_right) preview->pack();
+    (left ? page_left_bd : page_right_bd).reset();
+    if (left)
+        load_preview(false);
+    else
+        previews_made();
+}
+
+void BasicPage::previews_made() {
+    // Two bundles were read, decoded, drawn and let go: what they left in malloc's heaps
+    // would otherwise stay resident for the page's whole life.
+    system_blocks::trim();
+}
+
+void BasicPage::owner_at_rest() {
+    // A side whose picture is still being taken keeps its buffer until the picture is made.
+    if (page_left && !page_left_bd) page_left->pack();
+    if (page_right && !page_right_bd) page_right->pack();
 }
 
 // [SECTION] requests and clean-up

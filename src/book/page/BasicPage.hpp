@@ -3,7 +3,8 @@
 // through the binder, adds the two turn-page arrows and the bone sticker, starts the text layer
 // (steps, narration, page turns), chooses between turning by the arrows and by dragging, and
 // loads pictures of its two neighbours, which wait just outside the display (x -W and +W) so
-// that a page turn can slide them in.
+// that a page turn can slide them in. Once made, a preview keeps its pixels packed
+// (Bitmap::pack) until a drag or a turn draws it, and again once a drag has sprung back.
 //
 // Display order after init, bottom first: the bundle root, the bone sticker, the left arrow,
 // the right arrow, the text layer, the left preview, the right preview.
@@ -78,6 +79,8 @@ public:
     Clip& owner_clip() override { return *this; }
     Clip* owner_btn_left() override { return btn_left.get(); }
     Clip* owner_btn_right() override { return btn_right.get(); }
+    // Packs the previews again: they show only while the page is dragged or turned.
+    void owner_at_rest() override;
 
     const State& state() const { return *this; }
 
@@ -103,8 +106,12 @@ private:
     // description cannot be read.
     std::function<void(Clip& root)> arrival_look(const std::string& path, bool left);
     void preview_done(bool left);
+    // Both sides are done (pictured, or white for good).
+    void previews_made();
 
     std::shared_ptr<Bitmap> page_left, page_right;
+    // The buffer a side's picture is being taken into; null once the picture is made (the
+    // preview then holds it packed).
     std::shared_ptr<Image> page_left_bd, page_right_bd;
     std::unique_ptr<AssetImgFileStream> loadingSWF;
     const PageTypeRegistry* _page_types = nullptr;

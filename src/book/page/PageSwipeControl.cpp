@@ -290,6 +290,10 @@ void PageSwipeControl::tween_x(const std::shared_ptr<DisplayObject>& o, double x
     TweenVars v;
     v.x = x;
     v.ease = ease;
+    if (x == 0 && page_swf && o.get() == &page_swf->owner_clip())
+        v.on_complete = [this, alive = weak_from_this()] {
+            if (!alive.expired() && !_cleaned && page_swf) page_swf->owner_at_rest();
+        };
     _platform.tweens().to(o, duration, v);
 }
 
@@ -526,6 +530,7 @@ void PageSwipeControl::cancel_swipe() {
     if (auto o = moving()) {
         _platform.tweens().kill_tweens_of(static_cast<DisplayObject*>(o.get()));
         o->set_x(0);
+        if (page_swf && o.get() == &page_swf->owner_clip()) page_swf->owner_at_rest();
     }
     calc_current_object(cancel_text, false, false);
 }

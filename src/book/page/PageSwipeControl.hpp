@@ -84,6 +84,9 @@ public:
     // Asks for another page (a travelling "new_page_event"). Seconds.
     virtual void change_page(const std::string& path, const std::string& transition, bool hide_toolbar = true,
                              Seconds trans_speed = 1) = 0;
+    // The page, dragged sideways, is back at x 0 without turning (it sprang back, or the drag
+    // was cancelled): nothing beside the display shows until the next drag.
+    virtual void owner_at_rest() {}
 };
 
 // What the text layer keeps between ticks. The layer

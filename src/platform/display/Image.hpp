@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Geometry.hpp"
+#include "platform/core/SystemBlocks.hpp"
 
 namespace llyfr {
 
@@ -58,7 +59,8 @@ public:
 private:
     int _width = 0;
     int _height = 0;
-    std::vector<uint32_t> _pixels;
+    // Taken from the system when large, so that a picture let go frees its memory.
+    std::vector<uint32_t, SystemBlockAllocator<uint32_t>> _pixels;
     uint64_t _revision = 0;
     std::vector<DisplayObject*> _viewers;
 };

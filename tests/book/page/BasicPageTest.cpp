@@ -11,6 +11,7 @@
 #include "book/shell/BookPageTypes.hpp"
 #include "platform/Platform.hpp"
 #include "platform/input/PointerEvent.hpp"
+#include "platform/render/Renderer.hpp"
 #include "support/LogCapture.hpp"
 #include "support/TempFolder.hpp"
 #include "support/Touch.hpp"
@@ -215,6 +216,47 @@ TEST(BasicPage, PreviewsShowTheNeighboursLeftFirst) {
     t.step(6);
     EXPECT_EQ(t.preview("page_left").pixel(10, 10), 0xFFFFFFFFu);
     EXPECT_EQ(t.preview("page_right").pixel(10, 10), 0xFFFF0000u);
+}
+
+TEST(BasicPage, PreviewsWaitPackedAndShowWhileThePageIsDragged) {
+    Fixture f;
+    f.vars.set_swipe_control(false);
+    f.start(description(""));
+    f.step(6);
+    auto* left = static_cast<Bitmap*>(f.page->child_by_name("page_left"));
+    auto* right = static_cast<Bitmap*>(f.page->child_by_name("page_right"));
+    auto screen = [&] {
+        Image out(1024, 768);
+        Renderer::render_screen(f.platform.stage(), out, Color::white());
+        return out;
+    };
+    auto move = [&](double from, double to) {
+        for (int i = 1; i <= 8; ++i) {
+            f.platform.input().move({from + (to - from) * i / 8, 300});
+            f.step();
+        }
+    };
+    const Image at_rest = screen();
+    EXPECT_TRUE(left->packed() && right->packed()) << "drawn, pictured, and kept packed beside the display";
+
+    // Dragged back by most of the display, the page uncovers its left neighbour: page "a",
+    // a red box at the top-left corner of its picture.
+    f.platform.input().move({100, 300});
+    f.platform.input().press({100, 300});
+    f.step();
+    move(100, 900);
+    ASSERT_EQ(f.page->x(), 800);
+    EXPECT_EQ(screen().pixel(30, 100) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_FALSE(left->packed());
+
+    // Back near its start, held, and let go: it springs back, and packs its previews again.
+    move(900, 110);
+    f.step(6);
+    f.platform.input().release({110, 300});
+    f.step(10);
+    ASSERT_EQ(f.page->x(), 0);
+    EXPECT_TRUE(left->packed() && right->packed());
+    EXPECT_TRUE(screen() == at_rest);
 }
 
 // A neighbour drawn in both languages: `sign` and `end_title` are red on frame 1 (Welsh),

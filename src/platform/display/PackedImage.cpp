@@ -1,0 +1,98 @@
+#include "platform/display/PackedImage.hpp"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/core/CHandle.hpp"
+#include "platform/core/SystemBlocks.hpp"
+#include "platform/log/Log.hpp"
+
+namespace llyfr {
+
+namespace {
+
+// Level 1 packs book pictures nearly as small as the higher levels do, several times faster.
+constexpr int LEVEL = 1;
+
+using ZstdCompressor = CHandle<ZSTD_CCtx, ZSTD_freeCCtx>;
+
+size_t pixel_bytes(int width, int height) {
+    return static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height)) * 4;
+}
+
+}  // namespace
+
+PackedImage PackedImage::pack(const Image& image) {
+    PackedImage p;
+    if (image.empty()) return p;
+    p._width = image.width();
+    p._height = image.height();
+    const size_t size = pixel_bytes(p._width, p._height);
+    const size_t bound = ZSTD_compressBound(size);
+    // Mapped and never cleared: only the pages that zstd writes are ever touched, so the
+    // worst-case bound costs no memory beyond the packed size.
+    struct Scratch {
+        size_t size;
+        uint8_t* data;
+        explicit Scratch(size_t n) : size(n), data(static_cast<uint8_t*>(system_blocks::map(n))) {}
+        ~Scratch() { system_blocks::unmap(data, size); }
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+    } out(bound);
+    std::string fault;
+    size_t n = 0;
+    if (ZstdCompressor cctx(ZSTD_createCCtx()); !cctx) {
+        fault = "no memory for a compressor";
+    } else {
+        n = ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, LEVEL);
+        // A checksum of the pixels, so that damaged bytes are found instead of shown.
+        if (!ZSTD_isError(n)) n = ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1);
+        if (!ZSTD_isError(n)) n = ZSTD_compress2(cctx.get(), out.data, bound, image.data(), size);
+        // With a buffer of the bound's size only a lack of memory gets here.
+        if (ZSTD_isError(n)) fault = ZSTD_getErrorName(n);
+    }
+    if (!fault.empty()) {
+        log_line("PackedImage: [pack] a " + std::to_string(p._width) + "x" + std::to_string(p._height) +
+                 " picture does not pack (" + fault + ")");
+        return p;
+    }
+    p._bytes.assign(out.data, out.data + n);
+    return p;
+}
+
+PackedImage PackedImage::from_bytes(int width, int height, std::vector<uint8_t> bytes) {
+    PackedImage p;
+    p._width = std::max(0, width);
+    p._height = std::max(0, height);
+    p._bytes = std::move(bytes);
+    return p;
+}
+
+Image PackedImage::unpack() const {
+    if (empty()) return Image(_width, _height);
+    const size_t size = pixel_bytes(_width, _height);
+    Image image(_width, _height);
+    std::string fault;
+    const unsigned long long declared = ZSTD_getFrameContentSize(_bytes.data(), _bytes.size());
+    if (declared == ZSTD_CONTENTSIZE_ERROR) {
+        fault = "no zstd frame";
+    } else if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != size) {
+        fault = "a frame of " + std::to_string(declared) + " bytes, not " + std::to_string(size);
+    } else {
+        const size_t n = ZSTD_decompress(image.data(), size, _bytes.data(), _bytes.size());
+        if (ZSTD_isError(n))
+            fault = ZSTD_getErrorName(n);
+        else if (n != size)
+            fault = std::to_string(n) + " bytes of pixels, not " + std::to_string(size);
+    }
+    if (fault.empty()) return image;
+    log_line("PackedImage: [unpack] a " + std::to_string(_width) + "x" + std::to_string(_height) +
+             " picture does not unpack (" + fault + "); it shows white");
+    image.fill(Color::white());
+    return image;
+}
+
+}  // namespace llyfr
