@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "book/navigation/PageLoader.hpp"
@@ -22,6 +23,7 @@
 #include "platform/Platform.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Container.hpp"
+#include "platform/display/PackedImage.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/files/BookFiles.hpp"
 #include "platform/log/Log.hpp"
@@ -273,3 +275,52 @@ static void BM_Story1IdleDamageFrame(benchmark::State& state) {
     state.counters["pixels_a_frame"] = double(pixels) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_Story1IdleDamageFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// [SECTION] packed pictures
+
+namespace {
+
+// story_2 as it shows on arrival, drawn whole: a page picture as a neighbour's preview holds it.
+std::optional<Image> page_picture() {
+    if (!std::ifstream(SAMPLE + "/xml/settings.xml")) return std::nullopt;
+    ShownPage page("swf/story/story_2");
+    return *Renderer::snapshot(page.platform.stage(), W, H);
+}
+
+}  // namespace
+
+// Packing a preview once its picture is made, and unpacking it on the first frame of a drag.
+static void BM_PackPagePicture(benchmark::State& state) {
+    Log::set_stderr_enabled(false);
+    const std::optional<Image> picture = page_picture();
+    if (!picture) {
+        state.SkipWithError("the sample book is not built");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        PackedImage p = PackedImage::pack(*picture);
+        bytes = p.byte_size();
+        benchmark::DoNotOptimize(p);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+    state.counters["packed_kb"] = double(bytes) / 1024;
+    state.counters["ratio"] = double(W * H * 4) / double(std::max<size_t>(1, bytes));
+}
+BENCHMARK(BM_PackPagePicture)->Unit(benchmark::kMillisecond);
+
+static void BM_UnpackPagePicture(benchmark::State& state) {
+    Log::set_stderr_enabled(false);
+    const std::optional<Image> picture = page_picture();
+    if (!picture) {
+        state.SkipWithError("the sample book is not built");
+        return;
+    }
+    const PackedImage packed = PackedImage::pack(*picture);
+    for (auto _ : state) {
+        Image out = packed.unpack();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+BENCHMARK(BM_UnpackPagePicture)->Unit(benchmark::kMillisecond);
