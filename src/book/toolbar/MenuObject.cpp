@@ -1,6 +1,7 @@
 #include "book/toolbar/MenuObject.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/Renderer.hpp"
 
@@ -47,12 +48,27 @@ void MenuObject::set_caption(const std::string& text) {
     if (_caption_size <= 0) _caption_size = caption->font_size();
     caption->set_font_size(_caption_size);
     caption->set_text(text);
-    // A caption wider than its card is set smaller rather than cut at both ends.
+    // A caption wider than its card is set smaller rather than cut at both ends: the largest
+    // size that fits of the artwork's less whole points, down to MIN_CAPTION_SIZE.
     const double room = caption->box_width() - 2 * TextField::GUTTER;
-    for (double size = _caption_size; caption->text_width() > room && size > MIN_CAPTION_SIZE;) {
-        size = std::max(MIN_CAPTION_SIZE, size - 1);
-        caption->set_font_size(size);
+    const double wide = caption->text_width();
+    if (wide <= room || _caption_size <= MIN_CAPTION_SIZE) return;
+    // Every size tried costs the font machinery a fresh match, so the search starts where the
+    // width in proportion to the size says and looks at the neighbours only.
+    auto size_at = [&](int step) { return std::max(MIN_CAPTION_SIZE, _caption_size - step); };
+    auto fits = [&](int step) {
+        caption->set_font_size(size_at(step));
+        return caption->text_width() <= room;
+    };
+    const int last = static_cast<int>(std::ceil(_caption_size - MIN_CAPTION_SIZE));
+    int step = std::clamp(static_cast<int>(std::ceil(_caption_size - _caption_size * room / wide)), 1, last);
+    if (fits(step)) {
+        while (step > 1 && fits(step - 1)) --step;
+    } else {
+        while (step < last && !fits(++step)) {
+        }
     }
+    caption->set_font_size(size_at(step));
 }
 
 }  // namespace llyfr::book

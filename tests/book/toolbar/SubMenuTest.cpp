@@ -224,7 +224,13 @@ TEST_F(MenuFixture, ACaptionWiderThanItsCardIsSetSmaller) {
     const double artwork_size = short_caption->font_size();
     EXPECT_LT(long_caption->font_size(), artwork_size);
     EXPECT_GE(long_caption->font_size(), MenuObject::MIN_CAPTION_SIZE);
-    EXPECT_LE(long_caption->text_width(), long_caption->box_width() - 2 * TextField::GUTTER);
+    const double room = long_caption->box_width() - 2 * TextField::GUTTER;
+    EXPECT_LE(long_caption->text_width(), room);
+    // The largest whole step down that fits: one point more would not.
+    const double fitted = long_caption->font_size();
+    long_caption->set_font_size(fitted + 1);
+    EXPECT_GT(long_caption->text_width(), room) << "fitted at " << fitted;
+    long_caption->set_font_size(fitted);
     language_file("<a>Title</a><b>Page 1</b>");
     toolbar->setup_text(language, "en");
     pages().setup_text(language, "en");
