@@ -10,9 +10,22 @@
 
 namespace llyfr {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LLYFR_SYSTEM_BLOCKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LLYFR_SYSTEM_BLOCKS_CHECKED 1
+#endif
+#endif
+
 namespace system_blocks {
-// Blocks of at least this many bytes are mapped.
+// Blocks of at least this many bytes are mapped. Under AddressSanitizer none is: its checks
+// of overruns and use after free cover only what goes through its own allocator.
+#if defined(LLYFR_SYSTEM_BLOCKS_CHECKED)
+inline constexpr size_t MIN_BYTES = static_cast<size_t>(-1);
+#else
 inline constexpr size_t MIN_BYTES = 256 * 1024;
+#endif
 // Throws std::bad_alloc when the system has no memory to give.
 void* map(size_t bytes);
 void unmap(void* p, size_t bytes) noexcept;
