@@ -1,7 +1,10 @@
 #include "book/page/BasicPage.hpp"
 
+#include <utility>
+
 #include "book/description/PageDescription.hpp"
 #include "book/files/AssetImgFileStream.hpp"
+#include "book/files/PreviewCache.hpp"
 #include "book/files/XMLFileStream.hpp"
 #include "book/navigation/NewPageEvent.hpp"
 #include "book/navigation/NewPageObject.hpp"
@@ -132,9 +135,23 @@ void BasicPage::load_preview(bool left) {
             previews_made();
         return;
     }
+    const int w = _platform.stage().stage_width(), h = _platform.stage().stage_height();
+    // A picture made before, of the same files, needs no bundle at all.
+    const PreviewCache cache(_platform);
+    _preview_entry = cache.name_for(*path + BUNDLE_EXTENSION, *path + "_" + _language + ".xml", left, w, h);
+    if (_preview_entry) {
+        if (auto found = cache.find(*_preview_entry, w, h)) {
+            (left ? page_left : page_right)->set_packed(std::move(*found));
+            if (left)
+                load_preview(false);
+            else
+                previews_made();
+            return;
+        }
+    }
+    _previews_drawn = true;
     auto& buffer = left ? page_left_bd : page_right_bd;
-    buffer = std::make_shared<Image>(_platform.stage().stage_width(), _platform.stage().stage_height(),
-                                     Color::white());
+    buffer = std::make_shared<Image>(w, h, Color::white());
     (left ? page_left : page_right)->set_image(buffer);
     loadingSWF = std::make_unique<AssetImgFileStream>(_platform);
     loadingSWF->set_before_picture(arrival_look(*path, left));
@@ -143,11 +160,11 @@ void BasicPage::load_preview(bool left) {
         auto picture = loadingSWF->getData();
         Image* buffer = left ? page_left_bd.get() : page_right_bd.get();
         if (picture && buffer && !loadingSWF->drawn_into_target()) Renderer::draw_into(*buffer, *picture);
-        preview_done(left);
+        preview_done(left, true);
     });
     // A neighbour that cannot be loaded stays white; the other side still gets its picture.
     _loading += loadingSWF->add_event_listener(AssetImgFileStream::LOAD_FAILED,
-                                               [this, left](Event&) { preview_done(left); });
+                                               [this, left](Event&) { preview_done(left, false); });
     loadingSWF->loadAsset(*path + BUNDLE_EXTENSION);
 }
 
@@ -175,7 +192,7 @@ std::function<void(Clip& root)> BasicPage::arrival_look(const std::string& path,
     };
 }
 
-void BasicPage::preview_done(bool left) {
+void BasicPage::preview_done(bool left, bool made) {
     _loading.disconnect_all();
     // The reader is still delivering this event; it goes once the event is over.
     if (loadingSWF) {
@@ -183,7 +200,13 @@ void BasicPage::preview_done(bool left) {
         _platform.scheduler().post([reader = std::shared_ptr<AssetImgFileStream>(std::move(loadingSWF))] {});
     }
     // The picture is made, or the side stays white: it waits packed for a drag or a turn.
-    if (auto& preview = left ? page_left : page_right) preview->pack();
+    if (auto& preview = left ? page_left : page_right) {
+        preview->pack();
+        // Kept for the next visit; a white side (its bundle failed) is tried again then.
+        if (made && _preview_entry && preview->packed_pixels())
+            PreviewCache(_platform).store(*_preview_entry, *preview->packed_pixels());
+    }
+    _preview_entry.reset();
     (left ? page_left_bd : page_right_bd).reset();
     if (left)
         load_preview(false);
@@ -192,9 +215,9 @@ void BasicPage::preview_done(bool left) {
 }
 
 void BasicPage::previews_made() {
-    // Two bundles were read, decoded, drawn and let go: what they left in malloc's heaps
-    // would otherwise stay resident for the page's whole life.
-    system_blocks::trim();
+    // Bundles were read, decoded, drawn and let go: what they left in malloc's heaps would
+    // otherwise stay resident for the page's whole life.
+    if (std::exchange(_previews_drawn, false)) system_blocks::trim();
 }
 
 void BasicPage::owner_at_rest() {

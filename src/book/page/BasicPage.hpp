@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "book/navigation/IPageHolder.hpp"
@@ -105,7 +106,7 @@ private:
     // What the neighbour at `path` sets on its bundle root when it arrives; nothing when its
     // description cannot be read.
     std::function<void(Clip& root)> arrival_look(const std::string& path, bool left);
-    void preview_done(bool left);
+    void preview_done(bool left, bool made);
     // Both sides are done (pictured, or white for good).
     void previews_made();
 
@@ -113,6 +114,9 @@ private:
     // The buffer a side's picture is being taken into; null once the picture is made (the
     // preview then holds it packed).
     std::shared_ptr<Image> page_left_bd, page_right_bd;
+    // The preview cache's entry for the side being made; whether any side was drawn.
+    std::optional<std::string> _preview_entry;
+    bool _previews_drawn = false;
     std::unique_ptr<AssetImgFileStream> loadingSWF;
     const PageTypeRegistry* _page_types = nullptr;
     ConnectionSet _listeners;

@@ -39,6 +39,13 @@ void Bitmap::pack() {
     _image.reset();
 }
 
+void Bitmap::set_packed(PackedImage pixels) {
+    if (_image) _image->remove_viewer(this);
+    _image.reset();
+    _packed = std::move(pixels);
+    mark_changed();
+}
+
 void Bitmap::unpack() const {
     if (_image || !_packed) return;
     _image = std::make_shared<Image>(_packed->unpack());

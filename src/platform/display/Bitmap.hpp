@@ -38,6 +38,11 @@ public:
     // change, so nothing is drawn again. Unchanged since the last unpack, they are not packed
     // anew. Nothing happens without an image, or when the pixels cannot be packed (logged).
     void pack();
+    // Shows `pixels`, packed until they are needed (as after pack()); any image shown before
+    // is let go.
+    void set_packed(PackedImage pixels);
+    // The packed pixels (also while an unpacked copy is out); null when never packed.
+    const PackedImage* packed_pixels() const { return _packed ? &*_packed : nullptr; }
     // No unpacked pixels are held now (pack() ran and nothing has needed them since).
     bool packed() const { return !_image && _packed; }
     // Bytes the packed pixels hold (also while an unpacked copy is out); 0 when never packed.

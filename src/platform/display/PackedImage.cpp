@@ -71,6 +71,11 @@ PackedImage PackedImage::from_bytes(int width, int height, std::vector<uint8_t> 
     return p;
 }
 
+bool PackedImage::declares_its_size() const {
+    if (empty() || _bytes.empty()) return false;
+    return ZSTD_getFrameContentSize(_bytes.data(), _bytes.size()) == pixel_bytes(_width, _height);
+}
+
 Image PackedImage::unpack() const {
     if (empty()) return Image(_width, _height);
     const size_t size = pixel_bytes(_width, _height);

@@ -21,6 +21,10 @@ public:
     // Bytes as pack() made them (kept or sent elsewhere); they are checked only by unpack().
     static PackedImage from_bytes(int width, int height, std::vector<uint8_t> bytes);
 
+    // The bytes say, without unpacking, that they hold pixels of this size (a first check of
+    // bytes kept elsewhere: unpack() still checks the rest).
+    bool declares_its_size() const;
+
     // The pixels again, exactly as they were packed. Bytes that do not unpack to this size
     // (damaged, cut short) give an opaque white image of the packed size and one log line.
     Image unpack() const;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "SwipeParts.hpp"
+#include "book/files/PreviewCache.hpp"
 #include "book/navigation/NewPageEvent.hpp"
 #include "book/navigation/PageNodes.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
@@ -10,6 +16,7 @@
 #include "book/settings/GlobalVars.hpp"
 #include "book/shell/BookPageTypes.hpp"
 #include "platform/Platform.hpp"
+#include "platform/bundle/BundlePacker.hpp"
 #include "platform/input/PointerEvent.hpp"
 #include "platform/render/Renderer.hpp"
 #include "support/LogCapture.hpp"
@@ -47,16 +54,28 @@ struct Fixture {
     std::shared_ptr<Clip> scene = std::make_shared<Clip>(100);
     std::shared_ptr<BasicPage> page;
 
-    static PlatformConfig config(const test::TempFolder& book, const test::TempFolder& data) {
-        book.write("swf/story/a.llb/bundle.json", box_bundle("#ff0000"));
-        book.write("swf/story/b.llb/bundle.json", box_bundle("#00ff00"));
-        book.write("swf/story/c.llb/bundle.json", box_bundle("#0000ff"));
+    // Bundles as folders, or as packed files (`packed`).
+    static PlatformConfig config(const test::TempFolder& book, const test::TempFolder& data, bool packed) {
+        for (auto [name, colour] : {std::pair{"a", "#ff0000"}, {"b", "#00ff00"}, {"c", "#0000ff"}})
+            write_bundle(book, name, colour, packed);
         PlatformConfig c;
         c.book_dir = book.path();
         c.data_dir = data.path();
         return c;
     }
-    Fixture() : platform(config(book, data)) {
+    static void write_bundle(const test::TempFolder& book, const std::string& name, const char* colour,
+                             bool packed) {
+        if (!packed) {
+            book.write("swf/story/" + name + ".llb/bundle.json", box_bundle(colour));
+            return;
+        }
+        book.write("src/" + name + ".llb/bundle.json", box_bundle(colour));
+        std::filesystem::create_directories(book.path() + "/swf/story");
+        auto report =
+            pack_bundle(book.path() + "/src/" + name + ".llb", book.path() + "/swf/story/" + name + ".llb");
+        ASSERT_TRUE(report.ok()) << name << ": " << (report.problems.empty() ? "" : report.problems.front());
+    }
+    explicit Fixture(bool packed = false) : platform(config(book, data, packed)) {
         vars.init();
         test::define_story_parts(platform.symbols());
         nodes.init(*XmlDocument::parse(CATALOGUE, "xml/settings.xml"));
@@ -277,6 +296,93 @@ std::string bilingual_bundle() {
                          {"keys":[{"frame":1,"symbol":"Title","name":"end_title"}]}]},
       "Sign":)" +
            frames(0) + R"(,"Title":)" + frames(200) + "}}";
+}
+
+// A page shown again finds its neighbours' pictures in the data folder and loads no bundle
+// for them; a neighbour that changed, or an entry that is damaged, is drawn afresh.
+TEST(BasicPage, PreviewsAreKeptForTheNextVisitUntilTheirFilesChange) {
+    Fixture f(true);
+    auto visit = [&] {
+        if (f.page) {
+            f.page->cleanUp();
+            f.platform.stage().remove_child(f.page.get());
+        }
+        f.start(description(""));
+    };
+    std::error_code ec;
+    auto entries = [&] {
+        size_t n = 0;
+        for (auto& e : std::filesystem::directory_iterator(f.data.path() + "/" + PreviewCache::FOLDER, ec))
+            n += e.path().extension() == ".zst";
+        return n;
+    };
+    // The entries are written on a worker: wait for both (real time, not ticks).
+    auto wait_for_entries = [&](size_t n) {
+        for (int i = 0; i < 500 && entries() < n; ++i) {
+            f.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return entries();
+    };
+
+    visit();
+    f.step(6);
+    const Image left = f.preview("page_left"), right = f.preview("page_right");
+    EXPECT_EQ(left.pixel(10, 10), 0xFFFF0000u);
+    ASSERT_EQ(wait_for_entries(2), 2u);
+
+    {
+        test::LogCapture log;
+        visit();
+        EXPECT_TRUE(f.preview("page_left") == left) << "there at once, before any tick";
+        EXPECT_TRUE(f.preview("page_right") == right);
+        f.step(6);
+        for (const auto& line : log.lines())
+            EXPECT_EQ(line.find("loading asset: app:/swf/story/a.llb"), std::string::npos) << line;
+    }
+
+    // The left neighbour is made anew in another colour: its old picture is not shown.
+    Fixture::write_bundle(f.book, "a", "#ffff00", true);
+    visit();
+    f.step(6);
+    EXPECT_EQ(f.preview("page_left").pixel(10, 10), 0xFFFFFF00u);
+    EXPECT_TRUE(f.preview("page_right") == right);
+    ASSERT_EQ(wait_for_entries(3), 3u);
+
+    // Damaged entries: logged, and the neighbours drawn again.
+    for (auto& e : std::filesystem::directory_iterator(f.data.path() + "/" + PreviewCache::FOLDER, ec))
+        std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << "not a picture";
+    test::LogCapture log;
+    visit();
+    f.step(6);
+    EXPECT_EQ(log.count_containing(
+                  {"PreviewCache: [find]", "is not a picture of this size; the neighbour is drawn again"}),
+              2u);
+    EXPECT_EQ(f.preview("page_left").pixel(10, 10), 0xFFFFFF00u);
+    EXPECT_TRUE(f.preview("page_right") == right);
+}
+
+// Only the newest entries stay.
+TEST(BasicPage, ThePreviewFolderKeepsTheNewestEntries) {
+    test::TempFolder data;
+    const auto folder = std::filesystem::path(data.path()) / PreviewCache::FOLDER;
+    const int n = PreviewCache::MAX_ENTRIES + 3;
+    auto entry = [&](int i) {
+        std::string name = "e";
+        name += std::to_string(i);
+        name += ".zst";
+        return folder / name;
+    };
+    std::filesystem::create_directories(folder);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int i = 0; i < n; ++i) {
+        std::ofstream(entry(i)) << "x";
+        std::filesystem::last_write_time(entry(i), now - std::chrono::minutes(n - i));
+    }
+    std::ofstream(folder / "other.txt") << "kept: not an entry";
+    PreviewCache::prune(data.path());
+    for (int i = 0; i < n; ++i) EXPECT_EQ(std::filesystem::exists(entry(i)), i >= 3) << i;
+    EXPECT_TRUE(std::filesystem::exists(folder / "other.txt"));
 }
 
 TEST(BasicPage, PreviewsShowTheirPageAsItArrivesInTheLanguage) {
