@@ -89,7 +89,8 @@ void PreviewCache::prune(const std::string& data_root) {
         fs::file_time_type when;
     };
     std::vector<Entry> entries;
-    for (fs::directory_iterator it(fs::path(data_root) / FOLDER, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(fs::path(data_root) / FOLDER, ec), end; !ec && it != end;
+         it.increment(ec)) {
         if (it->path().extension() != SUFFIX || !it->is_regular_file(ec)) continue;
         entries.push_back({it->path(), it->last_write_time(ec)});
     }
