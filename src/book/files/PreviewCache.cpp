@@ -56,8 +56,13 @@ std::optional<PackedImage> PreviewCache::find(const std::string& name, int width
     const std::string path = std::string(FOLDER) + "/" + name + SUFFIX;
     DataFiles& data = _platform.data_files();
     if (!data.is_file(path)) return std::nullopt;
-    auto bytes = data.read(path);
-    if (!bytes) return std::nullopt;
+    // Packed pixels never outgrow the pixels themselves by more than zstd's framing.
+    const size_t most = static_cast<size_t>(width) * static_cast<size_t>(height) * 4 + 64 * 1024;
+    auto bytes = data.read(path, most);
+    if (!bytes) {
+        log_line("PreviewCache: [find] " + bytes.error() + "; the neighbour is drawn again");
+        return std::nullopt;
+    }
     PackedImage picture = PackedImage::from_bytes(width, height, std::move(*bytes));
     if (!picture.declares_its_size()) {
         log_line("PreviewCache: [find] " + data.root() + "/" + path +

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "SwipeParts.hpp"
 #include "book/files/PreviewCache.hpp"
@@ -349,17 +350,32 @@ TEST(BasicPage, PreviewsAreKeptForTheNextVisitUntilTheirFilesChange) {
     EXPECT_TRUE(f.preview("page_right") == right);
     ASSERT_EQ(wait_for_entries(3), 3u);
 
-    // Damaged entries: logged, and the neighbours drawn again.
-    for (auto& e : std::filesystem::directory_iterator(f.data.path() + "/" + PreviewCache::FOLDER, ec))
-        std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << "not a picture";
-    test::LogCapture log;
-    visit();
-    f.step(6);
-    EXPECT_EQ(log.count_containing(
-                  {"PreviewCache: [find]", "is not a picture of this size; the neighbour is drawn again"}),
-              2u);
-    EXPECT_EQ(f.preview("page_left").pixel(10, 10), 0xFFFFFF00u);
-    EXPECT_TRUE(f.preview("page_right") == right);
+    // Damaged entries, not a picture or far larger than any picture packs to: logged, and the
+    // neighbours drawn again.
+    for (const std::string& bytes : {std::string("not a picture"), std::string(5 << 20, 'x')}) {
+        for (auto& e : std::filesystem::directory_iterator(f.data.path() + "/" + PreviewCache::FOLDER, ec))
+            std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << bytes;
+        test::LogCapture log;
+        visit();
+        f.step(6);
+        EXPECT_EQ(log.count_containing({"PreviewCache: [find]", "the neighbour is drawn again"}), 2u)
+            << bytes.size() << " bytes";
+        EXPECT_EQ(f.preview("page_left").pixel(10, 10), 0xFFFFFF00u);
+        EXPECT_TRUE(f.preview("page_right") == right);
+        // Both are written again (the stale red one stays as it was damaged) before the next round.
+        auto rewritten = [&] {
+            size_t n = 0;
+            for (auto& e :
+                 std::filesystem::directory_iterator(f.data.path() + "/" + PreviewCache::FOLDER, ec))
+                n += e.file_size() != bytes.size();
+            return n;
+        };
+        for (int i = 0; i < 500 && rewritten() < 2; ++i) {
+            f.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(rewritten(), 2u);
+    }
 }
 
 // Only the newest entries stay.
