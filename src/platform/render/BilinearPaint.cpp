@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -164,6 +165,18 @@ __attribute__((target("avx2"))) inline __m256i sample_avx2(__m256i top, __m256i 
     return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, wx), _mm256_set1_epi32(1 << 13)), 14);
 }
 
+// The two texels from each of four offsets, as four 64-bit words.
+__attribute__((target("avx2"))) inline __m256i pairs_at(const uint32_t* texels, __m128i offsets) {
+    auto pair = [texels](int at) {
+        long long p;
+        std::memcpy(&p, texels + at, sizeof p);
+        return p;
+    };
+    const int a = _mm_cvtsi128_si32(offsets), b = _mm_extract_epi32(offsets, 1),
+              c = _mm_extract_epi32(offsets, 2), d = _mm_extract_epi32(offsets, 3);
+    return _mm256_set_epi64x(pair(d), pair(c), pair(b), pair(a));
+}
+
 __attribute__((target("avx2"))) inline void four_over_avx2(const uint32_t* texels, int texel_stride,
                                                            int inner_w, int inner_h, __m128i u, __m128i v,
                                                            uint32_t* out, uint32_t opaque) {
@@ -174,17 +187,31 @@ __attribute__((target("avx2"))) inline void four_over_avx2(const uint32_t* texel
     valid = _mm_and_si128(
         valid, _mm_and_si128(_mm_cmpgt_epi32(sy, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_h), sy)));
     if (_mm_testz_si128(valid, valid)) return;
-    // Each pixel's left and right texels as one 64-bit word, above and below; a sample outside
-    // reads nothing (its lane is masked) and is clear.
+    // Each pixel's left and right texels as one 64-bit word, above and below, read one by one
+    // (a gather is slower than plain loads on many processors). A sample outside reads the
+    // first two texels of the top row instead, above and below: they are in the clear ring.
     const __m128i stride = _mm_set1_epi32(texel_stride);
-    const __m128i at = _mm_add_epi32(_mm_mullo_epi32(sy, stride), sx);
-    const __m256i lanes = _mm256_cvtepi32_epi64(valid);
-    const auto* base = reinterpret_cast<const long long*>(texels);
-    const __m256i none = _mm256_setzero_si256();
-    const __m256i top = _mm256_mask_i32gather_epi64(none, base, at, lanes, 4);
-    const __m256i bottom = _mm256_mask_i32gather_epi64(none, base, _mm_add_epi32(at, stride), lanes, 4);
+    const __m128i at = _mm_and_si128(_mm_add_epi32(_mm_mullo_epi32(sy, stride), sx), valid);
+    const __m128i below = _mm_add_epi32(at, _mm_and_si128(stride, valid));
+    const __m256i top = pairs_at(texels, at), bottom = pairs_at(texels, below);
     const __m256i any = _mm256_or_si256(top, bottom);
     if (_mm256_testz_si256(any, any)) return;  // all clear: nothing shows
+    // Where every texel read is opaque the samples are too, and hide what is under them.
+    const bool solid = _mm256_testc_si256(_mm256_and_si256(top, bottom), _mm256_set1_epi32(int(0xff000000u)));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(opaque));
+    if (solid) {
+        // Four texels alike under each sample: it is that colour, to the bit.
+        const __m256i alike = _mm256_and_si256(_mm256_cmpeq_epi64(top, bottom),
+                                               _mm256_cmpeq_epi32(top, _mm256_shuffle_epi32(top, 0xb1)));
+        if (_mm256_movemask_epi8(alike) == -1) {
+            const __m128i colour = _mm256_castsi256_si128(
+                _mm256_permutevar8x32_epi32(top, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_or_si128(_mm_andnot_si128(keep, colour), _mm_and_si128(before, keep)));
+            return;
+        }
+    }
 
     const __m128i seven = _mm_set1_epi32(0x7f);
     const __m128i fx = _mm_and_si128(_mm_srli_epi32(u, FRAC - 7), seven);
@@ -205,13 +232,14 @@ __attribute__((target("avx2"))) inline void four_over_avx2(const uint32_t* texel
                     _mm256_permutevar8x32_epi32(wx, odd), _mm256_permutevar8x32_epi32(wy, odd));
     const __m256i s = _mm256_packs_epi32(c02, c13);  // pixels 0 and 1, then 2 and 3
 
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    const __m128i keep = _mm_set1_epi32(static_cast<int>(opaque));
-    const __m256i d = _mm256_cvtepu8_epi16(_mm_or_si128(before, keep));
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
-    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)),
-                                 _mm256_set1_epi16(128));
-    t = _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8), s);
+    __m256i t = s;
+    if (!solid) {
+        const __m256i d = _mm256_cvtepu8_epi16(_mm_or_si128(before, keep));
+        const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+        t = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)),
+                             _mm256_set1_epi16(128));
+        t = _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8), s);
+    }
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(t, t), 0x08);
     __m128i result = _mm256_castsi256_si128(packed);
     result = _mm_or_si128(_mm_andnot_si128(keep, result), _mm_and_si128(before, keep));
@@ -278,7 +306,20 @@ public:
         for (int y = 0; y < height; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
             int first = 0, last = width - 1;
+#if defined(__SSE2__)
+            // Eight texels at a time while they are all clear, then one by one as before.
+            auto clear8 = [row](int at) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at + 4));
+                const __m128i any = _mm_or_si128(a, b);
+                return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xffff;
+            };
+            while (first + 8 <= width && clear8(first)) first += 8;
+#endif
             while (first < width && row[first] == 0) ++first;
+#if defined(__SSE2__)
+            while (last - 8 >= first && clear8(last - 7)) last -= 8;
+#endif
             while (last > first && row[last] == 0) --last;
             _first[static_cast<size_t>(y)] = first;  // width, with `last` below it, for a clear row
             _last[static_cast<size_t>(y)] = first < width ? last : -1;
