@@ -98,7 +98,8 @@ static void BM_BilinearPaintTurned(benchmark::State& state) {
         // Bands with a one-pixel gap between them, so the clip stays that many rectangles.
         const int band = (q.y1 - q.y0) / bands;
         for (int i = 0; i < bands; ++i)
-            pixels += static_cast<long long>(q.x1 - q.x0) * (i + 1 < bands ? band - 1 : q.y1 - q.y0 - i * band);
+            pixels +=
+                static_cast<long long>(q.x1 - q.x0) * (i + 1 < bands ? band - 1 : q.y1 - q.y0 - i * band);
     }
 
     size_t k = 0;
@@ -116,7 +117,8 @@ static void BM_BilinearPaintTurned(benchmark::State& state) {
         benchmark::DoNotOptimize(paint_bilinear(cr.get(), pic.get(), q.m));
         cairo_restore(cr.get());
     }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     painted = pixels * static_cast<long long>(state.iterations()) / static_cast<long long>(placed.size());
     state.counters["ns_a_pixel"] = ns / double(std::max<long long>(1, painted));
 }
