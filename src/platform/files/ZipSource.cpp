@@ -34,6 +34,8 @@ constexpr uint16_t METHOD_DEFLATE = 8;
 // Deflate turns at most 1032 bytes out per byte in (a run of maximal matches, each coded in
 // two bits); a larger claim is a lie, refused before its buffer is made.
 constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
+// Far more than any bundle's entries need, and read whole from a file.
+constexpr size_t MAX_CENTRAL = size_t{64} << 20;
 constexpr size_t CHUNK = size_t{64} << 10;  // compressed bytes read from a file at a time
 
 uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -143,7 +145,8 @@ Result<std::shared_ptr<ZipSource>> ZipSource::index(std::shared_ptr<ZipSource> z
         return R::failure(z->_name + " holds " + std::to_string(n) + " entries, more than the limit of " +
                           std::to_string(limits.max_entries));
     if (uint64_t{cd_at} + cd_size > end_at) return refuse("its central directory lies outside the archive");
-    if (cd_size > limits.max_entry_bytes) return refuse("its central directory is larger than the limit");
+    if (cd_size > MAX_CENTRAL)
+        return refuse("its central directory is larger than " + std::to_string(MAX_CENTRAL >> 20) + " MiB");
     if (cd_size < uint64_t{n} * CENTRAL_SIZE) return refuse("its central directory is truncated");
 
     Bytes cd_scratch;
