@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "platform/files/ZipSource.hpp"
 #include "support/TempFolder.hpp"
@@ -203,4 +205,25 @@ TEST(ZipSource, EntriesWithDataDescriptorsRead) {
     ASSERT_TRUE(stored.ok()) << stored.error();
     EXPECT_EQ(as_text(*stored).rfind("<svg ", 0), 0u);
     EXPECT_EQ(stored->size(), 96u);
+}
+
+TEST(ZipSource, ReadsOnSeveralThreadsAtOnceGetTheirOwnEntries) {
+    // A file is read with positioned reads: no thread moves another's place in it.
+    std::vector<test::ZipEntry> entries;
+    for (char c = 'a'; c < 'i'; ++c) entries.push_back({std::string(1, c), std::string(4096, c)});
+    test::TempFolder tmp;
+    auto z = ZipSource::open_file(tmp.write("t.zip", write_zip(entries)));
+    ASSERT_TRUE(z.ok()) << z.error();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (size_t k = 0; k < 200; ++k) {
+                const auto& e = entries[(t + k) % entries.size()];
+                auto r = (*z)->read(e.name);
+                if (!r || as_text(*r) != e.data) ++wrong;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
