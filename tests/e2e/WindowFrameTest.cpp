@@ -118,6 +118,13 @@ protected:
         return Child(LLYFR, args, env());
     }
     const std::string& display() const { return _display->name(); }
+    // Another virtual screen in place of the first (`spec` as Xvfb takes it); false if it
+    // did not start.
+    bool use_screen(const std::string& spec) {
+        _display.reset();
+        _display.emplace(spec);
+        return !_display->name().empty();
+    }
     // The page at rest in a headless run: what the window must show.
     void shot_at_rest(std::optional<Image>& out) {
         auto shot =
@@ -194,6 +201,57 @@ TEST_F(WindowRun, ThroughATextureThePageLooksTheSame) {
     EXPECT_EQ(differing_rgb(*window, *headless), 0);
     app.stop(10s);
     EXPECT_GE(wait_for(trace, "window", "\"direct\":false", 1s), 0);
+}
+
+// Pixels that differ in a channel by more than `most` (what a screen of fewer bits per channel
+// cannot keep).
+long differing_beyond(const Image& a, const Image& b, int most) {
+    long n = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            for (int shift : {0, 8, 16}) {
+                const int ca = (a.pixel(x, y) >> shift) & 0xFF, cb = (b.pixel(x, y) >> shift) & 0xFF;
+                if (std::abs(ca - cb) > most) {
+                    ++n;
+                    break;
+                }
+            }
+    return n;
+}
+
+// On a screen of 16 bits a pixel the frame is drawn in one of our own and its damage copied into
+// the window, which shows the page as far as 16 bits keep it. On one of 8 bits neither the
+// window's own surface nor a texture can be had: the run says so, goes on without a window and
+// ends as its script asks, rather than showing a black window or stopping.
+TEST_F(WindowRun, OnScreensOfFewerBitsThePageShowsOrTheRunSaysWhyAndGoesOn) {
+    std::optional<Image> headless;
+    ASSERT_NO_FATAL_FAILURE(shot_at_rest(headless));
+    if (!use_screen("1280x1024x16")) GTEST_SKIP() << "Xvfb did not start at 16 bits";
+    {
+        Child app = start("wait 7\nquit\n");
+        ASSERT_GE(wait_for(trace, "page_shown"), 0);
+        std::this_thread::sleep_for(std::chrono::duration<double>(AT_REST + 0.5));
+        auto window = grab(display(), dir);
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->width(), 1024);
+        // Five bits of red and blue, six of green, widened again by the grab: each channel
+        // within 12 of the page's (a black or scrambled window is far from it).
+        EXPECT_EQ(differing_beyond(*window, *headless, 12), 0);
+        app.stop(10s);
+        EXPECT_GE(wait_for(trace, "window", "\"direct\":true", 1s), 0);
+    }
+
+    if (!use_screen("1280x1024x8")) GTEST_SKIP() << "Xvfb did not start at 8 bits";
+    auto env8 = env();
+    auto r = run_program(LLYFR,
+                         {"--book", STORY_BOOK, "--start", PAGE, "--data-dir", dir / "data8", "--script",
+                          dir.write("s8.txt", "wait 2\nquit\n")},
+                         env8, 60s);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string said = r.out + r.err;
+    EXPECT_NE(said.find("cannot draw into the window's own surface"), std::string::npos) << said;
+    EXPECT_NE(said.find("drawing through a texture"), std::string::npos) << said;
+    EXPECT_NE(said.find("no window could be opened; running headless"), std::string::npos) << said;
 }
 
 // A window made smaller keeps the design space letterboxed in it, with black bars.
