@@ -287,16 +287,20 @@ std::optional<Image> page_picture() {
     return *Renderer::snapshot(page.platform.stage(), W, H);
 }
 
+// The picture, or nothing with the bench marked skipped.
+std::optional<Image> page_picture_or_skip(benchmark::State& state) {
+    Log::set_stderr_enabled(false);
+    std::optional<Image> picture = page_picture();
+    if (!picture) state.SkipWithError("the sample book is not built");
+    return picture;
+}
+
 }  // namespace
 
 // Packing a preview once its picture is made, and unpacking it on the first frame of a drag.
 static void BM_PackPagePicture(benchmark::State& state) {
-    Log::set_stderr_enabled(false);
-    const std::optional<Image> picture = page_picture();
-    if (!picture) {
-        state.SkipWithError("the sample book is not built");
-        return;
-    }
+    const std::optional<Image> picture = page_picture_or_skip(state);
+    if (!picture) return;
     size_t bytes = 0;
     for (auto _ : state) {
         PackedImage p = PackedImage::pack(*picture);
@@ -310,12 +314,8 @@ static void BM_PackPagePicture(benchmark::State& state) {
 BENCHMARK(BM_PackPagePicture)->Unit(benchmark::kMillisecond);
 
 static void BM_UnpackPagePicture(benchmark::State& state) {
-    Log::set_stderr_enabled(false);
-    const std::optional<Image> picture = page_picture();
-    if (!picture) {
-        state.SkipWithError("the sample book is not built");
-        return;
-    }
+    const std::optional<Image> picture = page_picture_or_skip(state);
+    if (!picture) return;
     const PackedImage packed = PackedImage::pack(*picture);
     for (auto _ : state) {
         Image out = packed.unpack();

@@ -13,24 +13,19 @@
 #include "book/settings/GlobalVars.hpp"
 #include "platform/Platform.hpp"
 #include "platform/display/Clip.hpp"
-#include "platform/display/Shape.hpp"
 #include "platform/log/Log.hpp"
+#include "support/CentredBox.hpp"
 
 using namespace llyfr;
 using namespace llyfr::book;
 
 namespace {
 
+// A clip with a w x h box centred on its origin, or none when w is 0.
 std::shared_ptr<Clip> clip(const std::string& name, int frames, double x, double y, double w, double h) {
+    if (w > 0) return test::centred_box(name, x, y, w, h, frames);
     auto c = std::make_shared<Clip>(frames);
     c->set_name(name);
-    if (w > 0) {
-        auto s = std::make_shared<Shape>();
-        s->begin_fill(Color::rgb(0xa8703f));
-        s->draw_rect(-w / 2, -h / 2, w, h);
-        s->end_fill();
-        c->add_child(s);
-    }
     c->set_position(x, y);
     return c;
 }

@@ -22,11 +22,6 @@ bool trimmed(const std::string& s) { return trim_space(s).size() == s.size(); }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Log::set_stderr_enabled(false);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     auto list = AppList::parse(text, "applist_cy.xml");

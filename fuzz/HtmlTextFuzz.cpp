@@ -14,11 +14,6 @@
 
 using namespace llyfr;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Log::set_stderr_enabled(false);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view html(reinterpret_cast<const char*>(data), size);
     HtmlParse parsed = HtmlText::parse(html);

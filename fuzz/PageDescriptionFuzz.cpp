@@ -27,11 +27,6 @@ void check_frame(const FrameRef& ref, const Clip& clip) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Log::set_stderr_enabled(false);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     PageDescription d = PageDescription::parse(text, "fuzz_en.xml", false);

@@ -118,11 +118,11 @@ protected:
         return Child(LLYFR, args, env());
     }
     const std::string& display() const { return _display->name(); }
-    // Another virtual screen in place of the first (`spec` as Xvfb takes it); false if it
-    // did not start.
-    bool use_screen(const std::string& spec) {
+    // Another virtual screen in place of the first (`size`: width x height x depth, as Xvfb
+    // takes it); false if it did not start.
+    bool use_screen(const std::string& size) {
         _display.reset();
-        _display.emplace(spec);
+        _display.emplace(size);
         return !_display->name().empty();
     }
     // The page at rest in a headless run: what the window must show.

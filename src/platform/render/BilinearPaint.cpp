@@ -67,6 +67,16 @@ inline uint32_t over(uint32_t s, uint32_t d) {
 }
 
 #if defined(__SSE2__)
+// Lanes whose sample origin (texel `sx`, `sy`) has all four texels it reads within
+// [0, inner_w] x [0, inner_h]: all ones there, zero elsewhere.
+inline __m128i inside(__m128i sx, __m128i sy, int inner_w, int inner_h) {
+    const __m128i minus_one = _mm_set1_epi32(-1);
+    const __m128i across =
+        _mm_and_si128(_mm_cmpgt_epi32(sx, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_w), sx));
+    return _mm_and_si128(
+        across, _mm_and_si128(_mm_cmpgt_epi32(sy, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_h), sy)));
+}
+
 // Four target pixels at once, for a picture whose outermost ring of texels is clear: a sample
 // reaching past the picture then meets only clear texels, so every sample outside the texels
 // [0, w - 1) x [0, h - 1) is clear and needs no reading. `u`, `v`: the four sample origins,
@@ -76,11 +86,7 @@ inline void four_over(const uint32_t* texels, int texel_stride, int inner_w, int
                       __m128i v, uint32_t* out, uint32_t opaque) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i sx = _mm_srai_epi32(u, FRAC), sy = _mm_srai_epi32(v, FRAC);
-    const __m128i minus_one = _mm_set1_epi32(-1);
-    __m128i valid =
-        _mm_and_si128(_mm_cmpgt_epi32(sx, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_w), sx));
-    valid = _mm_and_si128(
-        valid, _mm_and_si128(_mm_cmpgt_epi32(sy, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_h), sy)));
+    const __m128i valid = inside(sx, sy, inner_w, inner_h);
     const int valid_bits = _mm_movemask_ps(_mm_castsi128_ps(valid));
     if (valid_bits == 0) return;
     alignas(16) int32_t cx[4], cy[4], wx[4], wy[4];
@@ -181,11 +187,7 @@ __attribute__((target("avx2"))) inline void four_over_avx2(const uint32_t* texel
                                                            int inner_w, int inner_h, __m128i u, __m128i v,
                                                            uint32_t* out, uint32_t opaque) {
     const __m128i sx = _mm_srai_epi32(u, FRAC), sy = _mm_srai_epi32(v, FRAC);
-    const __m128i minus_one = _mm_set1_epi32(-1);
-    __m128i valid =
-        _mm_and_si128(_mm_cmpgt_epi32(sx, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_w), sx));
-    valid = _mm_and_si128(
-        valid, _mm_and_si128(_mm_cmpgt_epi32(sy, minus_one), _mm_cmpgt_epi32(_mm_set1_epi32(inner_h), sy)));
+    const __m128i valid = inside(sx, sy, inner_w, inner_h);
     if (_mm_testz_si128(valid, valid)) return;
     // Each pixel's left and right texels as one 64-bit word, above and below, read one by one
     // (a gather is slower than plain loads on many processors). A sample outside reads the
