@@ -174,18 +174,23 @@ TEST_F(WindowRun, APageAtRestIsItsHeadlessShotAndCostsNoFrames) {
     app.stop(10s);
 
     double turn = -1;
-    int at_rest = 0, after_turn = 0, whole_after_expose = 0;
+    int at_rest = 0, after_turn = 0, whole_after_expose = 0, redrawn_after_expose = 0;
     for (auto& e : events_of(trace)) {
         if (e.kind == "script" && e.line.find("key Right") != std::string::npos) turn = e.t;
         if (e.kind != "present") continue;
         if (e.t > shown + AT_REST && e.t < shown + AT_REST + 2.5) ++at_rest;
         if (turn >= 0 && e.t > turn) ++after_turn;
-        if (turn >= 0 && e.t > turn + 1.5 && e.line.find("\"whole\":true") != std::string::npos)
+        if (turn >= 0 && e.t > turn + 1.5 && e.line.find("\"whole\":true") != std::string::npos) {
             ++whole_after_expose;
+            if (e.line.find("\"pixels\":" + std::to_string(1024 * 768) + ",") != std::string::npos)
+                ++redrawn_after_expose;
+        }
     }
     EXPECT_EQ(at_rest, 0) << "a page at rest shows no frame";
     EXPECT_GT(after_turn, 10) << "the text sliding to the next block shows frames";
     EXPECT_GE(whole_after_expose, 1) << "an exposure shows the whole window";
+    // What the window lost is still in our pixels: shown again, not drawn again.
+    EXPECT_EQ(redrawn_after_expose, 0) << "an exposure draws the whole frame anew";
 }
 
 // With --gpu the frames go through a texture and the window shows the same.

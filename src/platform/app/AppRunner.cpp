@@ -271,9 +271,10 @@ void AppRunner::show_frame() {
     Window::Frame target = _window->frame();
     if (target.target.empty()) return;
     auto f = _screen->render(target.target, Matrix::scaling(box.scale_x(), box.scale_y()), target.whole);
-    if (!f.painted()) return;
-    _window->present(f.rects, f.full);
-    trace.emit("present", {{"rects", f.rects.size()}, {"pixels", f.pixels}, {"whole", f.full}});
+    const bool show_all = _window->showing_due();
+    if (!f.painted() && !show_all) return;
+    _window->present(f.rects, f.full || show_all);
+    trace.emit("present", {{"rects", f.rects.size()}, {"pixels", f.pixels}, {"whole", f.full || show_all}});
 }
 
 Image AppRunner::screen() const {

@@ -131,6 +131,10 @@ struct Window::Impl {
     int texture_w = 0, texture_h = 0;
 
     bool whole = true;  // the next frame is drawn and shown whole
+    // The window lost what it showed (an exposure) but our pixels still hold the last frame:
+    // show all of them again, bars included, without drawing anew.
+    bool show_all = false;
+    const void* surface_pixels = nullptr;
     // A full-screen change waiting for the window system.
     bool fs_pending = false;
     bool fs_wanted = false;
@@ -157,6 +161,9 @@ struct Window::Impl {
             return std::string("the surface changed to ") + SDL_GetPixelFormatName(surface->format->format);
         surface_format = surface->format->format;
         use_staging = !cairo_layout(surface->format);
+        // New memory holds nothing of the last frame.
+        if (surface->pixels != surface_pixels) whole = true;
+        surface_pixels = surface->pixels;
         return {};
     }
 
@@ -356,7 +363,7 @@ void Window::pump(InputRouter& input) {
                         m.whole = true;
                         break;
                     case SDL_WINDOWEVENT_EXPOSED:
-                        m.whole = true;
+                        m.show_all = true;
                         break;
                     default:
                         break;
@@ -452,10 +459,13 @@ Window::Frame Window::frame() {
     return f;
 }
 
+bool Window::showing_due() const { return _impl->whole || _impl->show_all; }
+
 void Window::present(const std::vector<PixelRect>& rects, bool whole) {
     Impl& m = *_impl;
-    whole = whole || m.whole;
+    whole = whole || m.whole || m.show_all;
     m.whole = false;
+    m.show_all = false;
     ++_presents;
     const PixelRect frame{0, 0, _box.width, _box.height};
 

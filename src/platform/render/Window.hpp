@@ -50,15 +50,18 @@ public:
     struct Frame {
         // The design space's pixels at letterbox() size (XRGB, opaque).
         PixelTarget target;
-        // All of it is to be drawn: the pixels are new or were lost (the first frame, an
-        // exposure, a resize, a full-screen change). Otherwise they hold the last frame.
+        // All of it is to be drawn: the pixels are new (the first frame, a resize, a new
+        // letterbox). Otherwise they hold the last frame.
         bool whole = false;
     };
     // Where to draw the next frame. Valid until present().
     Frame frame();
     // Shows what was drawn: `rects` in frame pixels; `whole` shows the whole window, bars
-    // included. Nothing drawn, nothing to present: do not call it.
+    // included. Nothing drawn, nothing to present, unless showing_due().
     void present(const std::vector<PixelRect>& rects, bool whole);
+    // The window must be shown whole even if nothing was drawn (an exposure: the window
+    // system lost what it showed; our pixels still hold it).
+    bool showing_due() const;
 
     // Frames go straight into the window's own surface (else through a texture).
     bool direct() const;
