@@ -247,7 +247,7 @@ static void BM_Story1IdleDamageFrame(benchmark::State& state) {
     ScreenRenderer renderer(page.platform.stage());
     renderer.render(PixelTarget::of(screen), Matrix{});
     std::vector<double> damage_ms, whole_ms;
-    long long pixels = 0;
+    long long pixels = 0, covered = 0;
     for (auto _ : state) {
         state.PauseTiming();
         page.platform.step();
@@ -256,6 +256,7 @@ static void BM_Story1IdleDamageFrame(benchmark::State& state) {
         auto f = renderer.render(PixelTarget::of(screen), Matrix{});
         auto t1 = std::chrono::steady_clock::now();
         pixels += f.pixels;
+        covered += f.covered;
         damage_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         state.PauseTiming();
         Renderer::ScreenOptions o;
@@ -273,6 +274,7 @@ static void BM_Story1IdleDamageFrame(benchmark::State& state) {
     state.counters["median_ms"] = median(damage_ms);
     state.counters["whole_median_ms"] = median(whole_ms);
     state.counters["pixels_a_frame"] = double(pixels) / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["covered_a_frame"] = double(covered) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_Story1IdleDamageFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -1,5 +1,7 @@
 #include "platform/display/Bitmap.hpp"
 
+#include <cmath>
+
 #include "platform/render/CairoHandles.hpp"
 #include "platform/render/RenderContext.hpp"
 #include "platform/render/Renderer.hpp"
@@ -24,6 +26,7 @@ void Bitmap::set_image(std::shared_ptr<Image> image) {
     if (_image) _image->remove_viewer(this);
     _image = std::move(image);
     _packed.reset();
+    _opaque.reset();
     if (_image) _image->add_viewer(this);
     mark_changed();
 }
@@ -42,6 +45,7 @@ void Bitmap::pack() {
 void Bitmap::set_packed(PackedImage pixels) {
     if (_image) _image->remove_viewer(this);
     _image.reset();
+    _opaque.reset();
     _packed = std::move(pixels);
     mark_changed();
 }
@@ -49,6 +53,7 @@ void Bitmap::set_packed(PackedImage pixels) {
 void Bitmap::unpack() const {
     if (_image || !_packed) return;
     _image = std::make_shared<Image>(_packed->unpack());
+    _opaque.reset();
     _unpacked_revision = _image->revision();
     // Viewers are told of changes; telling marks damage, which a const bitmap may do.
     _image->add_viewer(const_cast<Bitmap*>(this));
@@ -62,6 +67,24 @@ Rect Bitmap::content_bounds() const {
 
 bool Bitmap::exact_when_cut(const Matrix& to_device, int, int) const {
     return Renderer::upright(to_device, true);
+}
+
+bool Bitmap::opaque_cover(const Matrix& to_device, const PixelRect& rect, OpaqueCover& cover) const {
+    if (!_image || _image->empty() || !Renderer::upright(to_device, true)) return false;
+    if (!(std::abs(to_device.tx) < 1e7) || !(std::abs(to_device.ty) < 1e7)) return false;
+    if (!_opaque || _opaque_revision != _image->revision()) {
+        _opaque = OpaqueRows::scan(_image->data(), _image->width(), _image->height(), _image->stride());
+        _opaque_revision = _image->revision();
+    }
+    // Placed so, Cairo copies the image pixel for pixel onto the whole pixels at its origin.
+    const int x = static_cast<int>(std::lround(to_device.tx)),
+              y = static_cast<int>(std::lround(to_device.ty));
+    if (!_opaque->covers({rect.x - x, rect.y - y, rect.width, rect.height})) return false;
+    cover.pixels = _image->data();
+    cover.stride = _image->stride();
+    cover.x = x;
+    cover.y = y;
+    return true;
 }
 
 void Bitmap::set_smoothing(bool v) {

@@ -13,6 +13,7 @@
 #include "platform/display/DisplayObject.hpp"
 #include "platform/display/Image.hpp"
 #include "platform/display/PackedImage.hpp"
+#include "platform/render/OpaqueRows.hpp"
 
 namespace llyfr {
 
@@ -53,6 +54,9 @@ public:
     void draw_content(RenderContext& ctx) const override;
     // Shown at its own size on whole pixels, it is copied pixel for pixel.
     bool exact_when_cut(const Matrix& to_device, int target_w, int target_h) const override;
+    // So copied, where its pixels are all opaque it hides what is under it. Packed, it is
+    // drawn (and unpacked) as usual.
+    bool opaque_cover(const Matrix& to_device, const PixelRect& rect, OpaqueCover& cover) const override;
 
 private:
     void unpack() const;
@@ -65,6 +69,10 @@ private:
     // The revision of _image when it was unpacked from _packed: equal, the two still agree.
     mutable uint64_t _unpacked_revision = 0;
     bool _smoothing = true;
+    // Where the image shown is opaque, learnt at its revision `_opaque_revision` (a new image
+    // forgets it).
+    mutable std::optional<OpaqueRows> _opaque;
+    mutable uint64_t _opaque_revision = 0;
 };
 
 }  // namespace llyfr

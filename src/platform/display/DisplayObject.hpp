@@ -18,6 +18,8 @@ namespace llyfr {
 class Container;
 class Stage;
 class RenderContext;
+struct OpaqueCover;
+struct PixelRect;
 
 // The properties a timeline keyframe sets on the objects it places.
 struct ChildState {
@@ -167,6 +169,15 @@ public:
     // do not: Cairo rasterises a cut shape a little differently, so the screen renderer never
     // cuts them.) Screen drawing only.
     virtual bool exact_when_cut(const Matrix& /*to_device*/, int /*target_w*/, int /*target_h*/) const {
+        return false;
+    }
+    // Placed by `to_device`, does the own drawing hide every pixel of `rect` (target pixels)
+    // under fully opaque pixels, the same whatever was there before? Then `cover` says how the
+    // screen may put them there. Only what is exact to the bit says yes (a cached picture on
+    // whole pixels, an opaque fill); screen drawing only, asked for every rectangle painted,
+    // so it must be cheap (opacity is learnt when the pixels are made, not here).
+    virtual bool opaque_cover(const Matrix& /*to_device*/, const PixelRect& /*rect*/,
+                              OpaqueCover& /*cover*/) const {
         return false;
     }
 

@@ -265,6 +265,39 @@ bool Shape::exact_when_cut(const Matrix& to_device, int target_w, int target_h) 
     return true;
 }
 
+bool Shape::opaque_cover(const Matrix& to_device, const PixelRect& rect, OpaqueCover& cover) const {
+    if (!Renderer::upright(to_device)) return false;
+    for (auto& it : _items) {
+        // One figure of four corners, as draw_rect makes it, filled with an opaque colour.
+        const auto& p = it.path;
+        if (!it.fill || !(it.fill->a >= 1) || p.size() < 4 || p.size() > 6) continue;
+        if (p[0].kind != PathCommand::Move) continue;
+        bool lines = true;
+        for (size_t i = 1; i < 4; ++i) lines = lines && p[i].kind == PathCommand::Line;
+        if (!lines) continue;
+        // What may follow: a line back to the start, a close, or both.
+        size_t i = 4;
+        if (i < p.size() && p[i].kind == PathCommand::Line && p[i].p[0] == p[0].p[0]) ++i;
+        if (i < p.size() && p[i].kind == PathCommand::Close) ++i;
+        if (i != p.size()) continue;
+        Point c[4];
+        for (size_t k = 0; k < 4; ++k) c[k] = to_device.apply(p[k].p[0]);
+        // The sides run along the axes, one way or the other round.
+        bool along = (c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x) ||
+                     (c[0].x == c[1].x && c[1].y == c[2].y && c[2].x == c[3].x && c[3].y == c[0].y);
+        if (!along) continue;
+        double l = std::min(c[0].x, c[2].x), r = std::max(c[0].x, c[2].x);
+        double t = std::min(c[0].y, c[2].y), b = std::max(c[0].y, c[2].y);
+        // Only the pixels the fill covers whole.
+        if (std::ceil(l) <= rect.x && rect.right() <= std::floor(r) && std::ceil(t) <= rect.y &&
+            rect.bottom() <= std::floor(b)) {
+            cover = {};
+            return true;
+        }
+    }
+    return false;
+}
+
 void Shape::draw_content(RenderContext& ctx) const {
     cairo_t* cr = ctx.cairo();
     for (auto& it : _items) {

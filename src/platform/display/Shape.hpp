@@ -70,6 +70,9 @@ public:
     // Only fills whose edges inside the target run along the axes on whole pixels (Cairo fills
     // them as boxes); edges beyond the target's sides cover no pixel of it partly.
     bool exact_when_cut(const Matrix& to_device, int target_w, int target_h) const override;
+    // An opaque fill of one upright rectangle hides the whole pixels inside it (drawn as usual:
+    // Cairo writes an opaque colour without reading what is under it).
+    bool opaque_cover(const Matrix& to_device, const PixelRect& rect, OpaqueCover& cover) const override;
 
 private:
     Item& current();

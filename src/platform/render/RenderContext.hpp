@@ -4,7 +4,20 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+
 namespace llyfr {
+
+// What a drawing puts on every pixel of a screen rectangle that it hides whole (its pixels
+// there are fully opaque, so whatever lay under them does not show). With `pixels`, a copy:
+// target pixel (x + i, y + j) is the source's pixel (i, j), rows `stride` bytes apart, so
+// the screen copies it and does not draw it. Without, the drawing gives the same pixels on
+// anything (an opaque fill, which Cairo writes without reading): it is drawn as usual.
+struct OpaqueCover {
+    const uint32_t* pixels = nullptr;  // premultiplied ARGB, every one of alpha 255
+    int stride = 0;
+    int x = 0, y = 0;  // target pixel of the source's pixel (0, 0)
+};
 
 class RenderContext {
 public:

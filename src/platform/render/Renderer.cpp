@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/display/Container.hpp"
@@ -55,18 +56,30 @@ public:
         draw_body(_root, _root_space);
     }
 
+    // Looks for the topmost drawing that hides all of `rect` (target pixels) under opaque
+    // pixels, reached from `root` (placed by `parent`, as draw_child places it) through
+    // containers that draw straight into the target. Found, the next draw_child leaves out
+    // everything painted before it, and it too when `cover()` is a copy. Needs the cull of
+    // set_screen, which must lie inside `rect`'s.
+    bool find_cover(const DisplayObject& root, const Matrix& parent, const PixelRect& rect) {
+        _cover_path.clear();
+        _cover = {};
+        _skipping = _cull && search_cover(root, parent, rect);
+        return _skipping;
+    }
+    const OpaqueCover& cover() const { return _cover; }
+
     // Draws `o`, a child placed by `parent` (the matrix of its container's coordinates).
     void draw_child(const DisplayObject& o, const Matrix& parent) {
+        // Below the cover: hidden. Only the cover's ancestors go on, to reach it.
+        if (_skipping && std::find(_cover_path.begin(), _cover_path.end(), &o) == _cover_path.end()) return;
         if (!o.visible() || o.is_mask()) return;
         double alpha = std::clamp(o.alpha(), 0.0, 1.0);
         if (!(alpha > 0)) return;
         // A mask's drawing is not on the screen, so it has no records to go by.
         // Inside a group every child draws: Cairo composites onto a group it knows to be still
         // empty in another way (to the last bit), so skipping one would change the others.
-        if (_cull && _mask_depth == 0 && _group_depth == 0 &&
-            !_cull->intersects(
-                PixelRect::covering(_records_at.apply(o.drawn_on_screen()), Renderer::SCREEN_MARGIN)))
-            return;
+        if (_cull && _mask_depth == 0 && _group_depth == 0 && culled(o)) return;
         Matrix m = parent * o.local_matrix();
         if (!usable(m)) return;
         const auto& mask = o.mask();
@@ -165,9 +178,18 @@ private:
     void draw_body(const DisplayObject& o, const Matrix& m) {
         cairo_matrix_t cm = to_cairo(m);
         cairo_set_matrix(_cr, &cm);
-        RenderContext ctx(_cr, std::sqrt(std::abs(m.determinant())));
-        ctx.set_screen(_screen);
-        o.draw_content(ctx);
+        // On the way to the cover, its ancestors' own drawings lie under it; a copied cover is
+        // on the target already.
+        bool own = !_skipping;
+        if (_skipping && &o == _cover_path.back()) {
+            _skipping = false;
+            own = !_cover.pixels;
+        }
+        if (own) {
+            RenderContext ctx(_cr, std::sqrt(std::abs(m.determinant())));
+            ctx.set_screen(_screen);
+            o.draw_content(ctx);
+        }
         if (auto* c = dynamic_cast<const Container*>(&o)) {
             for (auto& k : c->children()) draw_child(*k, m);
         }
@@ -186,6 +208,28 @@ private:
         return m;
     }
 
+    bool culled(const DisplayObject& o) const {
+        return !_cull->intersects(
+            PixelRect::covering(_records_at.apply(o.drawn_on_screen()), Renderer::SCREEN_MARGIN));
+    }
+
+    // Topmost first: the children from the top, then the own drawing. Only what draw_child
+    // draws straight (no group) can hide what is under it on the target.
+    bool search_cover(const DisplayObject& o, const Matrix& parent, const PixelRect& rect) {
+        if (!o.visible() || o.is_mask() || o.mask() || !(o.alpha() >= 1) || culled(o)) return false;
+        Matrix m = parent * o.local_matrix();
+        if (!usable(m)) return false;
+        _cover_path.push_back(&o);
+        if (auto* c = dynamic_cast<const Container*>(&o)) {
+            const auto& kids = c->children();
+            for (auto k = kids.rbegin(); k != kids.rend(); ++k)
+                if (search_cover(**k, m, rect)) return true;
+        }
+        if (o.opaque_cover(m, rect, _cover)) return true;
+        _cover_path.pop_back();
+        return false;
+    }
+
     bool drawing_mask(const DisplayObject& mask) const {
         return std::find(_masks.begin(), _masks.end(), &mask) != _masks.end();
     }
@@ -200,6 +244,11 @@ private:
     bool _screen = false;
     const PixelRect* _cull = nullptr;
     Matrix _records_at;
+    // The cover found by find_cover and the objects from the root down to it; while
+    // `_skipping`, draw_child has not reached it yet.
+    std::vector<const DisplayObject*> _cover_path;
+    OpaqueCover _cover;
+    bool _skipping = false;
 };
 
 struct TargetSurface {
@@ -292,44 +341,63 @@ void Renderer::render_screen(const DisplayObject& root, Image& target, Color bac
     target.touch();
 }
 
-void Renderer::render_screen(const DisplayObject& root, PixelTarget target, Color background,
-                             const Matrix& at, const ScreenOptions& options) {
-    if (target.empty()) return;
+long long Renderer::render_screen(const DisplayObject& root, PixelTarget target, Color background,
+                                  const Matrix& at, const ScreenOptions& options) {
+    if (target.empty()) return 0;
     const PixelRect frame{0, 0, target.width, target.height};
     // The background as Image::fill writes it, so that every way of drawing the screen agrees.
     const uint32_t bg = Image::premultiplied(background);
+    auto row_of = [&](int y) {
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(target.pixels) +
+                                           static_cast<size_t>(y) * target.stride);
+    };
     auto fill = [&](const PixelRect& r) {
+        for (int y = r.y; y < r.bottom(); ++y) std::fill(row_of(y) + r.x, row_of(y) + r.right(), bg);
+    };
+    // Opaque pixels put on the target as they are: what OVER would make of them on anything.
+    auto copy = [&](const PixelRect& r, const OpaqueCover& from) {
         for (int y = r.y; y < r.bottom(); ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(target.pixels) +
-                                                    static_cast<size_t>(y) * target.stride);
-            std::fill(row + r.x, row + r.right(), bg);
+            const auto* src =
+                reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(from.pixels) +
+                                                  static_cast<size_t>(y - from.y) * from.stride);
+            std::memcpy(row_of(y) + r.x, src + (r.x - from.x), static_cast<size_t>(r.width) * 4);
         }
     };
     TargetSurface s(target);
     cairo_t* cr = s.cr.get();
-    auto paint = [&](const PixelRect* clip) {
+    long long covered = 0;
+    // `r`: the part of the target being painted (all of it, or one rectangle under a clip).
+    auto paint = [&](const PixelRect& r) {
         Walker w(cr, target.width, target.height, root, at * root.local_matrix());
-        w.set_screen(options.screen, options.cull_by_records ? clip : nullptr, at);
+        const PixelRect* cull = options.cull_by_records ? &r : nullptr;
+        w.set_screen(options.screen, cull, at);
+        // Where something opaque hides the whole rectangle, neither the background nor what
+        // lies under it is painted, and a picture is copied rather than blended.
+        if (options.screen && cull && w.find_cover(root, at, r)) {
+            if (w.cover().pixels) copy(r, w.cover());
+            covered += r.area();
+        } else {
+            fill(r);
+        }
         w.draw_child(root, at);
     };
     if (options.clip.empty()) {
-        fill(frame);
-        paint(options.cull_by_records ? &frame : nullptr);
+        paint(frame);
     } else {
         // One rectangle at a time: a clip of one whole-pixel box keeps what is wholly inside it
         // exactly as an unclipped paint draws it (a clip of several boxes may cut between them).
         for (const PixelRect& r : options.clip) {
             PixelRect c = r.intersected(frame);
             if (c.empty()) continue;
-            fill(c);
             cairo_save(cr);
             cairo_rectangle(cr, c.x, c.y, c.width, c.height);
             cairo_clip(cr);
-            paint(&c);
+            paint(c);
             cairo_restore(cr);
         }
     }
     cairo_surface_flush(s.surface.get());
+    return covered;
 }
 
 }  // namespace llyfr

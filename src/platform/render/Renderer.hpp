@@ -73,12 +73,17 @@ public:
         // rather than by how often they were drawn), faded and masked groups sized by where
         // they drew.
         bool screen = false;
-        // With `screen`, objects that drew nowhere in the rectangle being painted are skipped.
+        // With `screen`, objects that drew nowhere in the rectangle being painted are skipped,
+        // and so are the background and everything under the topmost drawing that hides the
+        // whole rectangle under opaque pixels (DisplayObject::opaque_cover), itself copied
+        // when it is a picture: the same pixels, for less.
         bool cull_by_records = false;
     };
-    // The screen as render_screen draws it, into any pixels, with the options above.
-    static void render_screen(const DisplayObject& root, PixelTarget target, Color background,
-                              const Matrix& at, const ScreenOptions& options);
+    // The screen as render_screen draws it, into any pixels, with the options above. Returns
+    // the target pixels that an opaque drawing hid whole (painted from it, not from the
+    // background up).
+    static long long render_screen(const DisplayObject& root, PixelTarget target, Color background,
+                                   const Matrix& at, const ScreenOptions& options);
 };
 
 }  // namespace llyfr

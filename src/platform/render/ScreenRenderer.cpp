@@ -140,7 +140,7 @@ ScreenRenderer::Frame ScreenRenderer::render(PixelTarget target, const Matrix& a
     if (!f.full) o.clip = f.rects;
     o.screen = true;
     o.cull_by_records = true;
-    Renderer::render_screen(_stage, target, _background, at, o);
+    f.covered = Renderer::render_screen(_stage, target, _background, at, o);
     ++_painted_frames;
     return f;
 }

@@ -35,6 +35,9 @@ public:
         // The whole target was painted.
         bool full = false;
         long long pixels = 0;
+        // Of those, pixels that an opaque drawing hid whole: neither the background nor what lies
+        // under it was painted there (a picture copied instead of blended).
+        long long covered = 0;
         bool painted() const { return !rects.empty(); }
     };
 

@@ -11,6 +11,7 @@
 #include "platform/log/Log.hpp"
 #include "platform/render/BilinearPaint.hpp"
 #include "platform/render/CairoHandles.hpp"
+#include "platform/render/OpaqueRows.hpp"
 #include "platform/render/RenderContext.hpp"
 #include "platform/render/Renderer.hpp"
 
@@ -154,6 +155,7 @@ struct SvgDocument::Impl {
         long long kx = 0, ky = 0;
         double sx = 0, sy = 0;
         CairoSurface picture;
+        OpaqueRows opaque;   // of the picture, learnt when it is made
         bool tried = false;  // the picture was made (or found too big) once
         int requests = 0;
         uint64_t last_use = 0;
@@ -181,14 +183,20 @@ struct SvgDocument::Impl {
         return true;
     }
 
-    Entry& entry_for(double sx, double sy) const {
+    Entry* find_entry(double sx, double sy) const {
         long long kx = std::llround(sx * 1e6), ky = std::llround(sy * 1e6);
-        ++uses;
         for (auto& e : entries)
-            if (e.kx == kx && e.ky == ky) {
-                e.last_use = uses;
-                return e;
-            }
+            if (e.kx == kx && e.ky == ky) return &e;
+        return nullptr;
+    }
+
+    Entry& entry_for(double sx, double sy) const {
+        ++uses;
+        if (Entry* e = find_entry(sx, sy)) {
+            e->last_use = uses;
+            return *e;
+        }
+        long long kx = std::llround(sx * 1e6), ky = std::llround(sy * 1e6);
         if (entries.size() >= MAX_ENTRIES) {
             auto oldest =
                 std::min_element(entries.begin(), entries.end(),
@@ -218,6 +226,7 @@ struct SvgDocument::Impl {
                 if (o.picture && (!oldest || o.last_use < oldest->last_use)) oldest = &o;
             if (oldest) {
                 oldest->picture.reset();
+                oldest->opaque = {};
                 oldest->tried = false;
             }
         }
@@ -229,6 +238,9 @@ struct SvgDocument::Impl {
         cairo_scale(cr.get(), e.sx, e.sy);
         if (!render(cr.get(), w, h, source)) return;
         cairo_surface_flush(s.get());
+        e.opaque = OpaqueRows::scan(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s.get())),
+                                    static_cast<int>(pw), static_cast<int>(ph),
+                                    cairo_image_surface_get_stride(s.get()));
         e.picture = std::move(s);
     }
 
@@ -320,6 +332,21 @@ std::shared_ptr<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes, 
 namespace {
 constexpr int VIA_COUNTED = -1;
 
+// The matrix that draws the document into `frame` under `ctm`: the frame's place and stretch
+// after it, as cairo_translate and cairo_scale would make it.
+cairo_matrix_t frame_matrix(cairo_matrix_t ctm, const Rect& frame, double width, double height) {
+    cairo_matrix_translate(&ctm, frame.x, frame.y);
+    cairo_matrix_scale(&ctm, frame.width / width, frame.height / height);
+    return ctm;
+}
+
+// A picture drawn upright at the drawn scale goes on the whole device pixels nearest `m`'s
+// origin (`m` as frame_matrix gives it), less its transparent border.
+struct WholePixels {
+    double x, y;
+};
+WholePixels upright_origin(const Matrix& m) { return {std::round(m.tx) - PAD, std::round(m.ty) - PAD}; }
+
 // The nearest of the fixed scales that a picture for a changing scale is made at.
 double nearby_scale(double s) {
     if (!(s > 0) || !std::isfinite(s)) return s;
@@ -362,10 +389,10 @@ void SvgDocument::draw_as(RenderContext& ctx, const Rect& frame, int via) const 
     if (_impl->broken) return;
     cairo_t* cr = ctx.cairo();
     cairo_save(cr);
-    cairo_translate(cr, frame.x, frame.y);
-    cairo_scale(cr, frame.width / _width, frame.height / _height);
     cairo_matrix_t cm;
     cairo_get_matrix(cr, &cm);
+    cm = frame_matrix(cm, frame, _width, _height);
+    cairo_set_matrix(cr, &cm);
     Matrix m = from_cairo(cm);
     double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
 
@@ -400,7 +427,8 @@ void SvgDocument::draw_as(RenderContext& ctx, const Rect& frame, int via) const 
         if (upright) {
             // Whole device pixels keep the picture as crisp as the vectors.
             cairo_identity_matrix(cr);
-            cairo_set_source_surface(cr, e.picture.get(), std::round(r.tx) - PAD, std::round(r.ty) - PAD);
+            WholePixels at = upright_origin(m);
+            cairo_set_source_surface(cr, e.picture.get(), at.x, at.y);
         } else {
             const Matrix placed = r * Matrix::translation(-PAD, -PAD);
             // On the screen, turned and stretched pictures are sampled by our own filter: the
@@ -422,6 +450,31 @@ void SvgDocument::draw_as(RenderContext& ctx, const Rect& frame, int via) const 
         _impl->render(cr, _width, _height, _source);
     }
     cairo_restore(cr);
+}
+
+bool SvgDocument::opaque_cover(const Matrix& to_device, const Rect& frame, const PixelRect& rect,
+                               OpaqueCover& cover) const {
+    if (frame.empty() || rect.empty()) return false;
+    std::lock_guard lock(_impl->mutex);
+    if (_impl->broken) return false;
+    // As draw_as places a picture drawn at its own scale (Via::Picture) on whole pixels.
+    const Matrix m = from_cairo(frame_matrix(to_cairo(to_device), frame, _width, _height));
+    if (!Renderer::drawable_matrix(m) || !Renderer::upright(m)) return false;
+    if (!(std::abs(m.tx) < 1e7) || !(std::abs(m.ty) < 1e7)) return false;
+    Impl::Entry* e = _impl->find_entry(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    if (!e || !e->picture) return false;
+    const WholePixels at = upright_origin(m);
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    if (!e->opaque.covers({rect.x - x, rect.y - y, rect.width, rect.height})) return false;
+    cairo_surface_t* s = e->picture.get();
+    cover.pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    cover.stride = cairo_image_surface_get_stride(s);
+    cover.x = x;
+    cover.y = y;
+    // Copied instead of drawn, it still counts as a use of the picture.
+    e->last_use = ++_impl->uses;
+    ++_impl->stats.cached_draws;
+    return true;
 }
 
 // [SECTION] hits

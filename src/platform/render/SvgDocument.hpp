@@ -18,6 +18,8 @@
 namespace llyfr {
 
 class RenderContext;
+struct OpaqueCover;
+struct PixelRect;
 
 class SvgDocument {
 public:
@@ -57,6 +59,12 @@ public:
         bool operator==(const ScaleKey&) const = default;
     };
     ScaleKey scale_key(const Matrix& to_device, const Rect& frame) const;
+    // Drawn into `frame` under `to_device` from the cached picture at the drawn scale (as
+    // Via::Picture draws it), does it put fully opaque pixels on all of `rect` (target pixels),
+    // as a copy? Then `cover` points into the picture, valid until the next draw of this
+    // document. Never makes a picture; counts as a draw of the one it finds.
+    bool opaque_cover(const Matrix& to_device, const Rect& frame, const PixelRect& rect,
+                      OpaqueCover& cover) const;
     // Would a picture at this scale be cached (not too large)?
     bool picture_fits(const ScaleKey& key) const;
 

@@ -52,4 +52,9 @@ bool SvgLeaf::exact_when_cut(const Matrix& to_device, int, int) const {
         Matrix::scaling(_frame.width / _document->width(), _frame.height / _document->height()));
 }
 
+bool SvgLeaf::opaque_cover(const Matrix& to_device, const PixelRect& rect, OpaqueCover& cover) const {
+    // Only a settled leaf draws from the picture at its own scale (draw_content).
+    return _document && _screen_settled && _document->opaque_cover(to_device, _frame, rect, cover);
+}
+
 }  // namespace llyfr

@@ -34,6 +34,8 @@ public:
     bool place_on_screen(const Matrix& to_device) const override;
     // An upright cached picture is copied onto whole pixels.
     bool exact_when_cut(const Matrix& to_device, int target_w, int target_h) const override;
+    // So copied, where the picture's pixels are all opaque it hides what is under it.
+    bool opaque_cover(const Matrix& to_device, const PixelRect& rect, OpaqueCover& cover) const override;
 
 private:
     std::shared_ptr<const SvgDocument> _document;

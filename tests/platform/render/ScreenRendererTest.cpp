@@ -35,6 +35,24 @@ long differing(const Image& a, const Image& b, bool opaque) {
     return n;
 }
 
+// Opaque to its edges at whole pixels of its own size; stretched, its last row and column are
+// partly clear.
+const char* OPAQUE_SVG = R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="90">
+    <rect width="120" height="90" fill="#2a6"/><circle cx="60" cy="45" r="30" fill="#fc3"/>
+    <path d="M0 0 L120 90" stroke="#036" stroke-width="3"/></svg>)";
+
+// Every pixel different, so that a copy from the wrong place shows.
+std::shared_ptr<Image> opaque_pattern(int w, int h) {
+    auto image = std::make_shared<Image>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image->set_pixel(x, y,
+                             0xFF000000u | uint32_t(x * 2 % 256) << 16 | uint32_t(y * 3 % 256) << 8 |
+                                 uint32_t((x ^ y) & 255));
+    image->touch();
+    return image;
+}
+
 void full_repaint(Stage& stage, Image& out, const Matrix& at) {
     Renderer::ScreenOptions o;
     o.screen = true;
@@ -42,10 +60,11 @@ void full_repaint(Stage& stage, Image& out, const Matrix& at) {
 }
 
 // A random tree that changes a little every frame, as pages do: things move, turn, fade,
-// hide, change frame, text and pixels, come and go, and are masked.
+// hide, change frame, text and pixels, come and go, and are masked. With `covers`, among them
+// are large opaque pictures that hide what is under them.
 class RandomPage {
 public:
-    explicit RandomPage(uint64_t seed) : _rnd(seed) {
+    explicit RandomPage(uint64_t seed, bool covers = false) : _rnd(seed) {
         _docs.push_back(SvgDocument::parse(
             std::string_view(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30">
                 <ellipse cx="20" cy="15" rx="18" ry="12" fill="#3a8" stroke="#123" stroke-width="2"/>
@@ -58,6 +77,20 @@ public:
         _pixels = std::make_shared<Image>(16, 12, Color::rgb(0x2255AA));
         for (int i = 0; i < 6; ++i) _holders.push_back(add_container(stage));
         for (int i = 0; i < 40; ++i) add_leaf();
+        if (!covers) return;
+        // A backdrop the size of the stage and a picture on it, between the holders: some
+        // drawings lie under them, some above. The changes below may move, turn, fade, hide or
+        // take them away, as any other.
+        auto holder = std::make_shared<Container>();
+        stage.add_child_at(holder, 2);
+        auto picture = std::make_shared<SvgLeaf>(SvgDocument::parse(std::string_view(OPAQUE_SVG), "opaque"));
+        picture->set_frame({0, 0, 320, 240});
+        auto bitmap = std::make_shared<Bitmap>(opaque_pattern(160, 120));
+        bitmap->set_position(100, 60);
+        for (auto o : {DisplayObjectPtr(picture), DisplayObjectPtr(bitmap)}) {
+            holder->add_child(o);
+            _objects.push_back(o);
+        }
     }
 
     Stage stage{320, 240};
@@ -232,12 +265,14 @@ TEST(ScreenRenderer, DamageFramesEqualFullRepaints) {
         uint64_t seed;
         double scale;
         bool opaque;
+        bool covers = false;  // opaque pictures among the drawings
     };
     // Seed 126 moves a child of a masked group where the mask hides it, which still changes
     // how Cairo composites the group's other drawings.
-    for (Case c : {Case{1, 1.0, false}, Case{2, 1.37, true}, Case{126, 1.25, true}}) {
+    for (Case c : {Case{1, 1.0, false}, Case{2, 1.37, true}, Case{126, 1.25, true}, Case{3, 1.0, false, true},
+                   Case{4, 1.25, true, true}}) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
-        RandomPage page(c.seed);
+        RandomPage page(c.seed, c.covers);
         // As a letterbox maps the stage: whole pixels, the stage's edges on the target's.
         int w = int(std::lround(320 * c.scale)), h = int(std::lround(240 * c.scale));
         const Matrix at = Matrix::scaling(w / 320.0, h / 240.0);
@@ -246,17 +281,22 @@ TEST(ScreenRenderer, DamageFramesEqualFullRepaints) {
         target.opaque = c.opaque;
         ScreenRenderer renderer(page.stage);
         int partial = 0, still = 0;
+        long long covered = 0;
         for (int frame = 0; frame < 1000; ++frame) {
             page.change();
             auto f = renderer.render(target, at);
             partial += f.painted() && !f.full;
             still += !f.painted();
+            covered += f.covered;
             full_repaint(page.stage, full, at);
             ASSERT_EQ(differing(screen, full, c.opaque), 0) << "frame " << frame;
         }
         // The comparison means something only when most frames were painted in part.
         EXPECT_GT(partial, 250);
         EXPECT_GT(still, 100) << "frames where nothing shown changed paint nothing";
+        if (c.covers) {
+            EXPECT_GT(covered, 0) << "opaque pictures stood in for what is under them";
+        }
     }
 }
 
@@ -314,5 +354,175 @@ TEST(ScreenRenderer, PaintsWhereSomethingChangedAndNowhereElse) {
             EXPECT_TRUE(covered) << c.what;
         }
         EXPECT_LT(f.pixels, needed * 2 + 4000) << c.what << ": little more than that";
+    }
+}
+
+// [SECTION] opaque covers
+
+// An opaque picture over part of the screen, with drawings under it and above it that change
+// every frame: a shape in the middle of it, a blinking shape on top, a turned picture moving
+// across its edge. Each frame painted from damage equals a full repaint without the shortcut,
+// to the bit. Only what is copied or filled exactly, straight into the screen and fully
+// opaque where the rectangle lies, stands in for what is under it.
+TEST(ScreenRenderer, AnOpaqueDrawingHidesWhatIsUnderItExactly) {
+    // Whether the drawing stands in for what is under it, on a screen at the stage's size and on
+    // one scaled by 1.25.
+    enum Covers { Never, Always, Unscaled };
+    struct Case {
+        const char* what;
+        Covers covers;
+        // Makes the cover inside `holder` (at 40, 30 on the stage, 120 x 90 or so).
+        std::function<std::shared_ptr<DisplayObject>(Container& holder)> make;
+        std::function<void(DisplayObject& cover, int frame)> each_frame = nullptr;
+    };
+    auto svg = [] {
+        return std::make_shared<SvgLeaf>(SvgDocument::parse(std::string_view(OPAQUE_SVG), "opaque"));
+    };
+    auto bitmap = [] { return std::make_shared<Bitmap>(opaque_pattern(120, 90)); };
+    const Case cases[] = {
+        {"a picture on whole pixels", Always, [&](Container&) { return svg(); }},
+        // Upright cached pictures are put on the nearest whole pixels, so this one is copied too.
+        {"a picture at a fraction of a pixel", Always,
+         [&](Container&) {
+             auto s = svg();
+             s->set_position(0.4, 0.7);
+             return s;
+         }},
+        {"a picture at a scale it keeps", Always,
+         [&](Container&) {
+             auto s = svg();
+             s->set_scale(1.3);
+             return s;
+         }},
+        {"a picture turned a little", Never,
+         [&](Container&) {
+             auto s = svg();
+             s->set_rotation(2);
+             return s;
+         }},
+        {"a picture whose scale changes every frame", Never, [&](Container&) { return svg(); },
+         [](DisplayObject& c, int frame) { c.set_scale(1.1 + 0.01 * frame); }},
+        {"a bitmap on whole pixels", Unscaled, [&](Container&) { return bitmap(); }},
+        {"a bitmap at a fraction of a pixel", Never,
+         [&](Container&) {
+             auto b = bitmap();
+             b->set_x(0.5);
+             return b;
+         }},
+        {"a bitmap stretched", Never,
+         [&](Container&) {
+             auto b = bitmap();
+             b->set_scale(1.5);
+             return b;
+         }},
+        {"a bitmap with one clear pixel under the blinking shape", Never,
+         [&](Container&) {
+             auto b = bitmap();
+             b->image()->set_pixel(60, 45, 0);
+             b->image()->touch();
+             return b;
+         }},
+        {"a picture in a faded container", Never,
+         [&](Container& holder) {
+             holder.set_alpha(0.99);
+             return svg();
+         }},
+        {"a picture in a masked container", Never,
+         [&](Container& holder) {
+             // Beside the holder, so on the stage: a window inside the picture.
+             holder.set_mask(rect(60, 45, 80, 60, Color::black()));
+             return svg();
+         }},
+        // Scaled, its edges fall between pixels: a rectangle that meets one takes in all of it.
+        {"an opaque fill", Unscaled, [&](Container&) { return rect(0, 0, 120, 90, Color::rgb(0x336699)); }},
+        {"a fill not quite opaque", Never,
+         [&](Container&) { return rect(0, 0, 120, 90, Color::rgb(0x336699, 0.99)); }},
+    };
+    auto peak =
+        SvgDocument::parse(std::string_view(R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24">
+            <path d="M2 22 L12 2 L22 22 Z" fill="#e52" fill-opacity="0.7"/></svg>)"),
+                           "peak");
+    for (const Case& c : cases) {
+        for (double scale : {1.0, 1.25}) {
+            SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(scale));
+            Stage stage(320, 240);
+            stage.add_child(rect(0, 0, 320, 240, Color::rgb(0xDDEEFF, 0.8)));
+            auto under = std::make_shared<Shape>();
+            stage.add_child(under);
+            auto holder = std::make_shared<Container>();
+            holder->set_position(40, 30);
+            stage.add_child(holder);
+            auto cover = c.make(*holder);
+            holder->add_child(cover);
+            auto blink = rect(0, 0, 6, 6, Color::rgb(0xCC2200));
+            blink->set_position(97, 72);  // over the cover's (60, 45)
+            stage.add_child(blink);
+            auto turned = std::make_shared<SvgLeaf>(peak);
+            turned->set_rotation(30);
+            stage.add_child(turned);
+
+            int w = int(std::lround(320 * scale)), h = int(std::lround(240 * scale));
+            const Matrix at = Matrix::scaling(w / 320.0, h / 240.0);
+            Image screen(w, h), full(w, h);
+            ScreenRenderer renderer(stage);
+            long long covered = 0, partly = 0;
+            for (int frame = 0; frame < 24; ++frame) {
+                under->clear();
+                under->begin_fill(Color::rgb(frame % 2 ? 0xFF0000 : 0x0000FF));
+                under->draw_circle(100 + frame % 5, 75, 8);
+                under->end_fill();
+                blink->set_visible(frame % 3 != 0);
+                turned->set_position(140 + 3 * frame, 50);  // across the right edge at 160
+                if (c.each_frame) c.each_frame(*cover, frame);
+                auto f = renderer.render(PixelTarget::of(screen), at);
+                covered += f.covered;
+                partly += f.covered > 0 && f.covered < f.pixels;
+                full_repaint(stage, full, at);
+                ASSERT_EQ(differing(screen, full, false), 0) << "frame " << frame;
+            }
+            auto whole = renderer.render(PixelTarget::of(screen), at, true);
+            EXPECT_EQ(whole.covered, 0) << "the whole screen is not hidden";
+            full_repaint(stage, full, at);
+            EXPECT_EQ(differing(screen, full, false), 0) << "painted whole";
+            const bool covers = c.covers == Always || (c.covers == Unscaled && scale == 1.0);
+            EXPECT_EQ(covered > 0, covers);
+            if (covers) {
+                EXPECT_GT(partly, 0) << "rectangles beyond the cover are painted as before";
+            }
+        }
+    }
+}
+
+// A full-screen opaque picture (a settings screen, a game's backdrop) hides the page under it:
+// whatever changes there paints nothing but the picture, and the whole screen is copied. While
+// it fades in, or slides between pixels, the page is painted under it as before.
+TEST(ScreenRenderer, AFullScreenOpaquePictureHidesThePageUnderIt) {
+    struct Case {
+        const char* what;
+        double alpha, x;
+        bool covers;
+    };
+    for (Case c :
+         {Case{"still", 1, -4, true}, Case{"fading", 0.5, -4, false}, Case{"sliding", 1, -4.5, false}}) {
+        SCOPED_TRACE(c.what);
+        Stage stage(320, 240);
+        auto page = std::make_shared<Shape>();
+        stage.add_child(page);
+        auto overlay = std::make_shared<Bitmap>(opaque_pattern(330, 250));
+        overlay->set_position(c.x, -4);
+        overlay->set_alpha(c.alpha);
+        stage.add_child(overlay);
+        Image screen(320, 240), full(320, 240);
+        ScreenRenderer renderer(stage);
+        for (int frame = 0; frame < 4; ++frame) {
+            page->clear();
+            page->begin_fill(Color::rgb(0xFF0000));
+            page->draw_circle(50 + 20 * frame, 60, 30);
+            page->end_fill();
+            auto f = renderer.render(PixelTarget::of(screen), Matrix{});
+            EXPECT_EQ(f.covered, c.covers ? f.pixels : 0) << "frame " << frame;
+            full_repaint(stage, full, Matrix{});
+            ASSERT_EQ(differing(screen, full, false), 0) << "frame " << frame;
+        }
     }
 }
