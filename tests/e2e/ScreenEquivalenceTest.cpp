@@ -60,6 +60,7 @@ void read_with_the_screen_renderer(const std::string& lang) {
     std::unique_ptr<ScreenRenderer> screen;
     Image painted(W, H), whole(W, H);
     long ticks = 0;
+    long long covered = 0;
     int shots = 0, samples = 0;
     std::vector<std::string> differing;
     auto compare = [&](Platform& p, const std::string& when) {
@@ -71,7 +72,7 @@ void read_with_the_screen_renderer(const std::string& lang) {
     AppRunner::Observer observer;
     observer.tick = [&](Platform& p) {
         if (!screen) screen = std::make_unique<ScreenRenderer>(p.stage());
-        screen->render(PixelTarget::of(painted), Matrix{});
+        covered += screen->render(PixelTarget::of(painted), Matrix{}).covered;
         // Sampled at a stride that falls on every kind of moment: turns, fades, narration.
         if (++ticks % 97 == 0) {
             ++samples;
@@ -88,6 +89,7 @@ void read_with_the_screen_renderer(const std::string& lang) {
 
     EXPECT_GE(samples, 50);
     EXPECT_GE(shots, 20);
+    EXPECT_GT(covered, 0) << "opaque backdrops stood in for what is under them";
     EXPECT_TRUE(differing.empty()) << differing.size() << " screens differ, the first at "
                                    << differing.front();
 }

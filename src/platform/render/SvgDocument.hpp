@@ -62,7 +62,7 @@ public:
     // Drawn into `frame` under `to_device` from the cached picture at the drawn scale (as
     // Via::Picture draws it), does it put fully opaque pixels on all of `rect` (target pixels),
     // as a copy? Then `cover` points into the picture, valid until the next draw of this
-    // document. Never makes a picture; counts as a draw of the one it finds.
+    // document or drop_caches(). Never makes a picture; counts as a draw of the one it finds.
     bool opaque_cover(const Matrix& to_device, const Rect& frame, const PixelRect& rect,
                       OpaqueCover& cover) const;
     // Would a picture at this scale be cached (not too large)?
