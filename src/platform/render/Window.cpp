@@ -8,6 +8,7 @@
 
 #include "platform/input/InputRouter.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/render/WindowStartEnv.hpp"
 
 namespace llyfr {
 
@@ -221,7 +222,11 @@ Window::~Window() {
 }
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config) {
-    auto impl = std::make_unique<Impl>();
+    std::unique_ptr<Impl> impl;
+    {
+        WindowStartEnv start_env;  // while the video starts
+        impl = std::make_unique<Impl>();
+    }
     impl->config = config;
     if (!impl->video.ok) {
         log_line(std::string("Window: no video (") + SDL_GetError() + ")");

@@ -33,7 +33,9 @@ struct WindowConfig {
 
 class Window {
 public:
-    // Null, with a log line, when no window can be made (no display, no video driver).
+    // Null, with a log line, when no window can be made (no display, no video driver). Call it
+    // before starting threads: it sets variables of the environment while the video starts
+    // (WindowStartEnv).
     static std::unique_ptr<Window> open(const WindowConfig& config);
     ~Window();
     Window(const Window&) = delete;
