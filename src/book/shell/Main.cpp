@@ -76,6 +76,9 @@ void Main::start() {
 void Main::load_library() {
     auto& book = _platform.book_files();
     _library = std::make_unique<BundleLoader>(_platform);
+    // Most of the library's pictures are not shown in a given run (a closed menu's): each is
+    // parsed for drawing when it is first drawn (llyfr-check still parses every one at once).
+    _library->set_vectors_when_drawn(true);
     if (!book.is_file(LIBRARY_PATH) && !book.is_folder(LIBRARY_PATH)) {
         log_line("Main: [load_library] the book has no " + std::string(LIBRARY_PATH) +
                  "; nothing is drawn by name");

@@ -38,7 +38,7 @@ Manifest read_manifest(const FileSource& source, std::vector<ManifestProblem>& p
 }
 
 Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, const std::string& name,
-                                                     bool sounds) {
+                                                     DecodeOptions options) {
     using R = Result<std::shared_ptr<DecodedBundle>>;
     auto out = std::make_shared<DecodedBundle>();
     out->name = name;
@@ -70,17 +70,19 @@ Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, c
         } else if (leaf.kind == LeafDef::Svg && !svgs.count(leaf.file)) {
             auto bytes = source.read(leaf.file);
             std::shared_ptr<const SvgDocument> doc;
+            auto vectors =
+                options.vectors_when_drawn ? SvgDocument::Vectors::WhenDrawn : SvgDocument::Vectors::Now;
             if (!bytes)
                 note(name + ": " + bytes.error());
             else if (!(doc = SvgDocument::parse(std::span<const uint8_t>(bytes->data(), bytes->size()),
-                                                name + "/" + leaf.file)))
+                                                name + "/" + leaf.file, vectors)))
                 note(name + "/" + leaf.file + " cannot be drawn");
             svgs[leaf.file] = doc;
             if (doc) out->documents.push_back(doc);
         }
     }
     for (auto& [sound, file] : m.sounds) {
-        if (!sounds) continue;
+        if (!options.sounds) continue;
         auto bytes = source.read(file);
         if (!bytes) {
             note(name + ": " + bytes.error());

@@ -37,13 +37,21 @@ struct DecodedBundle {
     const SymbolFactory* root() const;
 };
 
+struct DecodeOptions {
+    // Off: the sound files are neither read nor decoded (a bundle only to be looked at, such as
+    // a page's preview); its frame sounds then find none.
+    bool sounds = true;
+    // On: each SVG is read, checked and measured now, but the vector library parses it only
+    // when it is first drawn or hit (SvgDocument::Vectors::WhenDrawn), for a bundle most of
+    // whose pictures a run never shows (the artwork library).
+    bool vectors_when_drawn = false;
+};
+
 // Reads "bundle.json" and everything it names from `source`. `name` names the bundle in
 // messages. Fails, with the first problem as "name/bundle.json:line: message", when the
 // manifest is malformed, newer than this program, or breaks a limit.
-// Without `sounds`, the sound files are neither read nor decoded (a bundle only to be looked
-// at, such as a page's preview); its frame sounds then find none.
 Result<std::shared_ptr<DecodedBundle>> decode_bundle(const FileSource& source, const std::string& name,
-                                                     bool sounds = true);
+                                                     DecodeOptions options = {});
 
 // Reads and checks only the manifest (all problems; llyfr-pack and tests).
 Manifest read_manifest(const FileSource& source, std::vector<ManifestProblem>& problems, bool check_files);

@@ -46,19 +46,26 @@ BundleLoader::BundleLoader(Platform& platform) : _platform(platform) {}
 
 BundleLoader::~BundleLoader() { unload(); }
 
+DecodeOptions BundleLoader::decode_options() const {
+    DecodeOptions options;
+    options.sounds = _decode_sounds;
+    options.vectors_when_drawn = _vectors_when_drawn;
+    return options;
+}
+
 void BundleLoader::load_bytes(std::shared_ptr<const Bytes> zip, std::string name) {
     start(
-        [zip = std::move(zip), name, sounds = _decode_sounds]() -> Result<std::shared_ptr<DecodedBundle>> {
+        [zip = std::move(zip), name, options = decode_options()]() -> Result<std::shared_ptr<DecodedBundle>> {
             auto source = ZipSource::open_bytes(zip, name);
             if (!source) return Result<std::shared_ptr<DecodedBundle>>::failure(source.error());
-            return decode_bundle(**source, name, sounds);
+            return decode_bundle(**source, name, options);
         },
         name);
 }
 
 void BundleLoader::load_source(FileSourcePtr source, std::string name) {
     start([source = std::move(source), name,
-           sounds = _decode_sounds] { return decode_bundle(*source, name, sounds); },
+           options = decode_options()] { return decode_bundle(*source, name, options); },
           name);
 }
 

@@ -19,6 +19,7 @@ namespace llyfr {
 class Platform;
 class LoadedBundle;
 struct DecodedBundle;
+struct DecodeOptions;
 
 class BundleLoadEvent : public Event {
 public:
@@ -51,6 +52,10 @@ public:
     // For bundles only to be looked at (a preview): their sounds are not decoded. Set before
     // a load starts.
     void set_decode_sounds(bool on) { _decode_sounds = on; }
+    // For a bundle most of whose pictures a run never shows (the artwork library): its SVGs
+    // are checked and measured at load, but parsed for drawing only when first drawn or hit,
+    // on the main thread (DecodeOptions). Set before a load starts.
+    void set_vectors_when_drawn(bool on) { _vectors_when_drawn = on; }
     bool loading() const { return _loading; }
     // Null until "complete", and after unload.
     const std::shared_ptr<LoadedBundle>& bundle() const { return _bundle; }
@@ -58,11 +63,13 @@ public:
     void unload();
 
 private:
+    DecodeOptions decode_options() const;
     void start(std::function<Result<std::shared_ptr<DecodedBundle>>()> work, std::string name);
     void finish(Result<std::shared_ptr<DecodedBundle>> result, const std::string& name);
 
     Platform& _platform;
     bool _decode_sounds = true;
+    bool _vectors_when_drawn = false;
     std::shared_ptr<LoadedBundle> _bundle;
     ScopedConnection _job;  // the completion of the load under way; dropped by unload
     bool _loading = false;

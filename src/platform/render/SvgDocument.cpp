@@ -3,10 +3,12 @@
 #include <librsvg/rsvg.h>
 #include <stb_image.h>
 
+#include <charconv>
 #include <cmath>
 #include <pugixml.hpp>
 #include <unordered_map>
 
+#include "platform/core/Assert.hpp"
 #include "platform/display/Image.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/render/BilinearPaint.hpp"
@@ -146,10 +148,34 @@ constexpr double MASK_PIXELS = 262144;  // about 512 x 512
 // ---------------------------------------------------------------------------------------------
 
 struct SvgDocument::Impl {
-    RsvgHandlePtr handle;
+    mutable RsvgHandlePtr handle;
+    // The document's bytes until the vector library parses them (Vectors::WhenDrawn).
+    mutable std::vector<uint8_t> pending;
+    double width = 0, height = 0;  // as measured without the vector library, to check it
     mutable std::mutex mutex;
     mutable bool broken = false;
     mutable LogOnce log_once;
+
+    // The vector library's handle, parsed from the pending bytes on first need.
+    bool ensure_handle(const std::string& source) const {
+        if (handle) return true;
+        if (broken || pending.empty()) return false;
+        GError* err = nullptr;
+        handle.reset(rsvg_handle_new_from_data(pending.data(), pending.size(), &err));
+        std::vector<uint8_t>().swap(pending);
+        if (!handle) {
+            log_line("SVG " + source + ": cannot be read (" +
+                     std::string(err ? err->message : "unknown error") + "); it shows nothing");
+            if (err) g_error_free(err);
+            broken = true;
+            return false;
+        }
+        double w = 0, h = 0;
+        LLYFR_ASSERT(
+            rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &w, &h) && w == width && h == height,
+            "SvgDocument: a size read without the vector library must be the size it reads");
+        return true;
+    }
 
     struct Entry {
         long long kx = 0, ky = 0;
@@ -170,7 +196,7 @@ struct SvgDocument::Impl {
 
     // Renders the document into (0, 0, w, h) of the context's current user space.
     bool render(cairo_t* cr, double w, double h, const std::string& source) const {
-        if (broken) return false;
+        if (broken || !ensure_handle(source)) return false;
         RsvgRectangle viewport{0, 0, w, h};
         GError* err = nullptr;
         if (!rsvg_handle_render_document(handle.get(), cr, &viewport, &err)) {
@@ -269,7 +295,50 @@ std::shared_ptr<SvgDocument> SvgDocument::parse(std::string_view text, std::stri
                  source);
 }
 
-std::shared_ptr<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes, std::string_view source) {
+namespace {
+
+// A number as the vector library reads it, when that cannot differ from ours: plain decimal
+// notation, finite, and held exactly in single precision (the library's CSS parser reads
+// numbers as floats).
+std::optional<double> plain_number(std::string_view s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    if (static_cast<double>(static_cast<float>(v)) != v) return std::nullopt;
+    return v;
+}
+
+// A length in pixels: a plain number, with "px" or no unit.
+std::optional<double> plain_pixels(std::string_view s) {
+    if (s.ends_with("px")) s.remove_suffix(2);
+    return plain_number(s);
+}
+
+// Four plain numbers apart by spaces or commas.
+std::optional<Rect> plain_view_box(std::string_view s) {
+    double v[4];
+    int n = 0;
+    size_t i = 0;
+    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r'; };
+    while (i < s.size()) {
+        while (i < s.size() && separator(s[i])) ++i;
+        if (i == s.size()) break;
+        size_t j = i;
+        while (j < s.size() && !separator(s[j])) ++j;
+        if (n == 4) return std::nullopt;
+        auto x = plain_number(s.substr(i, j - i));
+        if (!x) return std::nullopt;
+        v[n++] = *x;
+        i = j;
+    }
+    if (n != 4 || !(v[2] > 0) || !(v[3] > 0)) return std::nullopt;
+    return Rect{v[0], v[1], v[2], v[3]};
+}
+
+}  // namespace
+
+std::shared_ptr<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes, std::string_view source,
+                                                Vectors vectors) {
     std::string name(source);
     auto refuse = [&](const std::string& why) -> std::shared_ptr<SvgDocument> {
         log_line("SVG " + name + ": " + why + "; it shows nothing");
@@ -277,13 +346,17 @@ std::shared_ptr<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes, 
     };
     if (bytes.empty()) return refuse("no data");
 
-    GError* err = nullptr;
-    RsvgHandlePtr handle(rsvg_handle_new_from_data(bytes.data(), bytes.size(), &err));
-    if (!handle) {
+    RsvgHandlePtr handle;
+    auto parse_vectors = [&]() -> bool {
+        GError* err = nullptr;
+        handle.reset(rsvg_handle_new_from_data(bytes.data(), bytes.size(), &err));
+        if (handle) return true;
         std::string why = err ? err->message : "unknown error";
         if (err) g_error_free(err);
-        return refuse("cannot be read (" + why + ")");
-    }
+        refuse("cannot be read (" + why + ")");
+        return false;
+    };
+    if (vectors == Vectors::Now && !parse_vectors()) return nullptr;
 
     // librsvg has its own limits, but hits them only after seconds of work; look first.
     pugi::xml_document xml;
@@ -298,6 +371,26 @@ std::shared_ptr<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes, 
 
     auto doc = std::shared_ptr<SvgDocument>(new SvgDocument());
     doc->_source = name;
+    if (vectors == Vectors::WhenDrawn) {
+        pugi::xml_node root = xml.document_element();
+        auto w = plain_pixels(root.attribute("width").value());
+        auto h = plain_pixels(root.attribute("height").value());
+        auto vb_text = root.attribute("viewBox");
+        auto vb = plain_view_box(vb_text.value());
+        if (std::string_view(root.name()) == "svg" && w && h && *w > 0 && *h > 0 && (!vb_text || vb)) {
+            if (*w > Image::MAX_SIDE || *h > Image::MAX_SIDE)
+                return refuse("is " + std::to_string(static_cast<long long>(std::ceil(*w))) + " x " +
+                              std::to_string(static_cast<long long>(std::ceil(*h))) + " px, larger than " +
+                              std::to_string(Image::MAX_SIDE) + " px a side");
+            doc->_width = doc->_impl->width = *w;
+            doc->_height = doc->_impl->height = *h;
+            if (vb) doc->_view_box = vb;
+            doc->_impl->pending.assign(bytes.begin(), bytes.end());
+            return doc;
+        }
+        // Anything else is measured by the vector library, now.
+        if (!parse_vectors()) return nullptr;
+    }
     gboolean has_w = false, has_h = false, has_vb = false;
     RsvgLength lw{}, lh{};
     RsvgRectangle vb{};
@@ -321,8 +414,8 @@ std::shared_ptr<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes, 
         return refuse("is " + std::to_string(static_cast<long long>(std::ceil(w))) + " x " +
                       std::to_string(static_cast<long long>(std::ceil(h))) + " px, larger than " +
                       std::to_string(Image::MAX_SIDE) + " px a side");
-    doc->_width = w;
-    doc->_height = h;
+    doc->_width = doc->_impl->width = w;
+    doc->_height = doc->_impl->height = h;
     doc->_impl->handle = std::move(handle);
     return doc;
 }
@@ -500,6 +593,7 @@ SvgDocument::CacheStats SvgDocument::cache_stats() const {
     std::lock_guard lock(_impl->mutex);
     CacheStats s = _impl->stats;
     for (auto& e : _impl->entries) s.pictures += e.picture ? 1 : 0;
+    s.vectors_parsed = _impl->handle != nullptr;
     return s;
 }
 

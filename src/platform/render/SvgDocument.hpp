@@ -27,8 +27,16 @@ public:
     // the limit stops documents that would take seconds to draw (nested <use> fans).
     static constexpr long MAX_DRAWN_ELEMENTS = 50000;
 
+    // When the vector library parses the document for drawing. `WhenDrawn` reads, checks and
+    // measures it at once but leaves the vector parse (most of the cost) to the first draw or
+    // hit test, for pictures that may never be shown. It applies when the root element's size
+    // is plain (numbers of pixels, the viewBox four numbers); otherwise the document is parsed
+    // now. A document that then cannot be parsed logs it when first drawn and shows nothing.
+    enum class Vectors { Now, WhenDrawn };
+
     // `source` names the data in log lines (a file or a bundle entry).
-    static std::shared_ptr<SvgDocument> parse(std::span<const uint8_t> bytes, std::string_view source);
+    static std::shared_ptr<SvgDocument> parse(std::span<const uint8_t> bytes, std::string_view source,
+                                              Vectors vectors = Vectors::Now);
     static std::shared_ptr<SvgDocument> parse(std::string_view text, std::string_view source);
 
     ~SvgDocument();
@@ -78,6 +86,7 @@ public:
         uint64_t cached_draws = 0;
         uint64_t vector_draws = 0;
         size_t pictures = 0;
+        bool vectors_parsed = false;  // the vector library holds the document
     };
     CacheStats cache_stats() const;
 

@@ -81,7 +81,8 @@ WindowStartEnv::WindowStartEnv() {
     if (p.compose_cache) {
         std::error_code ec;
         std::filesystem::create_directories(*p.compose_cache, ec);
-        if (!ec && ::setenv("XCOMPOSECACHE", p.compose_cache->c_str(), 0) == 0) _set.emplace_back("XCOMPOSECACHE");
+        if (!ec && ::setenv("XCOMPOSECACHE", p.compose_cache->c_str(), 0) == 0)
+            _set.emplace_back("XCOMPOSECACHE");
     }
 }
 

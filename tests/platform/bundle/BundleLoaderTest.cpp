@@ -252,3 +252,38 @@ TEST(BundleLoader, UnloadLetsTheCachedPicturesOfItsVectorArtGo) {
     loader.unload();
     EXPECT_EQ(doc->cache_stats().pictures, 0u);
 }
+
+// The library's way: pictures checked and measured at load, parsed for drawing when first
+// drawn. A file missing from the bundle is still said at load; a symbol first made after its
+// bundle is unloaded (kept in the symbol space) still draws its picture.
+TEST(BundleLoader, PicturesParsedWhenDrawnStillDrawAfterTheirBundleIsUnloaded) {
+    test::TempFolder tmp;
+    tmp.write("lib.llb/bundle.json", R"({"format": 1, "root": "Lib", "exports": ["Star", "Later"],
+      "symbols": {
+        "Lib": {"layers": [{"keys": [{"frame": 1, "symbol": "Star"}]}]},
+        "Star": {"layers": [{"keys": [{"frame": 1, "leaf": {"svg": "star.svg"}}]}]},
+        "Later": {"layers": [{"keys": [{"frame": 1, "leaf": {"svg": "later.svg"}}]},
+                             {"keys": [{"frame": 1, "leaf": {"svg": "gone.svg"}}]}]}}})");
+    const std::string square = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)"
+                               R"(<rect width="20" height="20" fill="#0000ff"/></svg>)";
+    tmp.write("lib.llb/star.svg", square);
+    tmp.write("lib.llb/later.svg", square);
+    Platform platform;
+    test::LogCapture log;
+    BundleLoader loader(platform);
+    loader.set_vectors_when_drawn(true);
+    loader.load_source(std::make_shared<FolderSource>(tmp / "lib.llb"), "lib.llb");
+    ASSERT_TRUE(wait_for(platform, loader).complete);
+    EXPECT_EQ(log.count_containing({"lib.llb", "gone.svg"}), 1u) << "a missing file is said at load";
+    auto docs = loader.bundle()->decoded().documents;
+    ASSERT_EQ(docs.size(), 2u);
+    for (auto& doc : docs) EXPECT_FALSE(doc->cache_stats().vectors_parsed) << doc->source();
+
+    auto root = loader.bundle()->root();
+    EXPECT_EQ(Renderer::snapshot(*root, 20, 20)->pixel(10, 10), 0xFF0000FFu);
+    loader.unload();
+    auto later = platform.symbols().create("Later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(Renderer::snapshot(*later, 20, 20)->pixel(10, 10), 0xFF0000FFu);
+    for (auto& doc : docs) EXPECT_TRUE(doc->cache_stats().vectors_parsed) << doc->source();
+}

@@ -175,3 +175,107 @@ TEST(SvgDocument, ParsesOnAWorkerThread) {
     auto root = scene_with(std::make_shared<SvgLeaf>(doc));
     EXPECT_EQ(Renderer::snapshot(*root, 40, 40)->pixel(20, 20), opaque(0x0000FF));
 }
+
+// [SECTION] vectors parsed when first drawn
+
+namespace {
+std::shared_ptr<SvgDocument> parse_when_drawn(std::string_view text, std::string_view name) {
+    return SvgDocument::parse(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), name,
+        SvgDocument::Vectors::WhenDrawn);
+}
+}  // namespace
+
+// Measured without the vector library only where its reading cannot differ; the size is the
+// one a parse now gives either way.
+TEST(SvgDocument, WhenDrawnMeasuresPlainSizesAloneAndLeavesTheRestToTheVectorLibrary) {
+    struct Case {
+        const char* root;
+        bool measured_alone;
+    };
+    const Case cases[] = {
+        {R"(width="40" height="30" viewBox="0 0 20 15")", true},
+        {R"(width="40px" height="30px" viewBox="-2.5,0,20,15")", true},
+        {R"(width="40" height="30")", true},
+        {R"(width="40.1" height="30" viewBox="0 0 20 15")", false},  // not a float's value
+        {R"(width="10mm" height="30")", false},
+        {R"(width="50%" height="30" viewBox="0 0 20 15")", false},
+        {R"(viewBox="0 0 20 15")", false},
+        {R"(width="40" height="30" viewBox="0 0 20")", false},
+        {R"(width="40" height="30" viewBox="0 0 0 15")", false},
+        {R"(width="+40" height="30")", false},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" )") + c.root +
+                           R"(><rect width="5" height="5"/></svg>)";
+        auto now = SvgDocument::parse(std::string_view(text), "now.svg");
+        auto later = parse_when_drawn(text, "later.svg");
+        ASSERT_TRUE(now && later) << c.root;
+        EXPECT_EQ(later->cache_stats().vectors_parsed, !c.measured_alone) << c.root;
+        EXPECT_EQ(later->width(), now->width()) << c.root;
+        EXPECT_EQ(later->height(), now->height()) << c.root;
+        EXPECT_EQ(later->view_box(), now->view_box()) << c.root;
+    }
+}
+
+TEST(SvgLeaf, APictureParsedWhenFirstDrawnDrawsAndHitsAsOneParsedAtOnce) {
+    auto now = SvgDocument::parse(std::string_view(SQUARE), "square.svg");
+    auto later = parse_when_drawn(SQUARE, "square.svg");
+    ASSERT_FALSE(later->cache_stats().vectors_parsed);
+    auto a = std::make_shared<SvgLeaf>(now), b = std::make_shared<SvgLeaf>(later);
+    EXPECT_EQ(b->content_bounds(), a->content_bounds());
+    EXPECT_FALSE(later->cache_stats().vectors_parsed) << "measuring draws nothing";
+    for (auto leaf : {a, b}) leaf->set_rotation(20);
+    auto ra = scene_with(a), rb = scene_with(b);
+    for (int i = 0; i < 2; ++i) {  // vectors, then the cached picture
+        auto pa = Renderer::snapshot(*ra, 60, 60), pb = Renderer::snapshot(*rb, 60, 60);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) ASSERT_EQ(pb->pixel(x, y), pa->pixel(x, y)) << x << "," << y;
+    }
+    EXPECT_TRUE(later->cache_stats().vectors_parsed);
+
+    auto hit_first = parse_when_drawn(SQUARE, "square.svg");
+    SvgLeaf leaf(hit_first);
+    EXPECT_TRUE(leaf.hit_content({20, 20}));
+    EXPECT_FALSE(leaf.hit_content({2, 2}));
+}
+
+// What only the vector library refuses is said, with the file, when the picture is first
+// needed, once; it then shows and hits nothing. Everything else is refused at once, as before.
+TEST(SvgDocument, WhenDrawnABadDocumentIsReportedWhenFirstNeeded) {
+    const char* files[] = {"unclosed.svg", "entity_laughs.svg", "use_fan.svg", "huge_size.svg",
+                           "big_embedded_image.svg"};
+    for (const char* file : files) {
+        std::vector<std::string> lines;
+        LogSinkScope sink([&](std::string_view l) { lines.emplace_back(l); });
+        std::string bytes = read_file(std::string(LLYFR_TEST_DATA) + "/malformed/svg/" + file);
+        auto start = std::chrono::steady_clock::now();
+        auto doc = parse_when_drawn(bytes, file);
+        if (doc) {
+            EXPECT_TRUE(lines.empty()) << file;
+            auto leaf = std::make_shared<SvgLeaf>(doc);
+            auto root = scene_with(leaf);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(Renderer::snapshot(*root, 40, 40)->pixel(20, 20), opaque(0xFFFFFF)) << file;
+            EXPECT_FALSE(leaf->hit_content({20, 20})) << file;
+        }
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(secs, 1.0) << file;
+        ASSERT_EQ(lines.size(), 1u) << file;
+        EXPECT_NE(lines[0].find(file), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(doc ? "cannot be read" : ""), std::string::npos) << lines[0];
+    }
+
+    // Undefined entities pass a plain XML reading; the vector library's refuses them.
+    std::vector<std::string> lines;
+    LogSinkScope sink([&](std::string_view l) { lines.emplace_back(l); });
+    auto doc = parse_when_drawn(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)"
+                                R"(<text>&nowhere;</text><rect width="40" height="40"/></svg>)",
+                                "lib.llb/entity.svg");
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(lines.empty());
+    auto root = scene_with(std::make_shared<SvgLeaf>(doc));
+    EXPECT_EQ(Renderer::snapshot(*root, 40, 40)->pixel(20, 20), opaque(0xFFFFFF));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("SVG lib.llb/entity.svg: cannot be read"), std::string::npos) << lines[0];
+}

@@ -1,11 +1,10 @@
-#include "platform/render/WindowStartEnv.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
 #include <set>
 
+#include "platform/render/WindowStartEnv.hpp"
 #include "support/TempFolder.hpp"
 
 namespace llyfr {
@@ -48,8 +47,8 @@ TEST(WindowStartEnv, GivesAFailingBusAddressOnlyWhenNoBusCanBeHad) {
     };
     const Case cases[] = {
         {"nothing to find a bus with", [](FakeMachine&) {}, true},
-        {"the bus named", [](FakeMachine& f) { f.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/run/user/1000/bus"; },
-         false},
+        {"the bus named",
+         [](FakeMachine& f) { f.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/run/user/1000/bus"; }, false},
         // Whatever it says, a variable that is set is the D-Bus library's to read.
         {"an empty bus address", [](FakeMachine& f) { f.env["DBUS_SESSION_BUS_ADDRESS"] = ""; }, false},
         {"a bus listening in the runtime folder",
@@ -58,14 +57,15 @@ TEST(WindowStartEnv, GivesAFailingBusAddressOnlyWhenNoBusCanBeHad) {
              f.files.insert("/run/user/1000/bus");
          },
          false},
-        {"a runtime folder with no bus in it", [](FakeMachine& f) { f.env["XDG_RUNTIME_DIR"] = "/run/user/1000"; },
-         true},
+        {"a runtime folder with no bus in it",
+         [](FakeMachine& f) { f.env["XDG_RUNTIME_DIR"] = "/run/user/1000"; }, true},
         {"dbus-launch installed", [](FakeMachine& f) { f.programs.insert("/usr/bin/dbus-launch"); }, false},
-        {"dbus-launch on PATH", [](FakeMachine& f) { f.programs.insert("/usr/local/bin/dbus-launch"); }, false},
-        {"dbus-launch in a folder not on PATH", [](FakeMachine& f) { f.programs.insert("/opt/dbus/dbus-launch"); },
-         true},
-        {"dbus-launch there but not executable", [](FakeMachine& f) { f.files.insert("/usr/bin/dbus-launch"); },
-         true},
+        {"dbus-launch on PATH", [](FakeMachine& f) { f.programs.insert("/usr/local/bin/dbus-launch"); },
+         false},
+        {"dbus-launch in a folder not on PATH",
+         [](FakeMachine& f) { f.programs.insert("/opt/dbus/dbus-launch"); }, true},
+        {"dbus-launch there but not executable",
+         [](FakeMachine& f) { f.files.insert("/usr/bin/dbus-launch"); }, true},
         {"an empty PATH entry is the current folder",
          [](FakeMachine& f) {
              f.env["PATH"] = "/usr/bin::/bin";
@@ -109,7 +109,8 @@ TEST(WindowStartEnv, PointsXAtOurComposeCacheUnlessTheUserKeepsOne) {
          "/home/ann/.cache/llyfr/compose"},
         {"the user's own cache folder", [](FakeMachine& f) { f.files.insert("/home/ann/.compose-cache"); },
          std::nullopt},
-        {"a cache named by the user", [](FakeMachine& f) { f.env["XCOMPOSECACHE"] = "/tmp/mine"; }, std::nullopt},
+        {"a cache named by the user", [](FakeMachine& f) { f.env["XCOMPOSECACHE"] = "/tmp/mine"; },
+         std::nullopt},
         {"root, whose caches X never reads", [](FakeMachine& f) { f.root = true; }, std::nullopt},
         {"no home", [](FakeMachine& f) { f.env.erase("HOME"); }, std::nullopt},
     };
@@ -137,9 +138,12 @@ TEST(WindowStartEnv, PutsTheEnvironmentBackWhenItGoes) {
     };
     test::TempFolder home;
     const std::map<std::string, std::optional<std::string>> machine = {
-        {"DISPLAY", ":999"},         {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
-        {"XDG_RUNTIME_DIR", std::nullopt}, {"XCOMPOSECACHE", std::nullopt},
-        {"XDG_CACHE_HOME", std::nullopt},  {"HOME", home.path()},
+        {"DISPLAY", ":999"},
+        {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+        {"XDG_RUNTIME_DIR", std::nullopt},
+        {"XCOMPOSECACHE", std::nullopt},
+        {"XDG_CACHE_HOME", std::nullopt},
+        {"HOME", home.path()},
         {"PATH", home.path()}};
     std::map<std::string, std::optional<std::string>> saved;
     for (auto& [n, v] : machine) {
