@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/display/Stage.hpp"
 #include "platform/log/Log.hpp"
 
 namespace llyfr {
@@ -59,12 +60,18 @@ bool Clip::valid_frame(int frame, const char* what) const {
     return false;
 }
 
-void Clip::play() { _playing = true; }
+void Clip::start_playing() {
+    if (!will_advance() && _total > 1)
+        if (Stage* st = stage()) st->clips_changing();
+    _playing = true;
+}
+
+void Clip::play() { start_playing(); }
 void Clip::stop() { _playing = false; }
 
 void Clip::goto_and_play(int frame) {
     if (!valid_frame(frame, "goto_and_play")) return;
-    _playing = true;
+    start_playing();
     if (frame != _current || !_entered) show_frame(frame);
 }
 

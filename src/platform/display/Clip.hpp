@@ -28,6 +28,8 @@ public:
     explicit Clip(std::shared_ptr<const Timeline> timeline);
     ~Clip() override;
     const char* kind() const override { return "Clip"; }
+    Clip* as_clip() override { return this; }
+    const Clip* as_clip() const override { return this; }
 
     // [SECTION] timeline state
     int current_frame() const { return _current; }
@@ -65,6 +67,9 @@ public:
     // frame yet shows it (running its action); a playing clip moves on one frame, wrapping
     // from the last frame to the first.
     void advance();
+    // Would advance() change anything now? (False for a clip that rests: stopped, or of one
+    // frame, once it has shown its first.)
+    bool will_advance() const { return !_entered || (_playing && _total > 1); }
 
     const std::shared_ptr<const Timeline>& timeline() const { return _timeline; }
 
@@ -78,6 +83,8 @@ public:
 
 private:
     void init_actions();
+    // Playing again after a rest: the stage lists this clip among those it advances.
+    void start_playing();
     bool valid_frame(int frame, const char* what) const;
     void show_frame(int frame);
     void apply_timeline(int frame);

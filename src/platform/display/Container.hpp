@@ -10,6 +10,8 @@
 
 namespace llyfr {
 
+class Clip;
+
 class Container : public DisplayObject {
 public:
     Container() = default;
@@ -18,6 +20,9 @@ public:
     bool is_interactive() const override { return true; }
     Container* as_container() override { return this; }
     const Container* as_container() const override { return this; }
+    // The same object as a clip, or null (cheaper than a dynamic_cast in walks of the tree).
+    virtual Clip* as_clip() { return nullptr; }
+    virtual const Clip* as_clip() const { return nullptr; }
 
     size_t num_children() const { return _children.size(); }
     const std::vector<DisplayObjectPtr>& children() const { return _children; }

@@ -249,6 +249,7 @@ DisplayObject* Container::add_child_at(DisplayObjectPtr child, size_t index) {
         set_child_index(child.get(), index);
         return child.get();
     }
+    if (auto* st = stage()) st->clips_changing();
     if (child->_parent) child->_parent->remove_child(child.get());
     if (index > _children.size()) index = _children.size();
     child->_parent = this;
@@ -269,10 +270,12 @@ DisplayObjectPtr Container::remove_child(DisplayObject* child) {
 
 DisplayObjectPtr Container::remove_child_at(size_t index) {
     if (index >= _children.size()) return nullptr;
+    Stage* st = stage();
+    if (st) st->clips_changing();
     DisplayObjectPtr c = std::move(_children[index]);
     _children.erase(_children.begin() + static_cast<long>(index));
     c->_parent = nullptr;
-    if (auto* st = stage()) {
+    if (st) {
         st->object_removed(c.get());
         // Where it drew is uncovered.
         st->add_damage(c->_drawn);
@@ -291,6 +294,7 @@ bool Container::replace_child(DisplayObject* child, DisplayObjectPtr replacement
     int index = child_index(child);
     if (index < 0 || !replacement || replacement.get() == child || replacement.get() == this) return false;
     if (auto* asc = replacement->as_container(); asc && asc->contains(this)) return false;
+    if (auto* st = stage()) st->clips_changing();
     DisplayObjectPtr old = _children[static_cast<size_t>(index)];
     DisplayObject& r = *replacement;
     r.set_name(old->name());
@@ -326,6 +330,7 @@ void Container::set_child_index(DisplayObject* child, size_t index) {
     if (i < 0) return;
     if (index > _children.size() - 1) index = _children.size() - 1;
     if (static_cast<size_t>(i) == index) return;
+    if (auto* st = stage()) st->clips_changing();
     DisplayObjectPtr c = std::move(_children[static_cast<size_t>(i)]);
     _children.erase(_children.begin() + i);
     _children.insert(_children.begin() + static_cast<long>(index), c);
