@@ -122,4 +122,9 @@ static void BM_Story1IdleTick(benchmark::State& state) {
     state.counters["objects"] = objects;
     state.counters["clips"] = clips;
 }
-BENCHMARK(BM_Story1IdleTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseManualTime();
+BENCHMARK(BM_Story1IdleTick)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000)
+    ->UseManualTime();

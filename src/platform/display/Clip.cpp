@@ -210,20 +210,24 @@ ChildState lerp(const ChildState& a, const ChildState& b, double t) {
             mix(a.alpha, b.alpha),
             a.visible};
 }
+
+// The last keyframe starting at or before `frame` (-1: none). Keys are sorted by frame, and a
+// playing clip mostly shows the frame after the last, so the search starts from the keyframe
+// that placed the layer's object then (`hint`): the artwork's keys stay out of the cache.
+int key_at(const std::vector<Keyframe>& keys, int frame, int hint) {
+    const int n = static_cast<int>(keys.size());
+    int k = hint >= 0 && hint < n && keys[static_cast<size_t>(hint)].frame <= frame ? hint : -1;
+    while (k + 1 < n && keys[static_cast<size_t>(k + 1)].frame <= frame) ++k;
+    return k;
+}
 }  // namespace
 
 void Clip::apply_timeline(int frame) {
     const auto& layers = _timeline->layers;
     for (size_t li = 0; li < layers.size(); ++li) {
         const auto& keys = layers[li].keys;
-        int ki = -1;
-        for (size_t k = 0; k < keys.size(); ++k) {
-            if (keys[k].frame <= frame)
-                ki = static_cast<int>(k);
-            else
-                break;
-        }
         LayerSlot& slot = _slots[li];
+        int ki = key_at(keys, frame, slot.key_index);
         auto current = slot.object.lock();
         bool ours = current && current->parent() == this;
         const Keyframe* key = ki >= 0 ? &keys[static_cast<size_t>(ki)] : nullptr;

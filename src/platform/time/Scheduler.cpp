@@ -193,8 +193,9 @@ void run_hooks(CallbackList<Hook>& list, uint64_t tick, const char* what, bool r
     for (size_t i = 0; i < n; ++i) {
         auto& e = list.entries[i];
         if (!e.alive || e.added_tick >= tick) continue;
-        auto fn = e.fn;
-        if (!guarded(what, fn) && remove_on_throw) list.entries[i].alive = false;
+        // Called in place: entries stay put while the list is walked (a deque, compacted only
+        // after the walk), so a hook that disconnects itself keeps its function until then.
+        if (!guarded(what, e.fn) && remove_on_throw) e.alive = false;
     }
     list.walking--;
     list.compact();

@@ -25,7 +25,8 @@ struct PhaseFixture : ::testing::Test {
         auto c = std::make_shared<Clip>(frames);
         c->set_name(name);
         for (int f = 1; f <= frames; ++f)
-            c->set_frame_action(f, [this](Clip& k) { shown.push_back(k.name() + ":" + std::to_string(k.current_frame())); });
+            c->set_frame_action(
+                f, [this](Clip& k) { shown.push_back(k.name() + ":" + std::to_string(k.current_frame())); });
         (parent ? *parent : platform.stage()).add_child(c);
         return c;
     }
