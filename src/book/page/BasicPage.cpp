@@ -95,14 +95,14 @@ void BasicPage::init(const PageContext& context) {
     add_child(swipe_control);
 
     const int w = stage.stage_width(), h = stage.stage_height();
-    // Both show white until their pictures arrive, packed (white packs to almost nothing): a
-    // side has full-size pixels only while its picture is being taken, or while it is shown.
-    auto white = std::make_shared<Image>(w, h, Color::white());
-    page_left = std::make_shared<Bitmap>(white);
-    page_right = std::make_shared<Bitmap>(white);
-    page_left->pack();
-    page_right->pack();
-    white.reset();
+    // Both show white until their pictures arrive, packed (white packs to almost nothing, and
+    // is packed a row at a time, with no full-size pixels made): a side has full-size pixels
+    // only while its picture is being taken, or while it is shown.
+    const PackedImage white = PackedImage::solid(w, h, Color::white());
+    page_left = std::make_shared<Bitmap>();
+    page_right = std::make_shared<Bitmap>();
+    page_left->set_packed(white);
+    page_right->set_packed(white);
     page_left->set_name("page_left");
     page_right->set_name("page_right");
     page_left->set_position(-w, 0);

@@ -63,6 +63,49 @@ PackedImage PackedImage::pack(const Image& image) {
     return p;
 }
 
+PackedImage PackedImage::solid(int width, int height, Color fill) {
+    PackedImage p;
+    if (width <= 0 || height <= 0) return p;
+    p._width = width;
+    p._height = height;
+    const std::vector<uint32_t> row(static_cast<size_t>(width), Image::premultiplied(fill));
+    std::vector<uint8_t> chunk(ZSTD_CStreamOutSize());
+    ZstdCompressor cctx(ZSTD_createCCtx());
+    if (!cctx) {
+        log_line("PackedImage: [solid] a " + std::to_string(width) + "x" + std::to_string(height) +
+                 " picture does not pack (no memory for a compressor)");
+        return p;
+    }
+    size_t n = ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, LEVEL);
+    if (!ZSTD_isError(n)) n = ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1);
+    // Declared in the frame, as pack() declares it.
+    if (!ZSTD_isError(n)) n = ZSTD_CCtx_setPledgedSrcSize(cctx.get(), pixel_bytes(width, height));
+    auto drain = [&](ZSTD_inBuffer& in, ZSTD_EndDirective how) {
+        size_t left = 0;
+        do {
+            ZSTD_outBuffer out{chunk.data(), chunk.size(), 0};
+            left = ZSTD_compressStream2(cctx.get(), &out, &in, how);
+            if (ZSTD_isError(left)) return left;
+            p._bytes.insert(p._bytes.end(), chunk.data(), chunk.data() + out.pos);
+        } while (how == ZSTD_e_end ? left != 0 : in.pos < in.size);
+        return size_t{0};
+    };
+    for (int y = 0; y < height && !ZSTD_isError(n); ++y) {
+        ZSTD_inBuffer in{row.data(), row.size() * sizeof(uint32_t), 0};
+        n = drain(in, ZSTD_e_continue);
+    }
+    if (!ZSTD_isError(n)) {
+        ZSTD_inBuffer none{nullptr, 0, 0};
+        n = drain(none, ZSTD_e_end);
+    }
+    if (ZSTD_isError(n)) {
+        log_line("PackedImage: [solid] a " + std::to_string(width) + "x" + std::to_string(height) +
+                 " picture does not pack (" + ZSTD_getErrorName(n) + ")");
+        p._bytes.clear();
+    }
+    return p;
+}
+
 PackedImage PackedImage::from_bytes(int width, int height, std::vector<uint8_t> bytes) {
     PackedImage p;
     p._width = std::max(0, width);

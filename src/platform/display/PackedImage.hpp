@@ -18,6 +18,9 @@ public:
     // Any image; an empty one packs to no bytes. So does one that zstd cannot pack (only for
     // lack of memory; logged): failed() tells, and such a pack unpacks white.
     static PackedImage pack(const Image& image);
+    // What pack() of Image(width, height, fill) unpacks to, made a row at a time: no pixels of
+    // the whole size are ever made (a page's neighbours show white until their pictures come).
+    static PackedImage solid(int width, int height, Color fill);
     // Bytes as pack() made them (kept or sent elsewhere); they are checked only by unpack().
     static PackedImage from_bytes(int width, int height, std::vector<uint8_t> bytes);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "Pictures.hpp"
 #include "platform/display/PackedImage.hpp"
 #include "support/LogCapture.hpp"
@@ -18,6 +20,27 @@ TEST(PackedImage, UnpacksToTheSamePixels) {
         }
         EXPECT_EQ(packed.unpack(), picture) << w << "x" << h;
     }
+}
+
+// A solid colour packed a row at a time unpacks as that colour packed whole would, declares
+// its size like any pack, and keeps the checksum that finds damaged bytes.
+TEST(PackedImage, ASolidColourPacksWithoutItsPixels) {
+    const Color half_blue = Color::rgb(0x2040C0, 0.5);
+    for (auto [w, h, c] :
+         {std::tuple{1024, 768, Color::white()}, {3, 2, half_blue}, {1, 700, Color::black()}}) {
+        PackedImage solid = PackedImage::solid(w, h, c);
+        EXPECT_FALSE(solid.failed());
+        EXPECT_TRUE(solid.declares_its_size()) << w << "x" << h;
+        EXPECT_EQ(solid.unpack(), Image(w, h, c)) << w << "x" << h;
+        EXPECT_LT(solid.byte_size(), 1024u) << w << "x" << h;
+    }
+    EXPECT_TRUE(PackedImage::solid(0, 10, Color::white()).empty());
+
+    auto damaged = PackedImage::solid(64, 48, half_blue).bytes();
+    damaged[damaged.size() - 2] ^= 0x5A;  // the checksum
+    test::LogCapture log;
+    EXPECT_EQ(PackedImage::from_bytes(64, 48, damaged).unpack(), Image(64, 48, Color::white()));
+    EXPECT_EQ(log.count_containing({"PackedImage: [unpack]", "shows white"}), 1u);
 }
 
 TEST(PackedImage, DamagedBytesUnpackWhiteWithOneLogLine) {
