@@ -107,6 +107,7 @@ void Platform::step() {
     }
     _scheduler->tick();
     _trace->flush_queued_logs();
+    _trace->flush_due();
 }
 
 void Platform::run_for(Seconds seconds) {

@@ -4,6 +4,7 @@
 // tests read it; `--trace FILE` writes it. Log lines are traced as "log" events.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,13 +76,21 @@ public:
 
     // Log lines written on other threads wait here until the main thread traces them.
     void flush_queued_logs();
+    // Lines reach the file in batches: this sends what waits once it has waited a while
+    // (called each tick); close() and log lines send it at once.
+    void flush_due();
+    static constexpr std::chrono::milliseconds FLUSH_EVERY{100};
 
 private:
-    void write(std::string line);
+    void write(std::string line, bool now);
+    void emit_as_tree(std::string_view event, const std::vector<TraceField>& fields);
+    void flush();
     void refresh() { _active = _file != nullptr || _capture || !_subscribers.empty(); }
     std::atomic<bool> _active{false};
     const Scheduler& _scheduler;
     FILE* _file = nullptr;
+    bool _unflushed = false;
+    std::chrono::steady_clock::time_point _flushed_at{};
     bool _capture = false;
     std::vector<std::string> _lines;
     std::vector<std::pair<uint64_t, Subscriber>> _subscribers;
