@@ -1,5 +1,3 @@
-#include "platform/trace/Trace.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 
 #include "platform/Platform.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/trace/Trace.hpp"
 #include "support/TempFolder.hpp"
 
 using namespace llyfr;
@@ -50,7 +49,10 @@ TEST(Trace, LinesReadAsTheJsonLibraryWritesThem) {
          {{"one", 1.0}, {"tenth", 0.1}, {"big", 1e300}, {"tiny", 2.5e-7}, {"nan", nan}}},
         {{{"quote", "say \"hi\"\\"}, {"ctl", "a\tb\n\x01"}, {"cy", "Dyma Dorrik. Ci bach brown ŵ"}},
          {{"quote", "say \"hi\"\\"}, {"ctl", "a\tb\n\x01"}, {"cy", "Dyma Dorrik. Ci bach brown ŵ"}}},
-        {{{"broken", std::string("ab\xff\xfe" "c")}}, {{"broken", std::string("ab\xff\xfe" "c")}}},
+        {{{"broken", std::string("ab\xff\xfe"
+                                 "c")}},
+         {{"broken", std::string("ab\xff\xfe"
+                                 "c")}}},
         {{{"list", std::vector<std::string>{"a", "b\"", ""}}, {"empty", std::vector<std::string>{}}},
          {{"list", {"a", "b\"", ""}}, {"empty", Json::array()}}},
         {{{"raw", RawJson{"[1, 2,3]"}}, {"bad", RawJson{"{oops"}}}, {{"raw", {1, 2, 3}}, {"bad", "{oops"}}},
