@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "Scratch.hpp"
+#include "StartedBook.hpp"
 #include "book/gate/ParentalGate.hpp"
 #include "book/navigation/PageLoader.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
@@ -35,33 +36,14 @@ using Wall = std::chrono::steady_clock;
 
 namespace {
 
-const std::string SAMPLE = std::string(LLYFR_BIN_DIR) + "/../books/sample";
+const std::string SAMPLE = llyfr::bench::sample_book();
 const std::string PAGE = "swf/story/story_1";
 
 // The sample book on story page 1 with the settings screen open and its gate passed.
-struct Open {
-    Platform platform;
-    PageTypeRegistry types;
-    std::unique_ptr<Main> main;
+struct Open : llyfr::bench::StartedBook {
     AboutScreen* screen = nullptr;
-    int shown = 0;
 
-    static PlatformConfig config(const Scratch& s) {
-        PlatformConfig c;
-        c.book_dir = SAMPLE;
-        c.data_dir = (s.dir / "data").string();
-        return c;
-    }
-    explicit Open(const Scratch& s) : platform(config(s)) {
-        add_book_page_types(types);
-        platform.trace().subscribe([this](const std::string& line) {
-            if (line.find("\"event\":\"page_shown\"") != std::string::npos) ++shown;
-        });
-        MainOptions o;
-        o.start_path = PAGE;
-        main = std::make_unique<Main>(platform, types, o);
-        main->start();
-        for (int i = 0; i < 100 && !shown; ++i) platform.step();
+    explicit Open(const Scratch& s) : StartedBook(s, PAGE) {
         Toolbar& toolbar = *main->state().toolbar;
         for (auto& b : toolbar.state().button_array)
             if (auto s = std::dynamic_pointer_cast<AboutScreen>(b->submenu_sprite())) screen = s.get();
@@ -72,7 +54,6 @@ struct Open {
         platform.input().key_down("Return");
         platform.step();
     }
-    ~Open() { main->shutdown(); }
     bool ready() const { return screen && !screen->settings_gate()->shown(); }
     void settle() {
         for (int i = 0; i < 100 && main->state().page_control->busy(); ++i) platform.step();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Scratch.hpp"
+#include "StartedBook.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
 #include "book/shell/BookPageTypes.hpp"
 #include "book/shell/Main.hpp"
@@ -53,32 +54,11 @@ void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
-const std::string SAMPLE = std::string(LLYFR_BIN_DIR) + "/../books/sample";
+const std::string SAMPLE = llyfr::bench::sample_book();
 
-struct Started {
-    Platform platform;
-    PageTypeRegistry types;
-    std::unique_ptr<Main> main;
-    bool shown = false;
-
-    static PlatformConfig config(const Scratch& s) {
-        PlatformConfig c;
-        c.book_dir = SAMPLE;
-        c.data_dir = (s.dir / "data").string();
-        return c;
-    }
-    explicit Started(const Scratch& s) : platform(config(s)) {
-        add_book_page_types(types);
-        platform.trace().subscribe([this](const std::string& line) {
-            if (line.find("\"event\":\"page_shown\"") != std::string::npos) shown = true;
-        });
-        MainOptions o;
-        o.start_path = "swf/story/story_1";
-        main = std::make_unique<Main>(platform, types, o);
-        main->start();
-        for (int i = 0; i < 100 && !shown; ++i) platform.step();
-    }
-    ~Started() { main->shutdown(); }
+// The sample book started on story_1.
+struct Started : llyfr::bench::StartedBook {
+    explicit Started(const Scratch& s) : StartedBook(s, "swf/story/story_1") {}
 };
 
 void count_tree(const DisplayObject& o, int& objects, int& clips) {

@@ -9,10 +9,12 @@
 #include <filesystem>
 
 #include "Scratch.hpp"
+#include "StartedBook.hpp"
 #include "book/navigation/PageTypeRegistry.hpp"
 #include "book/shell/BookPageTypes.hpp"
 #include "book/shell/Main.hpp"
 #include "book/toolbar/Toolbar.hpp"
+#include "book/ui/AboutScreen.hpp"
 #include "platform/Platform.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/render/Renderer.hpp"
@@ -24,33 +26,11 @@ using llyfr::bench::Scratch;
 
 namespace {
 
-const std::string SAMPLE = std::string(LLYFR_BIN_DIR) + "/../books/sample";
+const std::string SAMPLE = llyfr::bench::sample_book();
 
 // The sample book started on story page 1, run until that page is on show.
-struct Started {
-    Platform platform;
-    PageTypeRegistry types;
-    std::unique_ptr<Main> main;
-    bool shown = false;
-
-    static PlatformConfig config(const Scratch& s) {
-        PlatformConfig c;
-        c.book_dir = SAMPLE;
-        c.data_dir = (s.dir / "data").string();
-        return c;
-    }
-    explicit Started(const Scratch& s) : platform(config(s)) {
-        add_book_page_types(types);
-        platform.trace().subscribe([this](const std::string& line) {
-            if (line.find("\"event\":\"page_shown\"") != std::string::npos) shown = true;
-        });
-        MainOptions o;
-        o.start_path = "swf/story/story_1";
-        main = std::make_unique<Main>(platform, types, o);
-        main->start();
-        for (int i = 0; i < 100 && !shown; ++i) platform.step();
-    }
-    ~Started() { main->shutdown(); }
+struct Started : llyfr::bench::StartedBook {
+    explicit Started(const Scratch& s) : StartedBook(s, "swf/story/story_1") {}
     Toolbar& toolbar() { return *main->state().toolbar; }
     std::shared_ptr<SubMenu> pages() {
         for (auto& b : toolbar().state().button_array)
@@ -62,7 +42,9 @@ struct Started {
         for (int i = 0; i < 100; ++i) {
             bool all = true;
             for (auto& b : toolbar().state().button_array)
-                all = all && b->submenu_sprite()->thumbnails_built();
+                // The settings screen is a sub-menu with no thumbnails to wait for.
+                all = all && (std::dynamic_pointer_cast<AboutScreen>(b->submenu_sprite()) ||
+                              b->submenu_sprite()->thumbnails_built());
             if (all) return true;
             platform.step();
         }
